@@ -1,0 +1,8 @@
+// Matrix and numerics library: dense matrices, integer vectors, Kronecker
+// products, matrix files, inverses and decompositions, random variates,
+// distribution functions, report formatting, the polynomial basis and the
+// BFGS minimiser, with the error and warning channel.
+#ifndef LIBCPP_H
+#define LIBCPP_H
+
+#include "liberr.h"
