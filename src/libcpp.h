@@ -2,7 +2,6 @@
 // products, matrix files, inverses and decompositions, random variates,
 // distribution functions, report formatting, the polynomial basis and the
 // BFGS minimiser, with the error and warning channel.
-#ifndef LIBCPP_H
-#define LIBCPP_H
+#pragma once
 
 #include "liberr.h"

@@ -1,6 +1,5 @@
 // Auxiliary density library: the Hermite-series density and the location,
 // coefficient and scale functions of the auxiliary model.
-#ifndef LIBHESK_H
-#define LIBHESK_H
+#pragma once
 
 #include "libcpp.h"
