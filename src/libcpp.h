@@ -5,3 +5,6 @@
 #pragma once
 
 #include "liberr.h"
+#include "ran.h"
+#include "unsk.h"
+#include "gchirv.h"
