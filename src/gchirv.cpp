@@ -29,7 +29,8 @@ namespace libcpp {
 double gchirv(double a, int* seed) {
   // Seeds 0 and 2^31 - 1 fix the generator at u = 0, so no trial would
   // ever be accepted; negative seeds are not seeds of the generator.
-  if (*seed < 1 || *seed > 2147483646) liberr::error("Error, gchirv, seed out of range");
+  if (*seed < 1 || *seed > 2147483646)
+    liberr::error("Error, gchirv, seed out of range");
 
   const float af = static_cast<float>(a);
   // Below 1 the mode sqrt(a - 1) does not exist; NaN and infinity give no
@@ -45,30 +46,37 @@ double gchirv(double a, int* seed) {
     beta = std::sqrt(alphm1);
     vmaxu = (rsqrt2 + beta) * emhlf / (beta + 0.5f);
     vmin = -beta;
-    if (beta > 0.483643f) vmin = emhlf4 / alpha - emhlf;
+    if (beta > 0.483643f)
+      vmin = emhlf4 / alpha - emhlf;
     vdif = vmaxu - vmin;
   }
 
   float z;
   for (;;) {
     const float u = static_cast<float>(ran(seed));
-    const float v = static_cast<float>(static_cast<double>(vmin) +
-                                       static_cast<double>(vdif) * ran(seed));
+    const float v =
+        static_cast<float>(static_cast<double>(vmin) + static_cast<double>(vdif) * ran(seed));
     z = v / u;
-    if (z <= -beta) continue;
+    if (z <= -beta)
+      continue;
 
     const float zz = z * z;
     float rnum = 2.5f - zz;
-    if (z < 0.0f) rnum = rnum + zz * z / ((z + beta) * 3.0f);
+    if (z < 0.0f)
+      rnum = rnum + zz * z / ((z + beta) * 3.0f);
     // Quick acceptance.
-    if (rnum / eqtrt2 > u) break;
+    if (rnum / eqtrt2 > u)
+      break;
     // Quick rejection.
-    if (zz >= c / u + 1.4f) continue;
+    if (zz >= c / u + 1.4f)
+      continue;
 
     const float w = 2.0f * std::log(u);
     float s = -(0.5f * zz + z * beta);
-    if (beta > 0.0f) s = s + alphm1 * std::log(1.0f + z / beta);
-    if (w > s) continue;
+    if (beta > 0.0f)
+      s = s + alphm1 * std::log(1.0f + z / beta);
+    if (w > s)
+      continue;
     break;
   }
   return static_cast<double>(z + beta);

@@ -23,8 +23,10 @@ double ran(int* seed) {
   // reduction changes nothing.
   std::int64_t next = (static_cast<std::int64_t>(xalo - leftlo * b16) - p) +
                       static_cast<std::int64_t>(fhi - k * b15) * b16 + k;
-  if (next < 0) next += p;
-  if (next < 0 || next >= p) next = ((next % p) + p) % p;
+  if (next < 0)
+    next += p;
+  if (next < 0 || next >= p)
+    next = ((next % p) + p) % p;
 
   *seed = static_cast<int>(next);
   return static_cast<double>(*seed) * 4.656612875e-10;

@@ -47,13 +47,14 @@ TEST(ran, smallest_and_largest_results) {
 // Park and Miller's check: 10000 steps from seed 1 end at 1043618065.
 TEST(ran, published_check_value) {
   int seed = 1;
-  for (int i = 0; i < 10000; ++i) libcpp::ran(&seed);
+  for (int i = 0; i < 10000; ++i)
+    libcpp::ran(&seed);
   EXPECT_EQ(seed, 1043618065);
 }
 
 TEST(ran, recursion_agrees_with_minimal_standard_engine) {
-  const std::vector<int> seeds = {1, 2, 16807, 127773, 2836, 123456789, 1043618065,
-                                  2147483645, 2147483646};
+  const std::vector<int> seeds = {1,         2,          16807,      127773,    2836,
+                                  123456789, 1043618065, 2147483645, 2147483646};
   for (const int s : seeds) {
     std::minstd_rand0 oracle(static_cast<std::minstd_rand0::result_type>(s));
     int seed = s;
@@ -80,8 +81,9 @@ TEST(ran, degenerate_seeds) {
 // A negative seed is taken modulo 2^31 - 1 and the stream goes on from there.
 TEST(ran, negative_seeds_are_reduced_without_overflow) {
   const std::int64_t p = 2147483647;
-  const std::vector<int> seeds = {-1, -2, -16807, -65536, -123456789, -2147483646, -2147483647,
-                                  std::numeric_limits<int>::min()};
+  const std::vector<int> seeds = {
+      -1,         -2,          -16807,      -65536,
+      -123456789, -2147483646, -2147483647, std::numeric_limits<int>::min()};
   for (const int s : seeds) {
     int seed = s;
     const double r = libcpp::ran(&seed);
@@ -97,7 +99,8 @@ TEST(ran, negative_seeds_are_reduced_without_overflow) {
 int steps_between(int from, int to) {
   std::minstd_rand0 g(static_cast<std::minstd_rand0::result_type>(from));
   for (int n = 1; n <= 100000; ++n) {
-    if (g() == static_cast<std::uint32_t>(to)) return n;
+    if (g() == static_cast<std::uint32_t>(to))
+      return n;
   }
   return -1;
 }
@@ -117,13 +120,15 @@ double ks_statistic(std::vector<double> x, const std::function<double(double)>& 
 // Regularized lower incomplete gamma function P(a, t) by its power series
 // P(a, t) = t^a e^-t / Gamma(a + 1) * sum_n t^n / ((a + 1) ... (a + n)).
 double gamma_p(double a, double t) {
-  if (t <= 0.0) return 0.0;
+  if (t <= 0.0)
+    return 0.0;
   double term = 1.0;
   double sum = 1.0;
   for (int n = 1; n < 2000; ++n) {
     term *= t / (a + n);
     sum += term;
-    if (term < 1e-17 * sum) break;
+    if (term < 1e-17 * sum)
+      break;
   }
   return std::exp(a * std::log(t) - t - std::lgamma(a + 1.0)) * sum;
 }
@@ -142,10 +147,12 @@ const int ks_draws = 20000;
 TEST(unsk, fits_the_standard_normal) {
   int seed = 730021;
   std::vector<double> x(ks_draws);
-  for (double& v : x) v = libcpp::unsk(&seed);
+  for (double& v : x)
+    v = libcpp::unsk(&seed);
   EXPECT_LT(ks_statistic(x, normal_cdf), ks_critical);
   double mean = 0.0;
-  for (const double v : x) mean += v;
+  for (const double v : x)
+    mean += v;
   mean /= ks_draws;
   EXPECT_LT(std::fabs(mean), 5.0 / std::sqrt(static_cast<double>(ks_draws)));
 }
@@ -159,7 +166,8 @@ TEST(unsk, consumes_an_even_number_of_uniforms) {
     const int n = steps_between(before, seed);
     ASSERT_GE(n, 2);
     ASSERT_EQ(n % 2, 0);
-    if (n > 2) ++rejections;
+    if (n > 2)
+      ++rejections;
   }
   EXPECT_GT(rejections, 0); // the rejection path was exercised
 }
@@ -204,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(degrees_of_freedom, gchirv_fit,
 TEST(gchirv, chi_one_is_the_absolute_normal) {
   int seed = 31337;
   std::vector<double> x(ks_draws);
-  for (double& v : x) v = libcpp::gchirv(1.0, &seed);
+  for (double& v : x)
+    v = libcpp::gchirv(1.0, &seed);
   EXPECT_LT(ks_statistic(x, [](double t) { return 2.0 * normal_cdf(t) - 1.0; }), ks_critical);
 }
 
@@ -218,7 +227,8 @@ TEST(gchirv, consumes_an_even_number_of_uniforms) {
       const int n = steps_between(before, seed);
       ASSERT_GE(n, 2);
       ASSERT_EQ(n % 2, 0);
-      if (n > 2) ++rejections;
+      if (n > 2)
+        ++rejections;
     }
     EXPECT_GT(rejections, 0) << "a = " << a;
   }
@@ -229,7 +239,8 @@ TEST(gchirv, consumes_an_even_number_of_uniforms) {
 TEST(gchirv, draws_do_not_depend_on_the_cached_set_up) {
   int s1 = 1234567;
   std::vector<double> alone;
-  for (int i = 0; i < 500; ++i) alone.push_back(libcpp::gchirv(3.0, &s1));
+  for (int i = 0; i < 500; ++i)
+    alone.push_back(libcpp::gchirv(3.0, &s1));
   int s2 = 1234567;
   int other = 7654321;
   for (int i = 0; i < 500; ++i) {
