@@ -8,3 +8,6 @@
 #include "ran.h"
 #include "unsk.h"
 #include "gchirv.h"
+#include "fmt.h"
+#include "starbox.h"
+#include "cutstr.h"
