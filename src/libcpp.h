@@ -11,3 +11,6 @@
 #include "fmt.h"
 #include "starbox.h"
 #include "cutstr.h"
+#include "intvec.h"
+#include "realmat.h"
+#include "dgmpnt.h"
