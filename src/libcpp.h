@@ -14,3 +14,5 @@
 #include "intvec.h"
 #include "realmat.h"
 #include "dgmpnt.h"
+#include "edf.h"
+#include "edfobj.h"
