@@ -16,3 +16,6 @@
 #include "dgmpnt.h"
 #include "edf.h"
 #include "edfobj.h"
+#include "poly.h"
+#include "nleqns.h"
+#include "linesrch.h"
