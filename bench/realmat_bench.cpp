@@ -1,10 +1,13 @@
 // realmat products against a plain pointer loop of the same accumulation
 // order (zero the result column, then add column k of A times B(k, j) for
-// k ascending) writing into a preallocated buffer. The plain loops are kept
-// out of line, as the library kernels are, so both pay one call.
+// k ascending; for A'B, contiguous dot products). Like the library, the
+// plain loops take a fresh result buffer from operator new on every call and
+// are kept out of line, so the ratio measures what realmat adds: the shape
+// checks and the wrapping of the result.
 #include <benchmark/benchmark.h>
 
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "realmat.h"
 
@@ -51,10 +54,10 @@ void BM_plain_product(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const realmat a = filled(n, 1.0);
   const realmat b = filled(n, -0.5);
-  std::vector<double> c(static_cast<size_t>(n) * n);
   for (auto _ : state) {
-    plain_product(xptr(a), xptr(b), c.data(), n, n, n);
-    benchmark::DoNotOptimize(c.data());
+    std::unique_ptr<double[]> c(new (std::nothrow) double[static_cast<size_t>(n) * n]);
+    plain_product(xptr(a), xptr(b), c.get(), n, n, n);
+    benchmark::DoNotOptimize(c.get());
     benchmark::ClobberMemory();
   }
 }
@@ -73,10 +76,10 @@ void BM_plain_tprod(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const realmat a = filled(n, 1.0);
   const realmat b = filled(n, -0.5);
-  std::vector<double> c(static_cast<size_t>(n) * n);
   for (auto _ : state) {
-    plain_tprod(xptr(a), xptr(b), c.data(), n, n, n);
-    benchmark::DoNotOptimize(c.data());
+    std::unique_ptr<double[]> c(new (std::nothrow) double[static_cast<size_t>(n) * n]);
+    plain_tprod(xptr(a), xptr(b), c.get(), n, n, n);
+    benchmark::DoNotOptimize(c.get());
     benchmark::ClobberMemory();
   }
 }

@@ -477,3 +477,296 @@ realmat operator*(const realmat& a, const trealmat& t) {
   }
   return K::wrap(std::move(buf), m, n);
 }
+
+// ---------------------------------------------------------------------------
+// Selections
+
+namespace {
+
+// The positions of list that lie in 1 ... n, in order; a null list means
+// 1, 2, ..., n.
+std::vector<int> kept_positions(const intvec& list, int n) {
+  std::vector<int> out;
+  if (len(list) == 0) {
+    out.reserve(static_cast<size_t>(n));
+    for (int i = 1; i <= n; ++i) out.push_back(i);
+    return out;
+  }
+  const int* x = ixptr(list);
+  out.reserve(static_cast<size_t>(len(list)));
+  for (int k = 0; k < len(list); ++k)
+    if (x[k] >= 1 && x[k] <= n) out.push_back(x[k]);
+  return out;
+}
+
+// Result (i, j) = A(r_i, c_j) for positions already known to be in range.
+realmat gather(const realmat& a, const std::vector<int>& r, const std::vector<int>& c) {
+  if (r.empty() || c.empty()) return realmat();
+  const long long nr = static_cast<long long>(r.size());
+  const long long nc = static_cast<long long>(c.size());
+  std::unique_ptr<double[]> buf = nr > INT_MAX || nc > INT_MAX ? nullptr : K::alloc(nr * nc);
+  if (!buf) liberr::error("Error, realmat, operator (), operator new failed.");
+  const double* ax = xptr(a);
+  const size_t ra = static_cast<size_t>(rows(a));
+  double* out = buf.get();
+  for (const int j : c) {
+    const double* col = ax + ra * static_cast<size_t>(j - 1);
+    for (const int i : r) *out++ = col[i - 1];
+  }
+  return K::wrap(std::move(buf), static_cast<int>(nr), static_cast<int>(nc));
+}
+
+} // namespace
+
+realmat realmat::operator()(const intvec& r, const intvec& c) const {
+  const std::vector<int> cc = kept_positions(c, cols_);
+  const std::vector<int> rr = kept_positions(r, rows_);
+  return gather(*this, rr, cc);
+}
+
+realmat realmat::operator()(const char* r, const char* c) const {
+  const intvec cv(c);  // the column string is parsed first
+  const intvec rv(r);
+  return (*this)(rv, cv);
+}
+
+realmat realmat::operator()(const intvec& r, const char* c) const {
+  const intvec cv(c);
+  return (*this)(r, cv);
+}
+
+realmat realmat::operator()(const char* r, const intvec& c) const {
+  const intvec rv(r);
+  return (*this)(rv, c);
+}
+
+realmat realmat::operator()(int i, const intvec& c) const {
+  const std::vector<int> cc = kept_positions(c, cols_);
+  if (i < 1 || i > rows_) liberr::error("Error, realmat, operator (), row index out of range");
+  return gather(*this, std::vector<int>(1, i), cc);
+}
+
+realmat realmat::operator()(int i, const char* c) const {
+  const intvec cv(c);
+  return (*this)(i, cv);
+}
+
+realmat realmat::operator()(const intvec& r, int j) const {
+  if (j < 1 || j > cols_) liberr::error("Error, realmat, operator (), column index out of range");
+  const std::vector<int> rr = kept_positions(r, rows_);
+  return gather(*this, rr, std::vector<int>(1, j));
+}
+
+realmat realmat::operator()(const char* r, int j) const {
+  const intvec rv(r);
+  return (*this)(rv, j);
+}
+
+// ---------------------------------------------------------------------------
+// Row sorting and the map key order
+
+namespace {
+
+// Less-than on doubles that is a strict weak ordering: numbers in their
+// usual order, NaN after every number, NaNs equal to each other.
+bool nan_last_less(double x, double y) {
+  if (std::isnan(y)) return !std::isnan(x);
+  if (std::isnan(x)) return false;
+  return x < y;
+}
+
+} // namespace
+
+intvec realmat::sort(const intvec& keys) {
+  if (len_ == 0) liberr::error("Error, realmat, sort, null matrix.");
+  const intvec p0 = seq(1, rows_);
+  std::vector<std::pair<int, double>> pairs(static_cast<size_t>(rows_));
+  std::vector<int> p(ixptr(p0), ixptr(p0) + rows_);
+  const int* kx = ixptr(keys);
+  for (int q = 0; q < len(keys); ++q) {
+    const int k = kx[q];
+    double sign = 1.0;
+    int col = 0;
+    if (k >= 1 && k <= cols_) {
+      col = k;
+    } else if (k < 0 && k != INT_MIN && -k <= cols_) {
+      col = -k;
+      sign = -1.0;
+    } else {
+      continue;
+    }
+    const double* cx = x_ + static_cast<size_t>(rows_) * static_cast<size_t>(col - 1);
+    for (int i = 0; i < rows_; ++i) {
+      const double v = cx[p[static_cast<size_t>(i)] - 1];
+      pairs[static_cast<size_t>(i)] = std::make_pair(p[static_cast<size_t>(i)], sign < 0 ? -v : v);
+    }
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const std::pair<int, double>& a, const std::pair<int, double>& b) {
+                       return nan_last_less(a.second, b.second);
+                     });
+    for (int i = 0; i < rows_; ++i) p[static_cast<size_t>(i)] = pairs[static_cast<size_t>(i)].first;
+  }
+  intvec perm(rows_);
+  for (int i = 0; i < rows_; ++i) ixptr(perm)[i] = p[static_cast<size_t>(i)];
+  const realmat sorted = (*this)(perm, intvec());
+  *this = sorted;
+  return perm;
+}
+
+intvec realmat::sort(const char* keys) { return sort(intvec(keys)); }
+
+intvec realmat::sort(int k) { return sort(intvec(1, k)); }
+
+bool realmat_cmp::operator()(const realmat& a, const realmat& b) const {
+  if (len(a) != len(b)) liberr::error("Error, realmat, realmat_cmp, lengths differ");
+  const double* ax = xptr(a);
+  const double* bx = xptr(b);
+  for (int k = 0; k < len(a); ++k) {
+    const double x = ax[k];
+    const double y = bx[k];
+    if (x == y || (std::isnan(x) && std::isnan(y))) continue;
+    return nan_last_less(x, y);
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Matrix text file
+
+namespace {
+
+// A header count: the whole token is a base-10 integer in 0 ... 2147483646.
+bool header_count(const std::string& token, int& value) {
+  if (token.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(token.c_str(), &end, 10);
+  if (end != token.c_str() + token.size() || v < 0 || v > 2147483646L) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+} // namespace
+
+int vecread(const char* file, realmat& A) {
+  std::ifstream is(file);
+  if (!is) liberr::error(std::string("Error, realmat, vecread, cannot open ") + file);
+  return vecread(is, A);
+}
+
+int vecread(std::istream& is, realmat& A) {
+  std::string token;
+  int r = 0;
+  int c = 0;
+  is >> token;
+  if (!is.good()) {
+    liberr::warn("Warning, realmat, vecread, read error.");
+    return 0;
+  }
+  if (!header_count(token, r)) {
+    liberr::warn("Warning, realmat, vecread, invalid number of rows.");
+    return 0;
+  }
+  is >> token;
+  if (!is.good()) {
+    liberr::warn("Warning, realmat, vecread, read error.");
+    return 0;
+  }
+  if (!header_count(token, c)) {
+    liberr::warn("Warning, realmat, vecread, invalid number of cols.");
+    return 0;
+  }
+  if (static_cast<double>(r) * static_cast<double>(c) >= 2147483647.0) {
+    liberr::warn("Warning, realmat, vecread, matrix too big.");
+    return 0;
+  }
+  return vecread(is, A, r, c);
+}
+
+int vecread(const char* file, realmat& A, int r, int c) {
+  std::ifstream is(file);
+  if (!is) liberr::error(std::string("Error, realmat, vecread, cannot open ") + file);
+  return vecread(is, A, r, c);
+}
+
+int vecread(std::istream& is, realmat& A, int r, int c) {
+  if (r < 0) {
+    liberr::warn("Warning, realmat, vecread, invalid number of rows.");
+    return 0;
+  }
+  if (c < 0) {
+    liberr::warn("Warning, realmat, vecread, invalid number of cols.");
+    return 0;
+  }
+  const long long n = static_cast<long long>(r) * c;
+  if (n == 0) {
+    K::make_null(A);
+    return 0;
+  }
+  if (n >= 2147483647LL) {
+    liberr::warn("Warning, realmat, vecread, matrix too big.");
+    return 0;
+  }
+  // The buffer grows as values arrive, so a header that promises more than
+  // the stream holds costs no more memory than the values actually present.
+  long long cap = std::min<long long>(n, 4096);
+  std::unique_ptr<double[]> buf = K::alloc(cap);
+  if (!buf) liberr::error("Error, realmat, vecread, operator new failed.");
+  long long cnt = 0;
+  while (cnt < n) {
+    double v;
+    if (!(is >> v)) break;
+    if (cnt == cap) {
+      const long long grown = std::min<long long>(2 * cap, n);
+      std::unique_ptr<double[]> bigger = K::alloc(grown);
+      if (!bigger) liberr::error("Error, realmat, vecread, operator new failed.");
+      std::memcpy(bigger.get(), buf.get(), sizeof(double) * static_cast<size_t>(cnt));
+      buf = std::move(bigger);
+      cap = grown;
+    }
+    buf[static_cast<size_t>(cnt++)] = v;
+  }
+  if (cnt == n && is.good()) {
+    K::adopt(A, std::move(buf), r, c);
+    return static_cast<int>(n);
+  }
+  char msg[80];
+  std::snprintf(msg, sizeof msg, "Warning, realmat, vecread, read failed, cnt = %d",
+                static_cast<int>(cnt));
+  liberr::warn(msg);
+  return 0;
+}
+
+int vecwrite(const char* file, const realmat& A) {
+  std::ofstream os(file, std::ios::out | std::ios::trunc);
+  if (!os) liberr::error(std::string("Error, realmat, vecwrite, cannot open ") + file);
+  return vecwrite(os, A);
+}
+
+int vecwrite(std::ostream& os, const realmat& A) {
+  os << rows(A) << "\n" << cols(A) << "\n";
+  if (!os.good()) {
+    liberr::warn("Warning, realmat, vecwrite, write error.");
+    return 0;
+  }
+  const std::streamsize precision = os.precision();
+  os.precision(16);
+  os.setf(std::ios::scientific, std::ios::floatfield);
+  const double* x = xptr(A);
+  int cnt = 0;
+  for (int k = 0; k < len(A); ++k) {
+    os << x[k] << "\n";
+    if (os.fail()) break;
+    ++cnt;
+  }
+  os.precision(precision);
+  os.unsetf(std::ios::floatfield);
+  if (cnt == len(A) && os.good()) return len(A);
+  char msg[80];
+  std::snprintf(msg, sizeof msg, "Warning, realmat, vecwrite, write failed, cnt = %d", cnt);
+  liberr::warn(msg);
+  return 0;
+}
+
+std::ostream& operator<<(std::ostream& os, const realmat& A) {
+  return libcpp::dgmpnt(os, xptr(A), rows(A), cols(A));
+}

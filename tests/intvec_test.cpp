@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -208,6 +210,46 @@ TEST(intvec, intvec_cmp_is_lexicographic) {
   ASSERT_EQ(m.size(), 3u);
   EXPECT_EQ(m.begin()->second, 4);
   EXPECT_EQ(m.rbegin()->second, 1);
+}
+
+
+TEST(intvec, printed_one_line_per_element) {
+  std::ostringstream os;
+  os << make({1, 2, 3});
+  const std::string m(36, ' ');
+  EXPECT_EQ(os.str(), "\n" + m + "Row 1   1\n" + m + "Row 2   2\n" + m + "Row 3   3\n");
+
+  std::ostringstream empty;
+  empty << intvec();
+  EXPECT_EQ(empty.str(), "Null Vector\n\n");
+
+  // Ten elements: positions take two characters; the largest |v| is 100.
+  intvec ten = seq(1, 10);
+  ten[3] = -100;
+  std::ostringstream os10;
+  os10 << ten;
+  const std::string m10((80 - (2 + 5 + 4)) / 2, ' ');
+  std::istringstream lines(os10.str());
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "");
+  std::getline(lines, line);
+  EXPECT_EQ(line, m10 + "Row  1     1");
+  std::getline(lines, line);
+  std::getline(lines, line);
+  EXPECT_EQ(line, m10 + "Row  3  -100");
+}
+
+TEST(intvec, printed_extreme_values_take_their_magnitude_in_64_bits) {
+  std::ostringstream os;
+  os << make({INT_MIN, INT_MAX});
+  // |INT_MIN| has ten digits, so values take twelve characters.
+  const std::string m((80 - (1 + 12 + 4)) / 2, ' ');
+  EXPECT_EQ(os.str(), "\n" + m + "Row 1  -2147483648\n" + m + "Row 2   2147483647\n");
+  // A vector of zeros still gives each value three characters.
+  std::ostringstream small;
+  small << intvec(1, 0);
+  EXPECT_EQ(small.str(), "\n" + std::string(36, ' ') + "Row 1   0\n");
 }
 
 } // namespace
