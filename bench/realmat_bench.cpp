@@ -15,27 +15,33 @@ namespace {
 
 realmat filled(int n, double start) {
   realmat a(n, n);
-  for (int k = 1; k <= n * n; ++k) a[k] = start + 0.001 * k;
+  for (int k = 1; k <= n * n; ++k)
+    a[k] = start + 0.001 * k;
   return a;
 }
 
-[[gnu::noinline]] void plain_product(const double* a, const double* b, double* c, int m, int p, int n) {
+[[gnu::noinline]] void plain_product(const double* a, const double* b, double* c, int m, int p,
+                                     int n) {
   for (int j = 0; j < n; ++j) {
     double* cj = c + j * m;
-    for (int i = 0; i < m; ++i) cj[i] = 0.0;
+    for (int i = 0; i < m; ++i)
+      cj[i] = 0.0;
     for (int k = 0; k < p; ++k) {
       const double bkj = b[j * p + k];
       const double* ak = a + k * m;
-      for (int i = 0; i < m; ++i) cj[i] += ak[i] * bkj;
+      for (int i = 0; i < m; ++i)
+        cj[i] += ak[i] * bkj;
     }
   }
 }
 
-[[gnu::noinline]] void plain_tprod(const double* a, const double* b, double* c, int m, int p, int n) {
+[[gnu::noinline]] void plain_tprod(const double* a, const double* b, double* c, int m, int p,
+                                   int n) {
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < p; ++j) {
       double s = 0.0;
-      for (int k = 0; k < m; ++k) s += a[j * m + k] * b[i * m + k];
+      for (int k = 0; k < m; ++k)
+        s += a[j * m + k] * b[i * m + k];
       c[i * p + j] = s;
     }
 }

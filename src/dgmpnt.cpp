@@ -19,8 +19,10 @@ void number_field(char* out, size_t size, double v) {
   const double tiny = 2.2250738585072014e-308;
   const double huge = 1.7976931348623157e308;
   double e = std::fabs(v);
-  if (e <= tiny) e = tiny;
-  if (e >= huge) e = huge;
+  if (e <= tiny)
+    e = tiny;
+  if (e >= huge)
+    e = huge;
   const double printed = v < 0 ? -e : e;
   const char* format;
   if (e >= 1e5 && e < 1e8)
@@ -40,7 +42,7 @@ void number_field(char* out, size_t size, double v) {
   else if (e < 1e-30)
     format = "%12.1f";
   else
-    format = "%12.4e";  // 1e-30 <= e < 1e-4, e >= 1e8, NaN
+    format = "%12.4e"; // 1e-30 <= e < 1e-4, e >= 1e8, NaN
   std::snprintf(out, size, format, printed);
 }
 

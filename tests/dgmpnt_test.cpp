@@ -25,7 +25,8 @@ std::vector<std::string> lines_of(const std::string& s) {
   std::vector<std::string> out;
   std::istringstream is(s);
   std::string line;
-  while (std::getline(is, line)) out.push_back(line);
+  while (std::getline(is, line))
+    out.push_back(line);
   return out;
 }
 
@@ -46,18 +47,22 @@ TEST(dgmpnt, two_by_two_layout) {
 
 TEST(dgmpnt, three_by_eight_prints_two_panels_with_margin_one) {
   realmat a(3, 8);
-  for (int k = 1; k <= 24; ++k) a[k] = k;
+  for (int k = 1; k <= 24; ++k)
+    a[k] = k;
   const std::vector<std::string> l = lines_of(printed(a));
   // Per panel: two empty lines, the header, an empty line, three rows.
   ASSERT_EQ(l.size(), 14u);
   EXPECT_EQ(l[0], "");
   EXPECT_EQ(l[1], "");
   std::string head1 = blanks(1 + 6);
-  for (int j = 1; j <= 6; ++j) head1 += "      Col  " + std::to_string(j);
+  for (int j = 1; j <= 6; ++j)
+    head1 += "      Col  " + std::to_string(j);
   EXPECT_EQ(l[2], head1);
   EXPECT_EQ(l[3], "");
-  EXPECT_EQ(l[4], " Row  1     1.00000     4.00000     7.00000    10.00000    13.00000    16.00000");
-  EXPECT_EQ(l[6], " Row  3     3.00000     6.00000     9.00000    12.00000    15.00000    18.00000");
+  EXPECT_EQ(l[4],
+            " Row  1     1.00000     4.00000     7.00000    10.00000    13.00000    16.00000");
+  EXPECT_EQ(l[6],
+            " Row  3     3.00000     6.00000     9.00000    12.00000    15.00000    18.00000");
   EXPECT_EQ(l[7], "");
   EXPECT_EQ(l[8], "");
   EXPECT_EQ(l[9], blanks(7) + "      Col  7      Col  8");
@@ -83,18 +88,31 @@ TEST(dgmpnt, number_fields_follow_the_magnitude) {
     std::string text;
   };
   const std::vector<field_case> cases = {
-      {0.0, "0.0"},           {-0.0, "0.0"},          {123456, "123456"},
-      {12345.6, "12345.6"},   {1234.5, "1234.50"},    {123.25, "123.250"},
-      {0.05, "0.050000"},     {0.005, "0.00500000"},  {1e-5, "1.0000e-05"},
-      {1e9, "1.0000e+09"},    {-2.5, "-2.50000"},     {1e-40, "0.0"},
-      {-1e-40, "-0.0"},       {inf, "1.7977e+308"},   {-inf, "-1.7977e+308"},
-      {99999999, "99999999"}, {1e8, "1.0000e+08"},    {0.1, "0.10000"},
+      {0.0, "0.0"},
+      {-0.0, "0.0"},
+      {123456, "123456"},
+      {12345.6, "12345.6"},
+      {1234.5, "1234.50"},
+      {123.25, "123.250"},
+      {0.05, "0.050000"},
+      {0.005, "0.00500000"},
+      {1e-5, "1.0000e-05"},
+      {1e9, "1.0000e+09"},
+      {-2.5, "-2.50000"},
+      {1e-40, "0.0"},
+      {-1e-40, "-0.0"},
+      {inf, "1.7977e+308"},
+      {-inf, "-1.7977e+308"},
+      {99999999, "99999999"},
+      {1e8, "1.0000e+08"},
+      {0.1, "0.10000"},
       {nan, std::string(nan_field)},
   };
   for (const field_case& c : cases) {
     const realmat a(1, 1, c.v);
     const std::string field = blanks(12 - static_cast<int>(c.text.size())) + c.text;
-    EXPECT_EQ(printed(a), "\n\n" + blanks(37) + "      Col  1\n\n" + blanks(31) + "Row  1" + field + "\n")
+    EXPECT_EQ(printed(a),
+              "\n\n" + blanks(37) + "      Col  1\n\n" + blanks(31) + "Row  1" + field + "\n")
         << c.text;
   }
 }

@@ -4,8 +4,8 @@
 
 #include <climits>
 #include <functional>
-#include <sstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,13 +15,15 @@ namespace {
 
 std::vector<int> elements(const intvec& v) {
   std::vector<int> out;
-  for (int k = 1; k <= len(v); ++k) out.push_back(v[k]);
+  for (int k = 1; k <= len(v); ++k)
+    out.push_back(v[k]);
   return out;
 }
 
 intvec make(std::vector<int> v) {
   intvec a(static_cast<int>(v.size()));
-  for (int k = 1; k <= len(a); ++k) a[k] = v[k - 1];
+  for (int k = 1; k <= len(a); ++k)
+    a[k] = v[k - 1];
   return a;
 }
 
@@ -115,7 +117,8 @@ TEST(intvec, arithmetic_and_messages) {
       {[&] { (void)(2 * n); }, "Error, intvec, operator *, null matrix."},
       {[&] { (void)(n * 2); }, "Error, intvec, operator *, null matrix."},
   };
-  for (const bad& c : cases) EXPECT_LIB_ERROR(c.op(), c.msg);
+  for (const bad& c : cases)
+    EXPECT_LIB_ERROR(c.op(), c.msg);
 }
 
 TEST(intvec, comparisons_fill_seq_bind) {
@@ -174,13 +177,27 @@ TEST(intvec, index_strings_accepted) {
       {"2147483646", {2147483646}},
       {"2147483645:2147483646", {2147483645, 2147483646}},
   };
-  for (const accept& c : cases) EXPECT_EQ(elements(intvec(c.s)), c.v) << '"' << c.s << '"';
+  for (const accept& c : cases)
+    EXPECT_EQ(elements(intvec(c.s)), c.v) << '"' << c.s << '"';
 }
 
 TEST(intvec, index_strings_refused_with_the_string_as_passed) {
-  const std::vector<std::string> cases = {
-      "1;2", "a", "+1", "1-2", "1:2:3", "-", "2147483647", "-2147483648", " 1 , x",
-      "1\xC2\xA0" "2", "\xFF", "99999999999999999999", "1.5", "--1", "1:-"};
+  const std::vector<std::string> cases = {"1;2",
+                                          "a",
+                                          "+1",
+                                          "1-2",
+                                          "1:2:3",
+                                          "-",
+                                          "2147483647",
+                                          "-2147483648",
+                                          " 1 , x",
+                                          "1\xC2\xA0"
+                                          "2",
+                                          "\xFF",
+                                          "99999999999999999999",
+                                          "1.5",
+                                          "--1",
+                                          "1:-"};
   for (const std::string& s : cases)
     EXPECT_LIB_ERROR(intvec(s.c_str()), "Error, intvec, intvec, bad input string: " + s);
 }
@@ -200,7 +217,8 @@ TEST(intvec, intvec_cmp_is_lexicographic) {
   EXPECT_TRUE(less(make({0, 9}), make({1, 0})));
   EXPECT_FALSE(less(make({1, 2}), make({1, 2})));
   EXPECT_FALSE(less(intvec(), intvec()));
-  EXPECT_LIB_ERROR(less(make({1, 2}), make({1, 2, 3})), "Error, intvec, intvec_cmp, lengths differ");
+  EXPECT_LIB_ERROR(less(make({1, 2}), make({1, 2, 3})),
+                   "Error, intvec, intvec_cmp, lengths differ");
 
   std::map<intvec, int, intvec_cmp> m;
   m[make({2, 0})] = 1;
@@ -211,7 +229,6 @@ TEST(intvec, intvec_cmp_is_lexicographic) {
   EXPECT_EQ(m.begin()->second, 4);
   EXPECT_EQ(m.rbegin()->second, 1);
 }
-
 
 TEST(intvec, printed_one_line_per_element) {
   std::ostringstream os;

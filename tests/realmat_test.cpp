@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
-#include <sstream>
-#include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,7 +21,8 @@ namespace {
 // Column-major matrix from a list.
 realmat make(int r, int c, std::vector<double> v) {
   realmat a(r, c);
-  for (int k = 1; k <= r * c; ++k) a[k] = v[k - 1];
+  for (int k = 1; k <= r * c; ++k)
+    a[k] = v[k - 1];
   return a;
 }
 
@@ -38,7 +39,8 @@ TEST(realmat, construction_fills_and_reports_bad_shapes) {
   EXPECT_EQ(cols(a), 3);
   EXPECT_EQ(len(a), 6);
   EXPECT_EQ(a.size(), 6);
-  for (int k = 1; k <= 6; ++k) EXPECT_EQ(a[k], 1.5);
+  for (int k = 1; k <= 6; ++k)
+    EXPECT_EQ(a[k], 1.5);
   expect_null(realmat());
   EXPECT_LIB_ERROR(realmat(0, 3), "Error, realmat, realmat, number of rows not positive.");
   EXPECT_LIB_ERROR(realmat(0, 0), "Error, realmat, realmat, number of rows not positive.");
@@ -82,7 +84,7 @@ TEST(realmat, copies_and_assignments_are_deep) {
   b[1] = 9;
   EXPECT_EQ(a[1], 1.0);
   realmat c;
-  c = a;  // assigning to a null matrix takes the source's shape
+  c = a; // assigning to a null matrix takes the source's shape
   EXPECT_EQ(rows(c), 2);
   EXPECT_EQ(cols(c), 2);
   EXPECT_TRUE(c == a);
@@ -101,11 +103,13 @@ TEST(realmat, resize_keeps_storage_when_shrinking) {
   EXPECT_EQ(xptr(a), before);
   EXPECT_EQ(rows(a), 2);
   EXPECT_EQ(len(a), 4);
-  for (int k = 1; k <= 4; ++k) EXPECT_EQ(a[k], k);
+  for (int k = 1; k <= 4; ++k)
+    EXPECT_EQ(a[k], k);
   a.resize(4, 4);
   EXPECT_EQ(len(a), 16);
   a.resize(1, 3, 2.5);
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(a[k], 2.5);
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_EQ(a[k], 2.5);
   a.resize(0, 0);
   expect_null(a);
   EXPECT_LIB_ERROR(a.resize(0, 5), "Error, realmat, resize, number of rows not positive.");
@@ -180,7 +184,8 @@ TEST(realmat, free_arithmetic_tests_shape_before_null) {
       {[&] { (void)(n / 2.0); }, "Error, realmat, operator /, null matrix."},
       {[&] { (void)(n / 2); }, "Error, realmat, operator /, null matrix."},
   };
-  for (const bad& b2 : cases) EXPECT_LIB_ERROR(b2.op(), b2.msg);
+  for (const bad& b2 : cases)
+    EXPECT_LIB_ERROR(b2.op(), b2.msg);
 }
 
 TEST(realmat, product_matches_hand_computation) {
@@ -205,7 +210,8 @@ TEST(realmat, product_accumulates_from_zero_in_ascending_inner_index) {
   EXPECT_EQ((a * one)[1], 0.0);
   const realmat a2 = make(2, 3, {1e16, 1e16, 1, 1, -1e16, -1e16});
   const realmat c = a2 * realmat(3, 2, 1.0);
-  for (int k = 1; k <= 4; ++k) EXPECT_EQ(c[k], 0.0);
+  for (int k = 1; k <= 4; ++k)
+    EXPECT_EQ(c[k], 0.0);
   // From +0: a sum of negative zeros is +0.
   const realmat nz = make(1, 2, {-0.0, -0.0});
   EXPECT_FALSE(std::signbit((nz * make(2, 1, {1, 1}))[1]));
@@ -287,7 +293,6 @@ TEST(realmat, diag_size_beyond_int_is_refused) {
   EXPECT_LIB_ERROR(diag(realmat(65536, 1, 1.0)), "Error, realmat, diag, operator new failed.");
 }
 
-
 // --- selections, sorting and the map key order -----------------------------
 
 // A 3 x 2 matrix with distinct elements: A(i, j) = 10 i + j.
@@ -352,9 +357,9 @@ TEST(realmat_sort, stable_passes_with_the_last_key_primary) {
     std::vector<int> order;
   };
   const std::vector<sort_case> cases = {
-      {"1", {2, 4, 1, 3}}, {"-1", {1, 3, 2, 4}}, {"2,1", {4, 2, 3, 1}},
-      {"1,2", {3, 4, 1, 2}}, {"0", {1, 2, 3, 4}}, {"5", {1, 2, 3, 4}},
-      {"", {1, 2, 3, 4}},   {"-3,7", {1, 2, 3, 4}}, {"-2", {2, 1, 4, 3}},
+      {"1", {2, 4, 1, 3}},   {"-1", {1, 3, 2, 4}},   {"2,1", {4, 2, 3, 1}},
+      {"1,2", {3, 4, 1, 2}}, {"0", {1, 2, 3, 4}},    {"5", {1, 2, 3, 4}},
+      {"", {1, 2, 3, 4}},    {"-3,7", {1, 2, 3, 4}}, {"-2", {2, 1, 4, 3}},
   };
   for (const sort_case& c : cases) {
     const realmat before = sort_fixture();
@@ -386,7 +391,7 @@ TEST(realmat_sort, nan_keys_sort_after_every_number_in_both_directions) {
   EXPECT_EQ(up[1], 4);
   EXPECT_EQ(up[2], 2);
   EXPECT_EQ(up[3], 5);
-  EXPECT_EQ(up[4], 1);  // NaNs keep their order
+  EXPECT_EQ(up[4], 1); // NaNs keep their order
   EXPECT_EQ(up[5], 3);
   realmat b = make(5, 1, {nan, 2, nan, -1, 3});
   const intvec down = b.sort(-1);
@@ -404,7 +409,7 @@ TEST(realmat_cmp, lexicographic_in_storage_order) {
   EXPECT_FALSE(less(make(2, 1, {2, 0}), make(2, 1, {1, 5})));
   EXPECT_TRUE(less(make(2, 1, {1, 2}), make(2, 1, {1, 3})));
   EXPECT_FALSE(less(make(2, 1, {1, 2}), make(2, 1, {1, 2})));
-  EXPECT_FALSE(less(make(2, 1, {1, 2}), make(1, 2, {1, 2})));  // shapes are not compared
+  EXPECT_FALSE(less(make(2, 1, {1, 2}), make(1, 2, {1, 2}))); // shapes are not compared
   EXPECT_FALSE(less(make(1, 2, {1, 2}), make(2, 1, {1, 2})));
   EXPECT_FALSE(less(realmat(), realmat()));
   EXPECT_LIB_ERROR(less(make(2, 1, {1, 2}), make(3, 1, {1, 2, 3})),
@@ -425,10 +430,9 @@ TEST(realmat_cmp, nan_orders_after_numbers_and_keeps_a_strict_weak_order) {
   EXPECT_TRUE(less(n1, make(2, 1, {2, 0})));
 
   // Irreflexive, asymmetric and transitive over a set of keys with NaNs.
-  const std::vector<realmat> keys = {make(2, 1, {nan, 1}), make(2, 1, {1, nan}),
-                                     make(2, 1, {1, 0}),   make(2, 1, {nan, nan}),
-                                     make(2, 1, {-inf, 2}), make(2, 1, {1, nan}),
-                                     make(2, 1, {-0.0, 3}), make(2, 1, {0.0, 3})};
+  const std::vector<realmat> keys = {
+      make(2, 1, {nan, 1}),  make(2, 1, {1, nan}), make(2, 1, {1, 0}),    make(2, 1, {nan, nan}),
+      make(2, 1, {-inf, 2}), make(2, 1, {1, nan}), make(2, 1, {-0.0, 3}), make(2, 1, {0.0, 3})};
   for (const realmat& x : keys) {
     EXPECT_FALSE(less(x, x));
     for (const realmat& y : keys) {
@@ -443,8 +447,9 @@ TEST(realmat_cmp, nan_orders_after_numbers_and_keeps_a_strict_weak_order) {
     }
   }
   std::map<realmat, int, realmat_cmp> m;
-  for (size_t k = 0; k < keys.size(); ++k) m[keys[k]] = static_cast<int>(k);
-  EXPECT_EQ(m.size(), 6u);  // {1, NaN} twice and the two signed zeros are one key each
+  for (size_t k = 0; k < keys.size(); ++k)
+    m[keys[k]] = static_cast<int>(k);
+  EXPECT_EQ(m.size(), 6u); // {1, NaN} twice and the two signed zeros are one key each
   EXPECT_EQ(m.count(make(2, 1, {1, nan})), 1u);
   EXPECT_EQ(m.begin()->second, 4);
 }
@@ -455,9 +460,8 @@ TEST(realmat_file, writes_the_documented_lines_and_reads_them_back) {
   const realmat a = make(2, 2, {1, 3, 2, 4});
   std::stringstream ss;
   EXPECT_EQ(vecwrite(ss, a), 4);
-  EXPECT_EQ(ss.str(),
-            "2\n2\n1.0000000000000000e+00\n3.0000000000000000e+00\n"
-            "2.0000000000000000e+00\n4.0000000000000000e+00\n");
+  EXPECT_EQ(ss.str(), "2\n2\n1.0000000000000000e+00\n3.0000000000000000e+00\n"
+                      "2.0000000000000000e+00\n4.0000000000000000e+00\n");
   realmat b;
   EXPECT_EQ(vecread(ss, b), 4);
   EXPECT_TRUE(b == a);
@@ -483,7 +487,8 @@ TEST(realmat_file, round_trip_is_bit_exact) {
                            -123456789.123456789};
   const int n = static_cast<int>(sizeof values / sizeof values[0]);
   realmat a(2, n / 2);
-  for (int k = 1; k <= n; ++k) a[k] = values[k - 1];
+  for (int k = 1; k <= n; ++k)
+    a[k] = values[k - 1];
   std::stringstream ss;
   ASSERT_EQ(vecwrite(ss, a), n);
   realmat b;
@@ -619,11 +624,12 @@ TEST(realmat_file, failing_output_streams_warn) {
     int room;
     explicit limited(int n) : room(n) {}
     int_type overflow(int_type ch) override {
-      if (room-- <= 0) return traits_type::eof();
+      if (room-- <= 0)
+        return traits_type::eof();
       return ch;
     }
   };
-  limited buf(4 + 24 + 5);  // header, one element line, part of the next
+  limited buf(4 + 24 + 5); // header, one element line, part of the next
   std::ostream os(&buf);
   EXPECT_LIB_WARN(vecwrite(os, make(3, 1, {1, 2, 3})),
                   "Warning, realmat, vecwrite, write failed, cnt = 1");
