@@ -63,6 +63,8 @@ intvec::intvec(int n, int v) : intvec(n) {
 }
 
 intvec::intvec(const char* s) : len_(0), x_(nullptr) {
+  if (s == nullptr)
+    return; // no string names no positions, like an empty one
   const std::string msg = std::string("Error, intvec, intvec, bad input string: ") + s;
 
   // Drop whitespace; only digits, ",", ":" and "-" may remain.

@@ -499,6 +499,19 @@ TEST(realmat_file, round_trip_is_bit_exact) {
   }
 }
 
+TEST(realmat_file, non_finite_values_are_written_as_the_stream_writes_them_and_refused) {
+  realmat a(3, 1);
+  a[1] = std::numeric_limits<double>::infinity();
+  a[2] = -std::numeric_limits<double>::infinity();
+  a[3] = 1.0;
+  std::stringstream ss;
+  EXPECT_EQ(vecwrite(ss, a), 3);
+  EXPECT_EQ(ss.str(), "3\n1\ninf\n-inf\n1.0000000000000000e+00\n");
+  realmat b;
+  EXPECT_LIB_WARN(vecread(ss, b), "Warning, realmat, vecread, read failed, cnt = 0");
+  EXPECT_EQ(len(b), 0);
+}
+
 TEST(realmat_file, several_matrices_follow_one_another_in_one_stream) {
   std::stringstream ss;
   vecwrite(ss, make(1, 2, {1, 2}));
