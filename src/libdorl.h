@@ -4,3 +4,4 @@
 
 #include "libcpp.h"
 #include "mcmc.h"
+#include "likehood.h"

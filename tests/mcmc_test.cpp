@@ -313,3 +313,49 @@ TEST_P(ChainMoments, ReproduceTheTemperedTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Temperatures, ChainMoments, ::testing::Values(1.0, 2.5));
+
+// With the grid likelihood the target is flat within each cell, so the
+// snapped draws fall in cell k with probability proportional to
+// exp(-T c(centre_k)).
+TEST(DorlMcmc, SnappedDrawsFollowTheCellCentres) {
+  const double w = 0.5, T = 1.5;
+  gauss_usrmod m(1);
+  gauss_objfun f(col({0.1}), col({1.0}));
+  libdorl::grid_likehood lik(m, f, col({w}));
+  testsupport::rw_proposal prop(col({1.5}));
+  libdorl::dorl_mcmc chain(prop, lik, m);
+  const int S = 100000;
+  chain.set_simulation_size(S);
+  chain.set_temp(T);
+  int seed = 31337;
+  realmat rho = col({0.3});
+  realmat sr, ss, sp;
+  chain.draw(seed, rho, sr, ss, sp);
+  EXPECT_LT(m.sims, 200); // one simulation per visited cell
+  const realmat raw = sr;
+  lik.get_grid(sr);
+  int unsnapped = 0; // the chain's states are the candidates, not their centres
+  for (int t = 1; t <= S; ++t)
+    if (raw(1, t) != sr(1, t)) ++unsnapped;
+  EXPECT_EQ(unsnapped, S);
+
+  std::vector<double> centres, prob;
+  double tot = 0.0;
+  for (int k = -8; k < 8; ++k) {
+    const double c = k * w + 0.5 * w;
+    centres.push_back(c);
+    const double pk = std::exp(-T * f(col({c})));
+    prob.push_back(pk);
+    tot += pk;
+  }
+  for (size_t k = 0; k < centres.size(); ++k) {
+    prob[k] /= tot;
+    if (prob[k] < 0.02)
+      continue;
+    std::vector<double> ind(S);
+    for (int t = 1; t <= S; ++t)
+      ind[t - 1] = sr(1, t) == centres[k] ? 1.0 : 0.0;
+    const series_stats a = batch_means(ind);
+    EXPECT_NEAR(a.mean, prob[k], 6.0 * a.se + 1e-3) << "centre " << centres[k];
+  }
+}
