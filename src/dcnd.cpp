@@ -24,7 +24,8 @@ void dcnd(double* a, int n, double* s, int isw) {
   for (int j = 0; j < n; ++j) {
     double* col = a + static_cast<long>(n) * j;
     const double sj = s[j];
-    for (int i = 0; i < n; ++i) col[i] = (s[i] * sj) * col[i];
+    for (int i = 0; i < n; ++i)
+      col[i] = (s[i] * sj) * col[i];
   }
 }
 

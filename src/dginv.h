@@ -5,6 +5,13 @@
 #ifndef DGINV_H
 #define DGINV_H
 
+#include "realmat.h"
+
+// Moore-Penrose inverse (cols x rows) of A of any shape; rank = number of
+// singular values kept. A is not changed.
+realmat ginv(const realmat& A, int& rank, double eps = 1e-13);
+realmat ginv(const realmat& A, double eps = 1e-13);
+
 namespace libcpp {
 
 // a: m x n column-major, not changed; g receives the n x m inverse.

@@ -1,6 +1,11 @@
 #include "dsolve.h"
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "liberr.h"
 
 namespace libcpp {
 
@@ -11,10 +16,12 @@ int eliminate(double* a, double* b, int n, int m, double thresh) {
   if (n == 1) {
     const double d = a[0];
     if (d == 0.0) {
-      for (int k = 0; k < m; ++k) b[k] = 0.0;
+      for (int k = 0; k < m; ++k)
+        b[k] = 0.0;
       return 1;
     }
-    for (int k = 0; k < m; ++k) b[k] = b[k] / d;
+    for (int k = 0; k < m; ++k)
+      b[k] = b[k] / d;
     return 0;
   }
 
@@ -30,8 +37,10 @@ int eliminate(double* a, double* b, int n, int m, double thresh) {
       }
     }
     if (std::fabs(piv) < thresh || piv == 0.0) {
-      for (int k = i; k < n; ++k) a[i + ld * k] = 0.0;
-      for (int k = 0; k < m; ++k) b[i + ld * k] = 0.0;
+      for (int k = i; k < n; ++k)
+        a[i + ld * k] = 0.0;
+      for (int k = 0; k < m; ++k)
+        b[i + ld * k] = 0.0;
       ++deficient;
       continue;
     }
@@ -53,12 +62,14 @@ int eliminate(double* a, double* b, int n, int m, double thresh) {
     for (int k = i + 1; k < n; ++k) {
       double* colk = a + ld * k;
       const double aik = colk[i];
-      for (int j = i + 1; j < n; ++j) colk[j] = colk[j] - coli[j] * aik;
+      for (int j = i + 1; j < n; ++j)
+        colk[j] = colk[j] - coli[j] * aik;
     }
     for (int k = 0; k < m; ++k) {
       double* colk = b + ld * k;
       const double bik = colk[i];
-      for (int j = i + 1; j < n; ++j) colk[j] = colk[j] - coli[j] * bik;
+      for (int j = i + 1; j < n; ++j)
+        colk[j] = colk[j] - coli[j] * bik;
     }
   }
 
@@ -67,7 +78,8 @@ int eliminate(double* a, double* b, int n, int m, double thresh) {
     double* colk = b + ld * k;
     for (int i = n - 2; i >= 0; --i) {
       double x = colk[i];
-      for (int l = i + 1; l < n; ++l) x = x - a[i + ld * l] * colk[l];
+      for (int l = i + 1; l < n; ++l)
+        x = x - a[i + ld * l] * colk[l];
       colk[i] = x;
     }
   }
@@ -80,9 +92,44 @@ int dsolve(double* a, double* b, int n, int m, double eps) {
   const long nn = static_cast<long>(n) * n;
   double scale = 0.0;
   for (long k = 0; k < nn; ++k)
-    if (std::fabs(a[k]) > scale) scale = std::fabs(a[k]);
-  if (n == 1) return detail::eliminate(a, b, n, m, 0.0);
+    if (std::fabs(a[k]) > scale)
+      scale = std::fabs(a[k]);
+  if (n == 1)
+    return detail::eliminate(a, b, n, m, 0.0);
   return detail::eliminate(a, b, n, m, eps * scale);
 }
 
 } // namespace libcpp
+
+realmat inv(const realmat& A, int& rank, double eps) {
+  if (rows(A) < 1 || cols(A) < 1)
+    liberr::error("Error, realmat, inv, null matrix.");
+  if (rows(A) != cols(A))
+    liberr::error("Error, realmat, inv, matrix not square.");
+  if (1.0 + eps == 1.0)
+    liberr::warn("Warning, realmat, inv, eps appears to be set too small.\n");
+  const int n = rows(A);
+  const size_t nn = static_cast<size_t>(n) * static_cast<size_t>(n);
+  std::unique_ptr<double[]> r(new (std::nothrow) double[nn]);
+  if (!r)
+    liberr::error("Error, realmat, inv, operator new failed.");
+  for (size_t k = 0; k < nn; ++k)
+    r[k] = 0.0;
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+    r[i + n * i] = 1.0;
+  std::unique_ptr<double[]> work(new (std::nothrow) double[nn]);
+  if (!work)
+    liberr::error("Error, realmat, inv, operator new failed.");
+  std::memcpy(work.get(), xptr(A), nn * sizeof(double));
+  const int k = libcpp::dsolve(work.get(), r.get(), n, n, eps);
+  rank = n - k;
+  work.reset();
+  realmat result(n, n);
+  std::memcpy(xptr(result), r.get(), nn * sizeof(double));
+  return result;
+}
+
+realmat inv(const realmat& A, double eps) {
+  int rank;
+  return inv(A, rank, eps);
+}

@@ -5,7 +5,12 @@
 #ifndef DSOLVE_H
 #define DSOLVE_H
 
-class realmat;
+#include "realmat.h"
+
+// Inverse of square A by elimination on the identity; rows of deficient
+// pivots are zero and rank = n - deficient pivots. A is not changed.
+realmat inv(const realmat& A, int& rank, double eps = 1e-13);
+realmat inv(const realmat& A, double eps = 1e-13);
 
 namespace libcpp {
 

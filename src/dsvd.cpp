@@ -28,10 +28,14 @@ inline void rotate(double* q, double* r, int len, long stride, double c, double 
 void fill_nan(double* a, long m, long n, long p, long nu, long nv, double* s, double* u,
               double* v) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (long i = 0; i < n; ++i) s[i] = nan;
-  for (long t = 0; t < m * nu; ++t) u[t] = nan;
-  for (long t = 0; t < n * nv; ++t) v[t] = nan;
-  for (long t = m * n; t < m * (n + p); ++t) a[t] = nan;
+  for (long i = 0; i < n; ++i)
+    s[i] = nan;
+  for (long t = 0; t < m * nu; ++t)
+    u[t] = nan;
+  for (long t = 0; t < n * nv; ++t)
+    v[t] = nan;
+  for (long t = m * n; t < m * (n + p); ++t)
+    a[t] = nan;
 }
 
 } // namespace
@@ -65,7 +69,8 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
   std::unique_ptr<double[]> dbuf(new (std::nothrow) double[n + 1]);
   std::unique_ptr<double[]> ebuf(new (std::nothrow) double[n + 1]);
   std::unique_ptr<double[]> wbuf(new (std::nothrow) double[n + 1]);
-  if (!dbuf || !ebuf || !wbuf) liberr::error("Error, dsvd, operator new failed");
+  if (!dbuf || !ebuf || !wbuf)
+    liberr::error("Error, dsvd, operator new failed");
   // 1-based: d[1..n], e[1..n], w[1..n]; S(1..n) is s.
   double* const d = dbuf.get();
   double* const e = ebuf.get();
@@ -80,7 +85,8 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
   for (int i = 1; i <= n; ++i) {
     double* const ci = &A(1, i);
     double sig2 = 0.0;
-    for (int l = i; l <= m; ++l) sig2 += ci[l - 1] * ci[l - 1];
+    for (int l = i; l <= m; ++l)
+      sig2 += ci[l - 1] * ci[l - 1];
     d[i] = 0.0;
     if (sig2 > tol) {
       const double sigma = std::sqrt(sig2);
@@ -92,18 +98,23 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
         for (int j = i + 1; j <= np; ++j) {
           double* const cj = &A(1, j);
           double tau = 0.0;
-          for (int l = i; l <= m; ++l) tau += ci[l - 1] * cj[l - 1];
+          for (int l = i; l <= m; ++l)
+            tau += ci[l - 1] * cj[l - 1];
           const double f = tau / den;
-          for (int l = i; l <= m; ++l) cj[l - 1] = cj[l - 1] - f * ci[l - 1];
+          for (int l = i; l <= m; ++l)
+            cj[l - 1] = cj[l - 1] - f * ci[l - 1];
         }
         const double sg = -sgn(ci[i - 1]);
-        for (int j = i + 1; j <= np; ++j) A(i, j) = sg * A(i, j);
+        for (int j = i + 1; j <= np; ++j)
+          A(i, j) = sg * A(i, j);
       }
     }
-    if (i == n) break;
+    if (i == n)
+      break;
 
     sig2 = 0.0;
-    for (int j = i + 1; j <= n; ++j) sig2 += A(i, j) * A(i, j);
+    for (int j = i + 1; j <= n; ++j)
+      sig2 += A(i, j) * A(i, j);
     e[i + 1] = 0.0;
     if (sig2 > tol) {
       const double sigma = std::sqrt(sig2);
@@ -113,12 +124,15 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
       const double den = (sigma + alpha) * sigma;
       for (int k = i + 1; k <= m; ++k) {
         double tau = 0.0;
-        for (int l = i + 1; l <= n; ++l) tau += A(i, l) * A(k, l);
+        for (int l = i + 1; l <= n; ++l)
+          tau += A(i, l) * A(k, l);
         const double f = tau / den;
-        for (int l = i + 1; l <= n; ++l) A(k, l) = A(k, l) - f * A(i, l);
+        for (int l = i + 1; l <= n; ++l)
+          A(k, l) = A(k, l) - f * A(i, l);
       }
       const double sg = -sgn(A(i, i + 1));
-      for (int k = i + 1; k <= m; ++k) A(k, i + 1) = sg * A(k, i + 1);
+      for (int k = i + 1; k <= m; ++k)
+        A(k, i + 1) = sg * A(k, i + 1);
     }
   }
 
@@ -135,24 +149,29 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
   for (int i = 1; i <= n; ++i) {
     S(i) = d[i];
     w[i] = e[i];
-    if (d[i] + e[i] > xmax) xmax = d[i] + e[i];
+    if (d[i] + e[i] > xmax)
+      xmax = d[i] + e[i];
   }
   const double epsx = 0x1p-52 * xmax;
 
   if (nu > 0) {
     for (int j = 1; j <= nu; ++j)
-      for (int i = 1; i <= m; ++i) U(i, j) = (i == j) ? 1.0 : 0.0;
+      for (int i = 1; i <= m; ++i)
+        U(i, j) = (i == j) ? 1.0 : 0.0;
   }
   if (nv > 0) {
     for (int j = 1; j <= nv; ++j)
-      for (int i = 1; i <= n; ++i) V(i, j) = (i == j) ? 1.0 : 0.0;
+      for (int i = 1; i <= n; ++i)
+        V(i, j) = (i == j) ? 1.0 : 0.0;
   }
 
   // Rotations of columns (q, r) of u over rows 1..n and of rows (q, r) of the
   // appended columns.
   auto rotate_u = [&](int q, int r, double c, double sn) {
-    if (nu > 0) rotate(&U(1, q), &U(1, r), n, 1, c, sn);
-    if (p > 0) rotate(&A(q, n + 1), &A(r, n + 1), p, lda, c, sn);
+    if (nu > 0)
+      rotate(&U(1, q), &U(1, r), n, 1, c, sn);
+    if (p > 0)
+      rotate(&A(q, n + 1), &A(r, n + 1), p, lda, c, sn);
   };
 
   // Diagonalization of the bidiagonal form by implicit-shift QR.
@@ -164,7 +183,8 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
       int l = k;
       bool cancel = false;
       for (; l > 1; --l) {
-        if (std::fabs(w[l]) <= epsx) break;
+        if (std::fabs(w[l]) <= epsx)
+          break;
         if (std::fabs(S(l - 1)) <= epsx) {
           cancel = true;
           break;
@@ -178,7 +198,8 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
         for (int i = l; i <= k; ++i) {
           const double f = sn * w[i];
           w[i] = c * w[i];
-          if (std::fabs(f) <= epsx) break;
+          if (std::fabs(f) <= epsx)
+            break;
           const double g = S(i);
           const double h = std::sqrt(f * f + g * g);
           S(i) = h;
@@ -198,7 +219,8 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
         if (z < 0.0) {
           S(k) = -z;
           if (nv > 0)
-            for (int t = 1; t <= n; ++t) V(t, k) = -V(t, k);
+            for (int t = 1; t <= n; ++t)
+              V(t, k) = -V(t, k);
         }
         break;
       }
@@ -232,7 +254,8 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
         g = g * c - x * sn;
         h = y * sn;
         y = y * c;
-        if (nv > 0) rotate(&V(1, i - 1), &V(1, i), n, 1, c, sn);
+        if (nv > 0)
+          rotate(&V(1, i - 1), &V(1, i), n, 1, c, sn);
         z = std::sqrt(f * f + h * h);
         S(i - 1) = z;
         if (z != 0.0) {
@@ -253,8 +276,10 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
   for (int i = 1; i <= n; ++i) {
     int j = i;
     for (int t = i + 1; t <= n; ++t)
-      if (S(t) > S(j)) j = t;
-    if (j == i) continue;
+      if (S(t) > S(j))
+        j = t;
+    if (j == i)
+      continue;
     const double t = S(i);
     S(i) = S(j);
     S(j) = t;
@@ -280,17 +305,21 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
   // Back-transformation of U by the column reflections.
   if (nu > 0) {
     for (int i = n; i >= 1; --i) {
-      if (d[i] == 0.0) continue;
+      if (d[i] == 0.0)
+        continue;
       const double* const ci = &A(1, i);
       const double sg = -sgn(ci[i - 1]);
-      for (int j = 1; j <= nu; ++j) U(i, j) = sg * U(i, j);
+      for (int j = 1; j <= nu; ++j)
+        U(i, j) = sg * U(i, j);
       const double den = std::fabs(ci[i - 1] * d[i]);
       for (int j = 1; j <= nu; ++j) {
         double* const uj = &U(1, j);
         double tau = 0.0;
-        for (int l = i; l <= m; ++l) tau += ci[l - 1] * uj[l - 1];
+        for (int l = i; l <= m; ++l)
+          tau += ci[l - 1] * uj[l - 1];
         const double f = tau / den;
-        for (int l = i; l <= m; ++l) uj[l - 1] = uj[l - 1] - f * ci[l - 1];
+        for (int l = i; l <= m; ++l)
+          uj[l - 1] = uj[l - 1] - f * ci[l - 1];
       }
     }
   }
@@ -298,16 +327,20 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
   // Back-transformation of V by the row reflections.
   if (nv > 0 && n >= 2) {
     for (int i = n - 1; i >= 1; --i) {
-      if (e[i + 1] == 0.0) continue;
+      if (e[i + 1] == 0.0)
+        continue;
       const double sg = -sgn(A(i, i + 1));
-      for (int j = 1; j <= nv; ++j) V(i + 1, j) = sg * V(i + 1, j);
+      for (int j = 1; j <= nv; ++j)
+        V(i + 1, j) = sg * V(i + 1, j);
       const double den = std::fabs(A(i, i + 1)) * e[i + 1];
       for (int j = 1; j <= nv; ++j) {
         double* const vj = &V(1, j);
         double tau = 0.0;
-        for (int l = i + 1; l <= n; ++l) tau += A(i, l) * vj[l - 1];
+        for (int l = i + 1; l <= n; ++l)
+          tau += A(i, l) * vj[l - 1];
         const double f = tau / den;
-        for (int l = i + 1; l <= n; ++l) vj[l - 1] = vj[l - 1] - f * A(i, l);
+        for (int l = i + 1; l <= n; ++l)
+          vj[l - 1] = vj[l - 1] - f * A(i, l);
       }
     }
   }

@@ -3,8 +3,18 @@
 // earlier sweeps, falls below eps times the largest diagonal element is
 // skipped and its row and column become zero (a symmetric generalized
 // inverse). Goodnight, "A tutorial on the SWEEP operator", Amer. Statist. 1979.
+// invpsd inverts a symmetric positive semi-definite realmat this way.
 #ifndef DSWEEP_H
 #define DSWEEP_H
+
+#include "realmat.h"
+
+// Inverse of symmetric positive semi-definite A (its upper triangle), by
+// scaling to unit diagonal and sweeping; for singular A a symmetric
+// generalized inverse with zero rows and columns at the skipped pivots.
+// rank = n - skipped pivots. A is not changed.
+realmat invpsd(const realmat& A, int& rank, double eps = 1e-13);
+realmat invpsd(const realmat& A, double eps = 1e-13);
 
 namespace libcpp {
 

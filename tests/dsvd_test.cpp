@@ -14,7 +14,9 @@
 
 #include "dginv.h"
 #include "dsvd.h"
+#include "realmat.h"
 #include "support/handlers.h"
+#include "svd.h"
 
 namespace {
 
@@ -36,14 +38,16 @@ dense from_rows(int m, int n, std::initializer_list<double> v) {
   dense d = zeros(m, n);
   auto it = v.begin();
   for (int i = 0; i < m; ++i)
-    for (int j = 0; j < n; ++j) d(i, j) = *it++;
+    for (int j = 0; j < n; ++j)
+      d(i, j) = *it++;
   return d;
 }
 
 dense transpose(const dense& x) {
   dense t = zeros(x.n, x.m);
   for (int j = 0; j < x.n; ++j)
-    for (int i = 0; i < x.m; ++i) t(j, i) = x(i, j);
+    for (int i = 0; i < x.m; ++i)
+      t(j, i) = x(i, j);
   return t;
 }
 
@@ -51,7 +55,8 @@ dense mul(const dense& x, const dense& y) {
   dense c = zeros(x.m, y.n);
   for (int j = 0; j < y.n; ++j)
     for (int l = 0; l < x.n; ++l)
-      for (int i = 0; i < x.m; ++i) c(i, j) += x(i, l) * y(l, j);
+      for (int i = 0; i < x.m; ++i)
+        c(i, j) += x(i, l) * y(l, j);
   return c;
 }
 
@@ -59,7 +64,8 @@ double norm1(const dense& x) {
   double best = 0.0;
   for (int j = 0; j < x.n; ++j) {
     double sum = 0.0;
-    for (int i = 0; i < x.m; ++i) sum += std::fabs(x(i, j));
+    for (int i = 0; i < x.m; ++i)
+      sum += std::fabs(x(i, j));
     best = std::max(best, sum);
   }
   return best;
@@ -67,13 +73,15 @@ double norm1(const dense& x) {
 
 dense minus(const dense& x, const dense& y) {
   dense d = x;
-  for (size_t k = 0; k < d.a.size(); ++k) d.a[k] -= y.a[k];
+  for (size_t k = 0; k < d.a.size(); ++k)
+    d.a[k] -= y.a[k];
   return d;
 }
 
 dense eye(int n) {
   dense d = zeros(n, n);
-  for (int i = 0; i < n; ++i) d(i, i) = 1.0;
+  for (int i = 0; i < n; ++i)
+    d(i, i) = 1.0;
   return d;
 }
 
@@ -87,10 +95,12 @@ double orthogonality_ratio(const dense& q) {
 double residual_ratio(const dense& a, const dense& u, const Mat& s, const dense& v) {
   dense us = u;
   for (int j = 0; j < us.n; ++j)
-    for (int i = 0; i < us.m; ++i) us(i, j) *= s[j];
+    for (int i = 0; i < us.m; ++i)
+      us(i, j) *= s[j];
   const double r = norm1(minus(a, mul(us, transpose(v))));
   const double an = norm1(a);
-  if (an == 0.0) return r == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
+  if (an == 0.0)
+    return r == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
   return r / (an * std::max(a.m, a.n) * macheps);
 }
 
@@ -117,54 +127,70 @@ struct family {
 dense random_matrix(int m, int n, std::mt19937& gen) {
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   dense d = zeros(m, n);
-  for (double& x : d.a) x = u(gen);
+  for (double& x : d.a)
+    x = u(gen);
   return d;
 }
 
 std::vector<family> families() {
   return {
       {"random", random_matrix},
-      {"rank one", [](int m, int n, std::mt19937& g) {
+      {"rank one",
+       [](int m, int n, std::mt19937& g) {
          return mul(random_matrix(m, 1, g), random_matrix(1, n, g));
        }},
-      {"rank half", [](int m, int n, std::mt19937& g) {
+      {"rank half",
+       [](int m, int n, std::mt19937& g) {
          const int r = std::max(1, std::min(m, n) / 2);
          return mul(random_matrix(m, r, g), random_matrix(r, n, g));
        }},
-      {"repeated rows", [](int m, int n, std::mt19937& g) {
+      {"repeated rows",
+       [](int m, int n, std::mt19937& g) {
          dense d = random_matrix(m, n, g);
          for (int i = 1; i < m; i += 2)
-           for (int j = 0; j < n; ++j) d(i, j) = d(i - 1, j);
+           for (int j = 0; j < n; ++j)
+             d(i, j) = d(i - 1, j);
          return d;
        }},
-      {"repeated columns", [](int m, int n, std::mt19937& g) {
+      {"repeated columns",
+       [](int m, int n, std::mt19937& g) {
          dense d = random_matrix(m, n, g);
          for (int j = 1; j < n; j += 2)
-           for (int i = 0; i < m; ++i) d(i, j) = d(i, j - 1);
+           for (int i = 0; i < m; ++i)
+             d(i, j) = d(i, j - 1);
          return d;
        }},
-      {"zero row and column", [](int m, int n, std::mt19937& g) {
+      {"zero row and column",
+       [](int m, int n, std::mt19937& g) {
          dense d = random_matrix(m, n, g);
-         for (int j = 0; j < n; ++j) d(m / 2, j) = 0.0;
-         for (int i = 0; i < m; ++i) d(i, n / 2) = 0.0;
+         for (int j = 0; j < n; ++j)
+           d(m / 2, j) = 0.0;
+         for (int i = 0; i < m; ++i)
+           d(i, n / 2) = 0.0;
          return d;
        }},
-      {"all ones", [](int m, int n, std::mt19937&) {
+      {"all ones",
+       [](int m, int n, std::mt19937&) {
          dense d = zeros(m, n);
-         for (double& x : d.a) x = 1.0;
+         for (double& x : d.a)
+           x = 1.0;
          return d;
        }},
-      {"integer v v'", [](int m, int n, std::mt19937&) {
+      {"integer v v'",
+       [](int m, int n, std::mt19937&) {
          dense d = zeros(m, n);
          for (int j = 0; j < n; ++j)
-           for (int i = 0; i < m; ++i) d(i, j) = (i + 1.0) * (j + 1.0);
+           for (int i = 0; i < m; ++i)
+             d(i, j) = (i + 1.0) * (j + 1.0);
          return d;
        }},
       {"zero", [](int m, int n, std::mt19937&) { return zeros(m, n); }},
-      {"graded", [](int m, int n, std::mt19937& g) {
+      {"graded",
+       [](int m, int n, std::mt19937& g) {
          dense d = random_matrix(m, n, g);
          for (int j = 0; j < n; ++j)
-           for (int i = 0; i < m; ++i) d(i, j) *= std::pow(10.0, -2.0 * j);
+           for (int i = 0; i < m; ++i)
+             d(i, j) *= std::pow(10.0, -2.0 * j);
          return d;
        }},
   };
@@ -215,10 +241,12 @@ TEST(dsvd, singular_values_of_known_matrices) {
 // the decomposition stays finite: s = (4, 0, 0, 0).
 TEST(dsvd, zero_length_rotation_on_rank_one_input) {
   dense ones = zeros(4, 4);
-  for (double& x : ones.a) x = 1.0;
+  for (double& x : ones.a)
+    x = 1.0;
   const decomposition d = raw_svd(ones);
   EXPECT_NEAR(d.s[0], 4.0, 1e-14 * 4);
-  for (int i = 1; i < 4; ++i) EXPECT_LT(d.s[i], 1e-14) << i;
+  for (int i = 1; i < 4; ++i)
+    EXPECT_LT(d.s[i], 1e-14) << i;
   expect_sound(ones, d, "all ones 4x4");
 }
 
@@ -298,9 +326,9 @@ TEST(dsvd, iteration_cap_warns_once_and_keeps_the_values) {
   const dense a = random_matrix(4, 3, gen);
   Mat work = a.a;
   Mat s(3), u(12), v(9);
-  EXPECT_LIB_WARN(libcpp::detail::dsvd_capped(work.data(), 4, 3, 0, 3, 3, s.data(), u.data(),
-                                              v.data(), 0),
-                  "Warning, dsvd, QR iteration did not converge");
+  EXPECT_LIB_WARN(
+      libcpp::detail::dsvd_capped(work.data(), 4, 3, 0, 3, 3, s.data(), u.data(), v.data(), 0),
+      "Warning, dsvd, QR iteration did not converge");
   testsupport::warning_log log;
   work = a.a;
   libcpp::detail::dsvd_capped(work.data(), 4, 3, 0, 3, 3, s.data(), u.data(), v.data(), 0);
@@ -353,7 +381,8 @@ dense raw_ginv(const dense& a, int& rank, double eps = 1e-13) {
 TEST(dginv, satisfies_the_penrose_conditions_wide_and_tall) {
   std::mt19937 gen(4321);
   for (const family& f : families()) {
-    if (f.name == "graded") continue; // ill-conditioned by design
+    if (f.name == "graded")
+      continue; // ill-conditioned by design
     for (int m = 1; m <= 8; ++m) {
       for (int n = 1; n <= 8; ++n) {
         const dense a = f.make(m, n, gen);
@@ -386,7 +415,8 @@ TEST(dginv, ranks_of_known_matrices) {
   g = raw_ginv(from_rows(2, 2, {2, 1, 1, 1}), rank);
   EXPECT_EQ(rank, 2);
   const dense inv = from_rows(2, 2, {1, -1, -1, 2});
-  for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(g.a[k], inv.a[k], 1e-14 * 8);
+  for (size_t k = 0; k < 4; ++k)
+    EXPECT_NEAR(g.a[k], inv.a[k], 1e-14 * 8);
   // A row vector (1, 2, 2) has the pseudo-inverse (1, 2, 2)' / 9.
   g = raw_ginv(from_rows(1, 3, {1, 2, 2}), rank);
   EXPECT_EQ(rank, 1);
@@ -399,6 +429,129 @@ TEST(dginv, refuses_a_null_matrix) {
   Mat a(1), g(1);
   EXPECT_LIB_ERROR(libcpp::dginv(a.data(), 0, 1, g.data(), 1e-13), "Error, dginv, null matrix");
   EXPECT_LIB_ERROR(libcpp::dginv(a.data(), 1, 0, g.data(), 1e-13), "Error, dginv, null matrix");
+}
+
+// realmat forms.
+
+realmat to_realmat(const dense& d) {
+  realmat m(d.m, d.n);
+  for (size_t k = 0; k < d.a.size(); ++k)
+    m[static_cast<int>(k) + 1] = d.a[k];
+  return m;
+}
+
+dense to_dense(const realmat& m) {
+  dense d = zeros(rows(m), cols(m));
+  for (int k = 1; k <= len(m); ++k)
+    d.a[k - 1] = m[k];
+  return d;
+}
+
+TEST(svd, decomposes_wide_and_tall_matrices_of_every_family_and_size) {
+  std::mt19937 gen(2718);
+  for (const family& f : families()) {
+    for (int m = 1; m <= 8; ++m) {
+      for (int n = 1; n <= 8; ++n) {
+        const dense a = f.make(m, n, gen);
+        const realmat A = to_realmat(a);
+        realmat U, s, V;
+        const int rank = libcpp::svd(A, U, s, V);
+        const int k = std::min(m, n);
+        const std::string what = f.name + " " + std::to_string(m) + "x" + std::to_string(n);
+        ASSERT_EQ(rows(U), m) << what;
+        ASSERT_EQ(cols(U), k) << what;
+        ASSERT_EQ(rows(s), k) << what;
+        ASSERT_EQ(cols(s), 1) << what;
+        ASSERT_EQ(rows(V), n) << what;
+        ASSERT_EQ(cols(V), k) << what;
+        EXPECT_TRUE(A == to_realmat(a)) << what;
+        const decomposition d{to_dense(U), to_dense(V), to_dense(s).a};
+        expect_sound(a, d, what);
+        EXPECT_GE(rank, 0);
+        EXPECT_LE(rank, k);
+      }
+    }
+  }
+}
+
+TEST(svd, ranks_of_known_matrices) {
+  struct {
+    dense a;
+    int rank;
+  } cases[] = {
+      {zeros(3, 2), 0},
+      {from_rows(2, 2, {1, 0, 0, 1e-14}), 1},
+      {from_rows(2, 2, {1, 0, 0, 1e-13}), 1}, // equal to eps times the largest: dropped
+      {from_rows(2, 2, {1, 0, 0, std::nextafter(1e-13, 1.0)}), 2},
+      {from_rows(2, 2, {1, 0, 0, 2e-13}), 2},
+      {from_rows(2, 3, {1, 2, 3, 2, 4, 6}), 1},
+      {from_rows(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}), 2},
+      {from_rows(1, 1, {-3}), 1},
+      {from_rows(1, 1, {1e-300}), 0}, // below 2^-970
+  };
+  for (const auto& c : cases) {
+    realmat U, s, V;
+    EXPECT_EQ(libcpp::svd(to_realmat(c.a), U, s, V, 1e-13), c.rank);
+  }
+  realmat U, s, V;
+  libcpp::svd(to_realmat(zeros(2, 3)), U, s, V);
+  EXPECT_TRUE(s == realmat(2, 1, 0.0));
+}
+
+TEST(svd, diagonal_with_a_negative_element) {
+  realmat U, s, V;
+  EXPECT_EQ(libcpp::svd(to_realmat(from_rows(2, 2, {1, 0, 0, -2})), U, s, V), 2);
+  EXPECT_TRUE(s == to_realmat(from_rows(2, 1, {2, 1})));
+  EXPECT_TRUE(U == to_realmat(from_rows(2, 2, {0, 1, -1, 0})));
+  EXPECT_TRUE(V == to_realmat(from_rows(2, 2, {0, 1, 1, 0})));
+}
+
+TEST(svd, refuses_a_null_matrix) {
+  realmat U, s, V;
+  EXPECT_LIB_ERROR(libcpp::svd(realmat(), U, s, V), "Error, svd, null matrix");
+}
+
+TEST(ginv, moore_penrose_inverse_of_any_shape) {
+  std::mt19937 gen(31);
+  for (int m = 1; m <= 5; ++m) {
+    for (int n = 1; n <= 5; ++n) {
+      const dense a = random_matrix(m, n, gen);
+      const realmat A = to_realmat(a);
+      int rank = -1;
+      const realmat G = ginv(A, rank);
+      ASSERT_EQ(rows(G), n);
+      ASSERT_EQ(cols(G), m);
+      EXPECT_EQ(rank, std::min(m, n));
+      expect_penrose(a, to_dense(G), std::to_string(m) + "x" + std::to_string(n));
+      EXPECT_TRUE(A == to_realmat(a));
+    }
+  }
+  int rank = -1;
+  const realmat z = ginv(realmat(2, 3, 0.0), rank);
+  EXPECT_EQ(rank, 0);
+  EXPECT_TRUE(z == realmat(3, 2, 0.0));
+  const realmat v = ginv(to_realmat(from_rows(2, 3, {1, 2, 3, 2, 4, 6})), rank);
+  EXPECT_EQ(rank, 1);
+  expect_penrose(from_rows(2, 3, {1, 2, 3, 2, 4, 6}), to_dense(v), "rank one 2x3");
+  // Default tolerance.
+  EXPECT_TRUE(rows(ginv(to_realmat(from_rows(1, 2, {3, 4})))) == 2);
+}
+
+TEST(ginv, messages) {
+  EXPECT_LIB_ERROR(ginv(realmat()), "Error, realmat, ginv, null matrix.");
+  EXPECT_LIB_WARN(ginv(realmat(1, 1, 2.0), 1e-17),
+                  "Warning, realmat, ginv, eps appears to be set too small.\n");
+  for (double eps : {1e-17, 0.0}) {
+    testsupport::warning_log log;
+    int rank = -1;
+    const realmat g = ginv(to_realmat(from_rows(2, 2, {2, 1, 1, 1})), rank, eps);
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0], "Warning, realmat, ginv, eps appears to be set too small.\n");
+    EXPECT_EQ(rank, 2);
+    const realmat expect = to_realmat(from_rows(2, 2, {1, -1, -1, 2}));
+    for (int k = 1; k <= 4; ++k)
+      EXPECT_NEAR(g[k], expect[k], 1e-14 * 8);
+  }
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include "dpsdsol.h"
 #include "dsolve.h"
 #include "dsweep.h"
+#include "psdsol.h"
+#include "realmat.h"
+#include "solve.h"
 #include "support/handlers.h"
 
 namespace {
@@ -22,7 +25,8 @@ Mat from_rows(int r, int c, std::initializer_list<double> v) {
   Mat m(static_cast<size_t>(r) * c);
   auto it = v.begin();
   for (int i = 0; i < r; ++i)
-    for (int j = 0; j < c; ++j) m[i + static_cast<size_t>(r) * j] = *it++;
+    for (int j = 0; j < c; ++j)
+      m[i + static_cast<size_t>(r) * j] = *it++;
   return m;
 }
 
@@ -30,25 +34,29 @@ Mat matmul(const Mat& a, const Mat& b, int m, int k, int n) {
   Mat c(static_cast<size_t>(m) * n, 0.0);
   for (int j = 0; j < n; ++j)
     for (int l = 0; l < k; ++l)
-      for (int i = 0; i < m; ++i) c[i + m * j] += a[i + m * l] * b[l + k * j];
+      for (int i = 0; i < m; ++i)
+        c[i + m * j] += a[i + m * l] * b[l + k * j];
   return c;
 }
 
 double maxabs_diff(const Mat& a, const Mat& b) {
   double d = 0.0;
-  for (size_t k = 0; k < a.size(); ++k) d = std::max(d, std::fabs(a[k] - b[k]));
+  for (size_t k = 0; k < a.size(); ++k)
+    d = std::max(d, std::fabs(a[k] - b[k]));
   return d;
 }
 
 double maxabs(const Mat& a) {
   double d = 0.0;
-  for (double x : a) d = std::max(d, std::fabs(x));
+  for (double x : a)
+    d = std::max(d, std::fabs(x));
   return d;
 }
 
 Mat identity(int n) {
   Mat m(static_cast<size_t>(n) * n, 0.0);
-  for (int i = 0; i < n; ++i) m[i + n * i] = 1.0;
+  for (int i = 0; i < n; ++i)
+    m[i + n * i] = 1.0;
   return m;
 }
 
@@ -69,16 +77,24 @@ int sweep_inverse(Mat& a, int n, double eps = 1e-13) {
 Mat random_psd(int n, int r, std::mt19937& gen) {
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   std::vector<int> order(n);
-  for (int i = 0; i < n; ++i) order[i] = i;
+  for (int i = 0; i < n; ++i)
+    order[i] = i;
   std::shuffle(order.begin(), order.end(), gen);
   Mat x(static_cast<size_t>(n) * r);
   for (int l = 0; l < r; ++l)
-    for (int i = 0; i < n; ++i) x[order[i] + n * l] = u(gen) + (i == l ? 3.0 : 0.0);
+    for (int i = 0; i < n; ++i)
+      x[order[i] + n * l] = u(gen) + (i == l ? 3.0 : 0.0);
   Mat s(static_cast<size_t>(n) * n, 0.0);
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i)
-      for (int l = 0; l < r; ++l) s[i + n * j] += x[i + n * l] * x[j + n * l];
+      for (int l = 0; l < r; ++l)
+        s[i + n * j] += x[i + n * l] * x[j + n * l];
   return s;
+}
+
+// Rounding bound for S G S - S: 64 n eps ||S||^2 ||G|| in the max norm.
+double sgs_bound(const Mat& s, const Mat& g, int n) {
+  return 64.0 * n * 2.220446049250313e-16 * maxabs(s) * maxabs(s) * std::max(1.0, maxabs(g));
 }
 
 TEST(dcnd, scales_to_unit_diagonal_and_back) {
@@ -100,9 +116,11 @@ TEST(dcnd, scales_to_unit_diagonal_and_back) {
 TEST(dcnd, refuses_negative_or_nan_diagonal_and_bad_switch) {
   Mat a = from_rows(2, 2, {1, 0, 0, -1});
   std::vector<double> s(2);
-  EXPECT_LIB_ERROR(libcpp::dcnd(a.data(), 2, s.data(), 0), "Error, dcnd, negative diagonal element");
+  EXPECT_LIB_ERROR(libcpp::dcnd(a.data(), 2, s.data(), 0),
+                   "Error, dcnd, negative diagonal element");
   Mat b = from_rows(1, 1, {std::nan("")});
-  EXPECT_LIB_ERROR(libcpp::dcnd(b.data(), 1, s.data(), 0), "Error, dcnd, negative diagonal element");
+  EXPECT_LIB_ERROR(libcpp::dcnd(b.data(), 1, s.data(), 0),
+                   "Error, dcnd, negative diagonal element");
   EXPECT_LIB_ERROR(libcpp::dcnd(b.data(), 1, s.data(), 2), "Error, dcnd, isw must be 0 or 1");
 }
 
@@ -117,7 +135,8 @@ std::vector<exact_case> exact_psd_cases() {
   return {
       {1, {4}, {0.25}},
       {2, from_rows(2, 2, {2, 1, 1, 1}), from_rows(2, 2, {1, -1, -1, 2})},
-      {3, from_rows(3, 3, {1, 1, 2, 1, 2, 3, 2, 3, 6}), from_rows(3, 3, {3, 0, -1, 0, 2, -1, -1, -1, 1})},
+      {3, from_rows(3, 3, {1, 1, 2, 1, 2, 3, 2, 3, 6}),
+       from_rows(3, 3, {3, 0, -1, 0, 2, -1, -1, -1, 1})},
   };
 }
 
@@ -161,9 +180,12 @@ TEST(dsweep, gives_a_symmetric_generalized_inverse_of_singular_matrices) {
       Mat g = s;
       EXPECT_EQ(sweep_inverse(g, n), r) << n << " " << r;
       for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) EXPECT_EQ(g[i + n * j], g[j + n * i]);
+        for (int i = 0; i < n; ++i)
+          EXPECT_EQ(g[i + n * j], g[j + n * i]);
+      // Sweeping without pivoting loses accuracy with the condition of the
+      // leading kept block, which shows in the size of G.
       const Mat sgs = matmul(matmul(s, g, n, n, n), s, n, n, n);
-      EXPECT_LE(maxabs_diff(sgs, s), 1e-13 * std::max(1.0, maxabs(s))) << n << " " << r;
+      EXPECT_LE(maxabs_diff(sgs, s), sgs_bound(s, g, n)) << n << " " << r;
     }
   }
 }
@@ -240,8 +262,10 @@ TEST(dsolve, solves_random_systems_with_small_residual) {
   for (int n = 1; n <= 8; ++n) {
     for (int m = 1; m <= 3; ++m) {
       Mat a(static_cast<size_t>(n) * n), b(static_cast<size_t>(n) * m);
-      for (double& v : a) v = u(gen);
-      for (double& v : b) v = u(gen);
+      for (double& v : a)
+        v = u(gen);
+      for (double& v : b)
+        v = u(gen);
       Mat w = a, x = b;
       ASSERT_EQ(libcpp::dsolve(w.data(), x.data(), n, m, 1e-13), 0);
       EXPECT_LT(maxabs_diff(matmul(a, x, n, n, m), b), 1e-12 * n) << n;
@@ -284,6 +308,161 @@ TEST(dpsdsol, tolerance_scale_is_the_largest_diagonal_element) {
   w = a;
   x = {1.0, 1.0};
   EXPECT_EQ(libcpp::dsolve(w.data(), x.data(), 2, 1, 0.01), 1);
+}
+
+// realmat forms.
+
+realmat to_realmat(int r, int c, const Mat& x) {
+  realmat m(r, c);
+  for (int k = 0; k < r * c; ++k)
+    m[k + 1] = x[k];
+  return m;
+}
+
+realmat rm(int r, int c, std::initializer_list<double> v) {
+  return to_realmat(r, c, from_rows(r, c, v));
+}
+
+double maxabs_diff(const realmat& a, const realmat& b) {
+  EXPECT_EQ(rows(a), rows(b));
+  EXPECT_EQ(cols(a), cols(b));
+  double d = 0.0;
+  for (int k = 1; k <= len(a); ++k)
+    d = std::max(d, std::fabs(a[k] - b[k]));
+  return d;
+}
+
+TEST(invpsd, inverts_and_reports_the_rank) {
+  struct {
+    realmat a;
+    realmat inverse;
+    int rank;
+  } cases[] = {
+      {rm(2, 2, {4, 2, 2, 3}), rm(2, 2, {0.375, -0.25, -0.25, 0.5}), 2},
+      {rm(2, 2, {1, 0, 0, 0}), rm(2, 2, {1, 0, 0, 0}), 1},
+      {rm(2, 2, {1, 2, 2, 1}), rm(2, 2, {1, 0, 0, 0}), 1},
+      {rm(3, 3, {1, 1, 2, 1, 2, 3, 2, 3, 6}), rm(3, 3, {3, 0, -1, 0, 2, -1, -1, -1, 1}), 3},
+      {rm(2, 2, {4, 2, -7, 3}), rm(2, 2, {0.375, -0.25, -0.25, 0.5}), 2}, // lower triangle ignored
+      {realmat(3, 3, 0.0), realmat(3, 3, 0.0), 0},
+      {rm(1, 1, {0.5}), rm(1, 1, {2}), 1},
+  };
+  for (const auto& c : cases) {
+    const realmat before = c.a;
+    int rank = -1;
+    const realmat g = invpsd(c.a, rank, 1e-13);
+    EXPECT_EQ(rank, c.rank);
+    EXPECT_LT(maxabs_diff(g, c.inverse), 1e-14 * 8);
+    EXPECT_TRUE(c.a == before);
+    EXPECT_LT(maxabs_diff(invpsd(c.a), c.inverse), 1e-14 * 8);
+  }
+}
+
+TEST(invpsd, messages) {
+  EXPECT_LIB_ERROR(invpsd(realmat()), "Error, realmat, invpsd, null matrix.");
+  EXPECT_LIB_ERROR(invpsd(realmat(2, 3, 1.0)), "Error, realmat, invpsd, matrix not square.");
+  const realmat neg = rm(2, 2, {1, 0, 0, -1});
+  EXPECT_LIB_ERROR(invpsd(neg), "Error, dcnd, negative diagonal element");
+  EXPECT_TRUE(neg == rm(2, 2, {1, 0, 0, -1}));
+  EXPECT_LIB_WARN(invpsd(rm(1, 1, {2}), 1e-17),
+                  "Warning, realmat, invpsd, eps appears to be set too small.\n.");
+  for (double eps : {1e-17, 0.0}) {
+    testsupport::warning_log log;
+    int rank = -1;
+    const realmat g = invpsd(rm(2, 2, {4, 2, 2, 3}), rank, eps);
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0], "Warning, realmat, invpsd, eps appears to be set too small.\n.");
+    EXPECT_EQ(rank, 2);
+    EXPECT_LT(maxabs_diff(g, rm(2, 2, {0.375, -0.25, -0.25, 0.5})), 1e-15);
+  }
+}
+
+TEST(invpsd, singular_symmetric_input_gives_a_generalized_inverse) {
+  std::mt19937 gen(11);
+  for (int n = 1; n <= 8; ++n) {
+    for (int r = 0; r <= n; ++r) {
+      const realmat s = to_realmat(n, n, random_psd(n, r, gen));
+      int rank = -1;
+      const realmat g = invpsd(s, rank);
+      EXPECT_EQ(rank, r);
+      Mat sv(xptr(s), xptr(s) + len(s)), gv(xptr(g), xptr(g) + len(g));
+      EXPECT_LE(maxabs_diff(s * g * s, s), sgs_bound(sv, gv, n)) << n << " " << r;
+      for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i)
+          EXPECT_EQ(g(i, j), g(j, i));
+    }
+  }
+}
+
+TEST(inv, inverts_and_reports_the_rank) {
+  struct {
+    realmat a;
+    realmat inverse;
+    int rank;
+  } cases[] = {
+      {rm(3, 3, {1, 2, 3, 0, 1, 4, 5, 6, 0}), rm(3, 3, {-24, 18, 5, 20, -15, -4, -5, 4, 1}), 3},
+      {rm(3, 3, {1, 2, 3, 2, 4, 6, 1, 1, 1}), rm(3, 3, {0, -0.5, 2, 0, 0.5, -1, 0, 0, 0}), 2},
+      {rm(1, 1, {-4}), rm(1, 1, {-0.25}), 1},
+      {rm(1, 1, {0}), rm(1, 1, {0}), 0},
+      {realmat(4, 4, 0.0), realmat(4, 4, 0.0), 0},
+      {rm(2, 2, {0, 1, 1, 0}), rm(2, 2, {0, 1, 1, 0}), 2},
+  };
+  for (const auto& c : cases) {
+    const realmat before = c.a;
+    int rank = -1;
+    const realmat g = inv(c.a, rank, 1e-13);
+    EXPECT_EQ(rank, c.rank);
+    EXPECT_LT(maxabs_diff(g, c.inverse), 1e-12);
+    EXPECT_TRUE(c.a == before);
+    EXPECT_LT(maxabs_diff(inv(c.a), c.inverse), 1e-12);
+  }
+}
+
+TEST(inv, messages) {
+  EXPECT_LIB_ERROR(inv(realmat()), "Error, realmat, inv, null matrix.");
+  EXPECT_LIB_ERROR(inv(realmat(3, 2, 1.0)), "Error, realmat, inv, matrix not square.");
+  EXPECT_LIB_WARN(inv(rm(1, 1, {2}), 0.0),
+                  "Warning, realmat, inv, eps appears to be set too small.\n");
+  testsupport::warning_log log;
+  int rank = -1;
+  const realmat g = inv(rm(2, 2, {2, 1, 1, 1}), rank, 1e-17);
+  ASSERT_EQ(log.messages().size(), 1u);
+  EXPECT_EQ(log.messages()[0], "Warning, realmat, inv, eps appears to be set too small.\n");
+  EXPECT_EQ(rank, 2);
+  EXPECT_LT(maxabs_diff(g, rm(2, 2, {1, -1, -1, 2})), 1e-15);
+}
+
+TEST(solve, solves_in_place_and_counts_deficient_pivots) {
+  realmat a = rm(3, 3, {1, 2, 3, 0, 1, 4, 5, 6, 0});
+  realmat b = rm(3, 1, {1, 0, 0});
+  EXPECT_EQ(libcpp::solve(a, b), 0);
+  EXPECT_LT(maxabs_diff(b, rm(3, 1, {-24, 20, -5})), 1e-12);
+  realmat s = rm(2, 2, {1, 2, 2, 4});
+  realmat c = rm(2, 1, {1, 1});
+  EXPECT_GT(libcpp::solve(s, c), 0);
+  realmat n1, n2;
+  EXPECT_EQ(libcpp::solve(n1, n2), 0);
+  realmat a3(3, 3, 1.0), b2(2, 1, 1.0);
+  EXPECT_LIB_ERROR(libcpp::solve(a3, b2), "Error, solve, bad dimensions");
+  realmat a23(2, 3, 1.0), b22(2, 1, 1.0);
+  EXPECT_LIB_ERROR(libcpp::solve(a23, b22), "Error, solve, bad dimensions");
+}
+
+TEST(psdsol, solves_in_place_and_returns_the_rank) {
+  realmat a = rm(1, 1, {4});
+  realmat b = rm(1, 1, {2});
+  EXPECT_EQ(libcpp::psdsol(a, b), 1);
+  EXPECT_EQ(b[1], 0.5);
+  realmat s = rm(3, 3, {1, 1, 2, 1, 2, 3, 2, 3, 6});
+  realmat x = rm(3, 1, {1, 0, 0});
+  EXPECT_EQ(libcpp::psdsol(s, x), 3);
+  EXPECT_LT(maxabs_diff(x, rm(3, 1, {3, 0, -1})), 1e-13);
+  realmat v = rm(2, 2, {1, 2, 2, 4});
+  realmat y = rm(2, 1, {1, 2});
+  EXPECT_EQ(libcpp::psdsol(v, y), 1);
+  realmat n1, n2;
+  EXPECT_EQ(libcpp::psdsol(n1, n2), 0);
+  realmat a3(3, 3, 1.0), b2(2, 1, 1.0);
+  EXPECT_LIB_ERROR(libcpp::psdsol(a3, b2), "Error, psdsol, bad dimensions");
 }
 
 } // namespace
