@@ -506,6 +506,18 @@ TEST(svd, diagonal_with_a_negative_element) {
   EXPECT_TRUE(V == to_realmat(from_rows(2, 2, {0, 1, 1, 0})));
 }
 
+TEST(svd, non_finite_input_has_rank_zero) {
+  testsupport::warning_log log;
+  realmat U, s, V;
+  dense a = from_rows(2, 3, {1, 2, 3, 4, 5, 6});
+  a(1, 2) = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(libcpp::svd(to_realmat(a), U, s, V), 0);
+  a(1, 2) = std::nan("");
+  EXPECT_EQ(libcpp::svd(to_realmat(a), U, s, V), 0);
+  ASSERT_EQ(log.messages().size(), 2u);
+  EXPECT_EQ(log.messages()[1], "Warning, dsvd, matrix has an element that is not finite");
+}
+
 TEST(svd, refuses_a_null_matrix) {
   realmat U, s, V;
   EXPECT_LIB_ERROR(libcpp::svd(realmat(), U, s, V), "Error, svd, null matrix");
