@@ -31,3 +31,4 @@
 #include "kronprd.h"
 #include "dgmprd.h"
 #include "dgmcpy.h"
+#include "nlopt.h"
