@@ -5,3 +5,5 @@
 #include "libcpp.h"
 #include "mcmc.h"
 #include "likehood.h"
+#include "proposal.h"
+#include "asymptotics.h"
