@@ -410,6 +410,8 @@ struct pair_case {
   bool kept; // r^2 > 1/2: the coefficient survives the t-ratio test
 };
 
+void PrintTo(const pair_case& c, std::ostream* os) { *os << "r = " << c.r; }
+
 class conditional_pair : public ::testing::TestWithParam<pair_case> {};
 
 TEST_P(conditional_pair, regression_of_the_first_on_the_second) {
@@ -443,6 +445,24 @@ INSTANTIATE_TEST_SUITE_P(correlations, conditional_pair,
                            return std::string(r < 0 ? "minus" : "plus") + std::to_string(std::abs(r)) +
                                   (info.param.kept ? "_kept" : "_dropped");
                          });
+
+TEST(conditional_move, a_dropped_coefficient_is_solved_out_of_the_regression) {
+  // Parameter 1 on 2 and 3: B = (0.9, 0.1), s^2 = 0.18; the t-ratio of the
+  // 0.1 is 0.1 / sqrt(0.18) < 1, so the move is the regression on 2 alone,
+  // B = 0.9 with s^2 = 1 - 0.81.
+  const realmat V = mat(3, 3, {1.0, 0.9, 0.1, 0.9, 1.0, 0.0, 0.1, 0.0, 1.0});
+  const realmat mu = col({0.0, 2.0, -1.0});
+  std::ostringstream detail;
+  conditional_move m({grp(1.0, "1:3", V, mu)}, detail, false);
+  const realmat x = col({0.5, 1.0, 3.0});
+  realmat y = x;
+  y[1] = -0.4;
+  const double mean = x[1] + 0.9 * (x[2] - mu[2]);
+  const double cs = std::sqrt(0.19);
+  const double z = (y[1] - mean) / cs;
+  EXPECT_NEAR(m(x, y).log_value,
+              std::log(1.0 / 3) - std::log(cs * std::sqrt(2.0 * M_PI)) - 0.5 * z * z, 1e-12);
+}
 
 TEST(conditional_move, parameters_of_other_groups_are_not_regressors_and_fixed_ones_never_move) {
   std::ostringstream detail;
@@ -576,14 +596,21 @@ realmat sample_cov(const realmat& draws) {
 
 struct chain_case {
   const char* name;
+  double mean_tol; // in standard deviations of the target, at least 5 standard errors
+  double cov_tol;  // in products of standard deviations
   std::function<libdorl::proposal_base*(const realmat& mu, const realmat& Sigma)> make;
 };
+
+void PrintTo(const chain_case& c, std::ostream* os) { *os << c.name; }
 
 class chain_target : public ::testing::TestWithParam<chain_case> {};
 
 TEST_P(chain_target, reproduces_the_targets_mean_and_covariance) {
+  // Parameters 1 and 2 correlated 0.8, so that their regressions keep the
+  // coefficient (t-ratio 0.8 / 0.6 > 1).
   const realmat mu = col({1.0, -2.0, 0.5});
-  const realmat Sigma = mat(3, 3, {1.0, 0.6, 0.0, 0.6, 2.0, 0.3, 0.0, 0.3, 0.5});
+  const double c12 = 0.8 * std::sqrt(2.0);
+  const realmat Sigma = mat(3, 3, {1.0, c12, 0.0, c12, 2.0, 0.3, 0.0, 0.3, 0.5});
   testsupport::quad_log log;
   testsupport::quad_usrmod model(3);
   model.record = false;
@@ -591,20 +618,21 @@ TEST_P(chain_target, reproduces_the_targets_mean_and_covariance) {
   testsupport::quad_likehood like(model, crit);
   std::unique_ptr<libdorl::proposal_base> prop(GetParam().make(mu, Sigma));
   libdorl::dorl_mcmc chain(*prop, like, model);
-  const int S = 60000;
-  chain.set_simulation_size(S);
   int seed = 8675309;
   realmat rho = mu, sim_rho, sim_stats, sim_pi;
+  chain.set_simulation_size(10000);
   chain.draw(seed, rho, sim_rho, sim_stats, sim_pi); // burn-in
+  chain.set_simulation_size(100000);
   chain.draw(seed, rho, sim_rho, sim_stats, sim_pi);
   const realmat m = sample_mean(sim_rho);
   const realmat c = sample_cov(sim_rho);
-  // Wide bands: the draws are autocorrelated (effective size well below S).
+  // The draws are autocorrelated (effective size well below S): the bands
+  // come from the spread over many seeds.
   for (int i = 1; i <= 3; ++i) {
     const double sd = std::sqrt(Sigma(i, i));
-    EXPECT_NEAR(m[i], mu[i], 0.06 * sd) << "mean " << i;
+    EXPECT_NEAR(m[i], mu[i], GetParam().mean_tol * sd) << "mean " << i;
     for (int j = 1; j <= 3; ++j)
-      EXPECT_NEAR(c(i, j), Sigma(i, j), 0.08 * sd * std::sqrt(Sigma(j, j)))
+      EXPECT_NEAR(c(i, j), Sigma(i, j), GetParam().cov_tol * sd * std::sqrt(Sigma(j, j)))
           << "cov " << i << "," << j;
   }
 }
@@ -612,16 +640,22 @@ TEST_P(chain_target, reproduces_the_targets_mean_and_covariance) {
 INSTANTIATE_TEST_SUITE_P(
     proposals, chain_target,
     ::testing::Values(
-        chain_case{"group_move",
+        chain_case{"group_move", 0.06, 0.12,
                    [](const realmat& mu, const realmat& Sigma) -> libdorl::proposal_base* {
                      const realmat V12 = (2.0 * 1.0) * Sigma(intvec("1,2"), intvec("1,2"));
                      return new group_move({grp(2.0, "1,2", V12, mu(intvec("1,2"), 1)),
                                             grp(1.0, "3", mat(1, 1, {1.0}), col({mu[3]}))});
                    }},
-        chain_case{"conditional_move",
+        chain_case{"conditional_move", 0.2, 0.2,
                    [](const realmat& mu, const realmat& Sigma) -> libdorl::proposal_base* {
+                     // The move adds the regression's prediction to the current
+                     // value, so the return move needs about -2 times the
+                     // prediction: acceptance falls as exp(-2 (prediction / s)^2).
+                     // A proposal variance nine times the target's keeps the
+                     // predictions small against the conditional scale s.
                      static std::ostringstream detail;
-                     return new conditional_move({grp(1.0, "1:3", Sigma, mu)}, detail, false);
+                     return new conditional_move({grp(1.0, "1:3", 9.0 * Sigma, mu)}, detail,
+                                                 false);
                    }}),
     [](const ::testing::TestParamInfo<chain_case>& info) { return std::string(info.param.name); });
 
