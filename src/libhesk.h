@@ -3,3 +3,4 @@
 #pragma once
 
 #include "libcpp.h"
+#include "squash.h"
