@@ -5,3 +5,6 @@
 #pragma once
 
 #include "liberr.h"
+#include "intvec.h"
+#include "realmat.h"
+#include "dgmpnt.h"
