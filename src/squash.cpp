@@ -46,18 +46,29 @@ double gst0(double x, double c) {
   return (c * 4.0) * L - (c + c);
 }
 
+// A saturated weight (0 or 1) has slope and curvature 0; the formulas give
+// that too, except for c = 0, where they would divide 0 by 0.
 double gst1(double x, double& d1, double c) {
   const double L = logistic_weight(x, c);
-  const double t = (L - L * L) / c;
-  d1 = (c * 4.0) * t;
+  if (L == 0.0 || L == 1.0) {
+    d1 = 0.0;
+  } else {
+    const double t = (L - L * L) / c;
+    d1 = (c * 4.0) * t;
+  }
   return (c * 4.0) * L - (c + c);
 }
 
 double gst2(double x, double& d1, double& d2, double c) {
   const double L = logistic_weight(x, c);
-  const double t = (L - L * L) / c;
-  d1 = (c * 4.0) * t;
-  d2 = (c * 4.0) * ((t - 2.0 * L * t) / c);
+  if (L == 0.0 || L == 1.0) {
+    d1 = 0.0;
+    d2 = 0.0;
+  } else {
+    const double t = (L - L * L) / c;
+    d1 = (c * 4.0) * t;
+    d2 = (c * 4.0) * ((t - 2.0 * L * t) / c);
+  }
   return (c * 4.0) * L - (c + c);
 }
 

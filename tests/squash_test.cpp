@@ -123,6 +123,17 @@ TEST(Squash, LimitsStayFinite) {
   }
 }
 
+// A zero scale is the limit of a shrinking bound: 0 with no slope away
+// from x = 0.
+TEST(Squash, LogisticZeroScale) {
+  for (double x : {-3.0, -1e-3, 2.0, 1e300}) {
+    double d1 = -1, d2 = -1;
+    EXPECT_EQ(libhesk::gst2(x, d1, d2, 0.0), 0.0) << x;
+    EXPECT_EQ(d1, 0.0) << x;
+    EXPECT_EQ(d2, 0.0) << x;
+  }
+}
+
 TEST(SmoothMax, Constants) {
   const smomax m(0.1);
   EXPECT_EQ(m.thresh, 0.1);
