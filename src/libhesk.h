@@ -4,3 +4,4 @@
 
 #include "libcpp.h"
 #include "squash.h"
+#include "ufunc.h"
