@@ -3,3 +3,6 @@
 #pragma once
 
 #include "libcpp.h"
+#include "storage.h"
+#include "drinv.h"
+#include "factor.h"
