@@ -5,3 +5,14 @@
 #pragma once
 
 #include "liberr.h"
+#include "ran.h"
+#include "unsk.h"
+#include "gchirv.h"
+#include "fmt.h"
+#include "starbox.h"
+#include "cutstr.h"
+#include "intvec.h"
+#include "realmat.h"
+#include "dgmpnt.h"
+#include "edf.h"
+#include "edfobj.h"
