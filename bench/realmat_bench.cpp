@@ -1,10 +1,13 @@
 // realmat products against a plain pointer loop of the same accumulation
 // order (zero the result column, then add column k of A times B(k, j) for
-// k ascending) writing into a preallocated buffer. The plain loops are kept
-// out of line, as the library kernels are, so both pay one call.
+// k ascending; for A'B, contiguous dot products). Like the library, the
+// plain loops take a fresh result buffer from operator new on every call and
+// are kept out of line, so the ratio measures what realmat adds: the shape
+// checks and the wrapping of the result.
 #include <benchmark/benchmark.h>
 
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "realmat.h"
 
@@ -12,27 +15,33 @@ namespace {
 
 realmat filled(int n, double start) {
   realmat a(n, n);
-  for (int k = 1; k <= n * n; ++k) a[k] = start + 0.001 * k;
+  for (int k = 1; k <= n * n; ++k)
+    a[k] = start + 0.001 * k;
   return a;
 }
 
-[[gnu::noinline]] void plain_product(const double* a, const double* b, double* c, int m, int p, int n) {
+[[gnu::noinline]] void plain_product(const double* a, const double* b, double* c, int m, int p,
+                                     int n) {
   for (int j = 0; j < n; ++j) {
     double* cj = c + j * m;
-    for (int i = 0; i < m; ++i) cj[i] = 0.0;
+    for (int i = 0; i < m; ++i)
+      cj[i] = 0.0;
     for (int k = 0; k < p; ++k) {
       const double bkj = b[j * p + k];
       const double* ak = a + k * m;
-      for (int i = 0; i < m; ++i) cj[i] += ak[i] * bkj;
+      for (int i = 0; i < m; ++i)
+        cj[i] += ak[i] * bkj;
     }
   }
 }
 
-[[gnu::noinline]] void plain_tprod(const double* a, const double* b, double* c, int m, int p, int n) {
+[[gnu::noinline]] void plain_tprod(const double* a, const double* b, double* c, int m, int p,
+                                   int n) {
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < p; ++j) {
       double s = 0.0;
-      for (int k = 0; k < m; ++k) s += a[j * m + k] * b[i * m + k];
+      for (int k = 0; k < m; ++k)
+        s += a[j * m + k] * b[i * m + k];
       c[i * p + j] = s;
     }
 }
@@ -51,10 +60,10 @@ void BM_plain_product(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const realmat a = filled(n, 1.0);
   const realmat b = filled(n, -0.5);
-  std::vector<double> c(static_cast<size_t>(n) * n);
   for (auto _ : state) {
-    plain_product(xptr(a), xptr(b), c.data(), n, n, n);
-    benchmark::DoNotOptimize(c.data());
+    std::unique_ptr<double[]> c(new (std::nothrow) double[static_cast<size_t>(n) * n]);
+    plain_product(xptr(a), xptr(b), c.get(), n, n, n);
+    benchmark::DoNotOptimize(c.get());
     benchmark::ClobberMemory();
   }
 }
@@ -73,10 +82,10 @@ void BM_plain_tprod(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const realmat a = filled(n, 1.0);
   const realmat b = filled(n, -0.5);
-  std::vector<double> c(static_cast<size_t>(n) * n);
   for (auto _ : state) {
-    plain_tprod(xptr(a), xptr(b), c.data(), n, n, n);
-    benchmark::DoNotOptimize(c.data());
+    std::unique_ptr<double[]> c(new (std::nothrow) double[static_cast<size_t>(n) * n]);
+    plain_tprod(xptr(a), xptr(b), c.get(), n, n, n);
+    benchmark::DoNotOptimize(c.get());
     benchmark::ClobberMemory();
   }
 }

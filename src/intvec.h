@@ -12,25 +12,27 @@
 
 class intvec {
 private:
-  int len_;  // element count
-  int* x_;   // owned buffer, at least len_ elements; null for the null vector
+  int len_; // element count
+  int* x_;  // owned buffer, at least len_ elements; null for the null vector
 
   friend struct intvec_kernel;
 
 public:
   intvec();
-  intvec(int n);          // n elements, unset; n <= 0 is an error
-  intvec(int n, int v);   // n elements, each v
-  intvec(const char* s);  // parses an index string; blanks only give the null vector
+  intvec(int n);         // n elements, unset; n <= 0 is an error
+  intvec(int n, int v);  // n elements, each v
+  intvec(const char* s); // parses an index string; blanks only give the null vector
   intvec(const intvec& a);
   ~intvec();
 
   int& operator[](int k) {
-    if (k < 1 || k > len_) liberr::error("Error, intvec, CHECK_ALL_INTVEC_INDEXES, index out of range.");
+    if (k < 1 || k > len_)
+      liberr::error("Error, intvec, CHECK_ALL_INTVEC_INDEXES, index out of range.");
     return x_[k - 1];
   }
   const int& operator[](int k) const {
-    if (k < 1 || k > len_) liberr::error("Error, intvec, CHECK_ALL_INTVEC_INDEXES, index out of range.");
+    if (k < 1 || k > len_)
+      liberr::error("Error, intvec, CHECK_ALL_INTVEC_INDEXES, index out of range.");
     return x_[k - 1];
   }
   int& check(int k);
@@ -73,7 +75,7 @@ bool operator>=(const intvec& a, const intvec& b);
 
 int len(const intvec& a);
 int* ixptr(const intvec& a);
-void fill(intvec& a, int v);  // a null vector stays unchanged
+void fill(intvec& a, int v); // a null vector stays unchanged
 
 // a, a+1, ..., b, or a, a-1, ..., b when a > b; never null.
 intvec seq(int a, int b);

@@ -23,7 +23,8 @@ struct realmat_kernel {
   // element count that int cannot hold is refused like a failed allocation)
   // or the allocation fails.
   static std::unique_ptr<double[]> alloc(long long n) {
-    if (n < 1 || n > INT_MAX) return nullptr;
+    if (n < 1 || n > INT_MAX)
+      return nullptr;
     return std::unique_ptr<double[]>(new (std::nothrow) double[static_cast<size_t>(n)]);
   }
   // Hands the r x c buffer to a, releasing a's old buffer.
@@ -53,7 +54,8 @@ struct realmat_kernel {
     const double* x = t.x_;
     for (int j = 0; j < p; ++j) {
       double* o = out + j;
-      for (int i = 0; i < m; ++i) o[static_cast<size_t>(i) * p] = *x++;
+      for (int i = 0; i < m; ++i)
+        o[static_cast<size_t>(i) * p] = *x++;
     }
   }
   static int vrows(const trealmat& t) { return t.rows_; }
@@ -69,29 +71,37 @@ using K = realmat_kernel;
 realmat::realmat() : rows_(0), cols_(0), len_(0), x_(nullptr) {}
 
 realmat::realmat(int r, int c) : rows_(0), cols_(0), len_(0), x_(nullptr) {
-  if (r <= 0) liberr::error("Error, realmat, realmat, number of rows not positive.");
-  if (c <= 0) liberr::error("Error, realmat, realmat, number of columns not positive.");
+  if (r <= 0)
+    liberr::error("Error, realmat, realmat, number of rows not positive.");
+  if (c <= 0)
+    liberr::error("Error, realmat, realmat, number of columns not positive.");
   std::unique_ptr<double[]> buf = K::alloc(static_cast<long long>(r) * c);
-  if (!buf) liberr::error("Error, realmat, realmat, operator new failed.");
+  if (!buf)
+    liberr::error("Error, realmat, realmat, operator new failed.");
   K::adopt(*this, std::move(buf), r, c);
 }
 
 realmat::realmat(int r, int c, double v) : realmat(r, c) {
-  for (int k = 0; k < len_; ++k) x_[k] = v;
+  for (int k = 0; k < len_; ++k)
+    x_[k] = v;
 }
 
 realmat::realmat(const realmat& a) : rows_(0), cols_(0), len_(0), x_(nullptr) {
-  if (a.len_ < 1) return;
+  if (a.len_ < 1)
+    return;
   std::unique_ptr<double[]> buf = K::alloc(a.len_);
-  if (!buf) liberr::error("Error, realmat, realmat, operator new failed.");
+  if (!buf)
+    liberr::error("Error, realmat, realmat, operator new failed.");
   std::memcpy(buf.get(), a.x_, sizeof(double) * static_cast<size_t>(a.len_));
   K::adopt(*this, std::move(buf), a.rows_, a.cols_);
 }
 
 realmat::realmat(const trealmat& t) : rows_(0), cols_(0), len_(0), x_(nullptr) {
-  if (len(t) == 0) return;
+  if (len(t) == 0)
+    return;
   std::unique_ptr<double[]> buf = K::alloc(len(t));
-  if (!buf) liberr::error("Error, realmat, realmat, operator new failed.");
+  if (!buf)
+    liberr::error("Error, realmat, realmat, operator new failed.");
   K::transpose(t, buf.get());
   K::adopt(*this, std::move(buf), rows(t), cols(t));
 }
@@ -99,12 +109,14 @@ realmat::realmat(const trealmat& t) : rows_(0), cols_(0), len_(0), x_(nullptr) {
 realmat::~realmat() { delete[] x_; }
 
 double& realmat::check(int k) {
-  if (k < 1 || k > len_) liberr::error("Error, realmat, check, index out of range.");
+  if (k < 1 || k > len_)
+    liberr::error("Error, realmat, check, index out of range.");
   return x_[k - 1];
 }
 
 const double& realmat::check(int k) const {
-  if (k < 1 || k > len_) liberr::error("Error, realmat, check, index out of range.");
+  if (k < 1 || k > len_)
+    liberr::error("Error, realmat, check, index out of range.");
   return x_[k - 1];
 }
 
@@ -125,12 +137,15 @@ void realmat::resize(int r, int c) {
     K::make_null(*this);
     return;
   }
-  if (r < 1) liberr::error("Error, realmat, resize, number of rows not positive.");
-  if (c < 1) liberr::error("Error, realmat, resize, number of columns not positive.");
+  if (r < 1)
+    liberr::error("Error, realmat, resize, number of rows not positive.");
+  if (c < 1)
+    liberr::error("Error, realmat, resize, number of columns not positive.");
   const long long n = static_cast<long long>(r) * c;
   if (n > len_) {
     std::unique_ptr<double[]> buf = K::alloc(n);
-    if (!buf) liberr::error("Error, realmat, resize, operator new failed.");
+    if (!buf)
+      liberr::error("Error, realmat, resize, operator new failed.");
     delete[] x_;
     x_ = buf.release();
   }
@@ -141,18 +156,22 @@ void realmat::resize(int r, int c) {
 
 void realmat::resize(int r, int c, double v) {
   resize(r, c);
-  if (len_ == 0) liberr::error("Error, resize, cannot fill a null realmat");
-  for (int k = 0; k < len_; ++k) x_[k] = v;
+  if (len_ == 0)
+    liberr::error("Error, resize, cannot fill a null realmat");
+  for (int k = 0; k < len_; ++k)
+    x_[k] = v;
 }
 
 realmat& realmat::operator=(const realmat& b) {
-  if (this == &b) return *this;
+  if (this == &b)
+    return *this;
   if (b.len_ <= 0) {
     K::make_null(*this);
     return *this;
   }
   std::unique_ptr<double[]> buf = K::alloc(b.len_);
-  if (!buf) liberr::error("Error, realmat, operator =, operator new failed.");
+  if (!buf)
+    liberr::error("Error, realmat, operator =, operator new failed.");
   std::memcpy(buf.get(), b.x_, sizeof(double) * static_cast<size_t>(b.len_));
   K::adopt(*this, std::move(buf), b.rows_, b.cols_);
   return *this;
@@ -164,8 +183,9 @@ realmat& realmat::operator=(const trealmat& t) {
     return *this;
   }
   std::unique_ptr<double[]> buf = K::alloc(len(t));
-  if (!buf) liberr::error("Error, realmat, realmat, operator new failed.");
-  K::transpose(t, buf.get());  // also right when t views this matrix
+  if (!buf)
+    liberr::error("Error, realmat, realmat, operator new failed.");
+  K::transpose(t, buf.get()); // also right when t views this matrix
   K::adopt(*this, std::move(buf), rows(t), cols(t));
   return *this;
 }
@@ -176,30 +196,38 @@ realmat& realmat::operator=(const trealmat& t) {
 realmat& realmat::operator+=(const realmat& b) {
   if (rows_ != b.rows_ || cols_ != b.cols_)
     liberr::error("Error, realmat, operator +=, matrices not conformable.");
-  if (len_ == 0) liberr::error("Error, realmat, operator +=, null matrix.");
+  if (len_ == 0)
+    liberr::error("Error, realmat, operator +=, null matrix.");
   const double* bx = b.x_;
-  for (int k = 0; k < len_; ++k) x_[k] += bx[k];
+  for (int k = 0; k < len_; ++k)
+    x_[k] += bx[k];
   return *this;
 }
 
 realmat& realmat::operator-=(const realmat& b) {
   if (rows_ != b.rows_ || cols_ != b.cols_)
     liberr::error("Error, realmat, operator -=, matrices not conformable.");
-  if (len_ == 0) liberr::error("Error, realmat, operator -=, null matrix.");
+  if (len_ == 0)
+    liberr::error("Error, realmat, operator -=, null matrix.");
   const double* bx = b.x_;
-  for (int k = 0; k < len_; ++k) x_[k] -= bx[k];
+  for (int k = 0; k < len_; ++k)
+    x_[k] -= bx[k];
   return *this;
 }
 
 realmat& realmat::operator++() {
-  if (len_ == 0) liberr::error("Error, realmat, operator ++, can't increment a null matrix.");
-  for (int k = 0; k < len_; ++k) x_[k] += 1.0;
+  if (len_ == 0)
+    liberr::error("Error, realmat, operator ++, can't increment a null matrix.");
+  for (int k = 0; k < len_; ++k)
+    x_[k] += 1.0;
   return *this;
 }
 
 realmat& realmat::operator--() {
-  if (len_ == 0) liberr::error("Error, realmat, operator --, can't decrement a null matrix.");
-  for (int k = 0; k < len_; ++k) x_[k] -= 1.0;
+  if (len_ == 0)
+    liberr::error("Error, realmat, operator --, can't decrement a null matrix.");
+  for (int k = 0; k < len_; ++k)
+    x_[k] -= 1.0;
   return *this;
 }
 
@@ -218,20 +246,25 @@ realmat realmat::operator--(int) {
 realmat operator+(const realmat& a, const realmat& b) {
   if (rows(a) != rows(b) || cols(a) != cols(b))
     liberr::error("Error, realmat, operator +, matrices not conformable.");
-  if (len(a) == 0) liberr::error("Error, realmat, operator +, null matrix.");
+  if (len(a) == 0)
+    liberr::error("Error, realmat, operator +, null matrix.");
   std::unique_ptr<double[]> buf = K::alloc(len(a));
-  if (!buf) liberr::error("Error, realmat, operator +, operator new failed.");
+  if (!buf)
+    liberr::error("Error, realmat, operator +, operator new failed.");
   const double* ax = xptr(a);
   const double* bx = xptr(b);
   double* cx = buf.get();
-  for (int k = 0; k < len(a); ++k) cx[k] = ax[k] + bx[k];
+  for (int k = 0; k < len(a); ++k)
+    cx[k] = ax[k] + bx[k];
   return K::wrap(std::move(buf), rows(a), cols(a));
 }
 
 realmat operator+(const realmat& a) {
-  if (len(a) == 0) liberr::error("Error, realmat, operator +, null matrix.");
+  if (len(a) == 0)
+    liberr::error("Error, realmat, operator +, null matrix.");
   std::unique_ptr<double[]> buf = K::alloc(len(a));
-  if (!buf) liberr::error("Error, realmat, operator +, operator new failed.");
+  if (!buf)
+    liberr::error("Error, realmat, operator +, operator new failed.");
   std::memcpy(buf.get(), xptr(a), sizeof(double) * static_cast<size_t>(len(a)));
   return K::wrap(std::move(buf), rows(a), cols(a));
 }
@@ -239,52 +272,64 @@ realmat operator+(const realmat& a) {
 realmat operator-(const realmat& a, const realmat& b) {
   if (rows(a) != rows(b) || cols(a) != cols(b))
     liberr::error("Error, realmat, operator -, matrices not conformable.");
-  if (len(a) == 0) liberr::error("Error, realmat, operator -, null matrix.");
+  if (len(a) == 0)
+    liberr::error("Error, realmat, operator -, null matrix.");
   std::unique_ptr<double[]> buf = K::alloc(len(a));
-  if (!buf) liberr::error("Error, realmat, operator -, operator new failed.");
+  if (!buf)
+    liberr::error("Error, realmat, operator -, operator new failed.");
   const double* ax = xptr(a);
   const double* bx = xptr(b);
   double* cx = buf.get();
-  for (int k = 0; k < len(a); ++k) cx[k] = ax[k] - bx[k];
+  for (int k = 0; k < len(a); ++k)
+    cx[k] = ax[k] - bx[k];
   return K::wrap(std::move(buf), rows(a), cols(a));
 }
 
 realmat operator-(const realmat& a) {
-  if (len(a) == 0) liberr::error("Error, realmat, operator -, null matrix.");
+  if (len(a) == 0)
+    liberr::error("Error, realmat, operator -, null matrix.");
   std::unique_ptr<double[]> buf = K::alloc(len(a));
-  if (!buf) liberr::error("Error, realmat, operator -, operator new failed.");
+  if (!buf)
+    liberr::error("Error, realmat, operator -, operator new failed.");
   const double* ax = xptr(a);
   double* cx = buf.get();
-  for (int k = 0; k < len(a); ++k) cx[k] = -ax[k];
+  for (int k = 0; k < len(a); ++k)
+    cx[k] = -ax[k];
   return K::wrap(std::move(buf), rows(a), cols(a));
 }
 
 realmat operator*(const realmat& a, const realmat& b) {
-  if (cols(a) != rows(b)) liberr::error("Error, realmat, operator *, matrices not conformable.");
-  if (len(a) == 0) liberr::error("Error, realmat, operator *, null matrix.");
+  if (cols(a) != rows(b))
+    liberr::error("Error, realmat, operator *, matrices not conformable.");
+  if (len(a) == 0)
+    liberr::error("Error, realmat, operator *, null matrix.");
   const int m = rows(a);
   const int p = cols(a);
   const int n = cols(b);
   std::unique_ptr<double[]> buf = K::alloc(static_cast<long long>(m) * n);
-  if (!buf) liberr::error("Error, realmat, operator *, operator new failed.");
+  if (!buf)
+    liberr::error("Error, realmat, operator *, operator new failed.");
   const double* ax = xptr(a);
   const double* bx = xptr(b);
   double* cx = buf.get();
   if (m == 1 && n == 1) {
     double s = 0.0;
-    for (int k = 0; k < p; ++k) s += ax[k] * bx[k];
+    for (int k = 0; k < p; ++k)
+      s += ax[k] * bx[k];
     cx[0] = s;
   } else {
     // C(:, j) = sum over k of A(:, k) * B(k, j), k ascending; the inner loop
     // runs down contiguous columns.
     for (int j = 0; j < n; ++j) {
       double* cj = cx + static_cast<size_t>(j) * m;
-      for (int i = 0; i < m; ++i) cj[i] = 0.0;
+      for (int i = 0; i < m; ++i)
+        cj[i] = 0.0;
       const double* bj = bx + static_cast<size_t>(j) * p;
       for (int k = 0; k < p; ++k) {
         const double bkj = bj[k];
         const double* ak = ax + static_cast<size_t>(k) * m;
-        for (int i = 0; i < m; ++i) cj[i] += ak[i] * bkj;
+        for (int i = 0; i < m; ++i)
+          cj[i] += ak[i] * bkj;
       }
     }
   }
@@ -292,24 +337,30 @@ realmat operator*(const realmat& a, const realmat& b) {
 }
 
 realmat operator*(double s, const realmat& a) {
-  if (len(a) == 0) liberr::error("Error, realmat, operator *, null matrix.");
+  if (len(a) == 0)
+    liberr::error("Error, realmat, operator *, null matrix.");
   std::unique_ptr<double[]> buf = K::alloc(len(a));
-  if (!buf) liberr::error("Error, realmat, operator *, operator new failed.");
+  if (!buf)
+    liberr::error("Error, realmat, operator *, operator new failed.");
   const double* ax = xptr(a);
   double* cx = buf.get();
-  for (int k = 0; k < len(a); ++k) cx[k] = s * ax[k];
+  for (int k = 0; k < len(a); ++k)
+    cx[k] = s * ax[k];
   return K::wrap(std::move(buf), rows(a), cols(a));
 }
 
 realmat operator*(const realmat& a, double s) { return s * a; }
 
 realmat operator/(const realmat& a, double s) {
-  if (len(a) == 0) liberr::error("Error, realmat, operator /, null matrix.");
+  if (len(a) == 0)
+    liberr::error("Error, realmat, operator /, null matrix.");
   std::unique_ptr<double[]> buf = K::alloc(len(a));
-  if (!buf) liberr::error("Error, realmat, operator /, operator new failed.");
+  if (!buf)
+    liberr::error("Error, realmat, operator /, operator new failed.");
   const double* ax = xptr(a);
   double* cx = buf.get();
-  for (int k = 0; k < len(a); ++k) cx[k] = ax[k] / s;
+  for (int k = 0; k < len(a); ++k)
+    cx[k] = ax[k] / s;
   return K::wrap(std::move(buf), rows(a), cols(a));
 }
 
@@ -327,49 +378,59 @@ bool same_shape(const realmat& a, const realmat& b) {
 } // namespace
 
 bool operator==(const realmat& a, const realmat& b) {
-  if (!same_shape(a, b)) return false;
+  if (!same_shape(a, b))
+    return false;
   const double* ax = xptr(a);
   const double* bx = xptr(b);
   for (int k = 0; k < len(a); ++k)
-    if (!(ax[k] == bx[k])) return false;
+    if (!(ax[k] == bx[k]))
+      return false;
   return true;
 }
 
 bool operator!=(const realmat& a, const realmat& b) { return !(a == b); }
 
 bool operator<(const realmat& a, const realmat& b) {
-  if (!same_shape(a, b) || len(a) == 0) return false;
+  if (!same_shape(a, b) || len(a) == 0)
+    return false;
   const double* ax = xptr(a);
   const double* bx = xptr(b);
   for (int k = 0; k < len(a); ++k)
-    if (ax[k] >= bx[k]) return false;
+    if (ax[k] >= bx[k])
+      return false;
   return true;
 }
 
 bool operator<=(const realmat& a, const realmat& b) {
-  if (!same_shape(a, b)) return false;
+  if (!same_shape(a, b))
+    return false;
   const double* ax = xptr(a);
   const double* bx = xptr(b);
   for (int k = 0; k < len(a); ++k)
-    if (ax[k] > bx[k]) return false;
+    if (ax[k] > bx[k])
+      return false;
   return true;
 }
 
 bool operator>(const realmat& a, const realmat& b) {
-  if (!same_shape(a, b) || len(a) == 0) return false;
+  if (!same_shape(a, b) || len(a) == 0)
+    return false;
   const double* ax = xptr(a);
   const double* bx = xptr(b);
   for (int k = 0; k < len(a); ++k)
-    if (ax[k] <= bx[k]) return false;
+    if (ax[k] <= bx[k])
+      return false;
   return true;
 }
 
 bool operator>=(const realmat& a, const realmat& b) {
-  if (!same_shape(a, b)) return false;
+  if (!same_shape(a, b))
+    return false;
   const double* ax = xptr(a);
   const double* bx = xptr(b);
   for (int k = 0; k < len(a); ++k)
-    if (ax[k] < bx[k]) return false;
+    if (ax[k] < bx[k])
+      return false;
   return true;
 }
 
@@ -378,16 +439,20 @@ bool operator>=(const realmat& a, const realmat& b) {
 
 void fill(realmat& a, double v) {
   double* x = xptr(a);
-  for (int k = 0; k < len(a); ++k) x[k] = v;
+  for (int k = 0; k < len(a); ++k)
+    x[k] = v;
 }
 
 realmat cbind(const realmat& a, const realmat& b) {
-  if (rows(a) != rows(b)) liberr::error("Error, realmat, cbind, matrices not conformable.");
-  if (len(a) == 0) liberr::error("Error, realmat, cbind, null matrix.");
+  if (rows(a) != rows(b))
+    liberr::error("Error, realmat, cbind, matrices not conformable.");
+  if (len(a) == 0)
+    liberr::error("Error, realmat, cbind, null matrix.");
   const long long c = static_cast<long long>(cols(a)) + cols(b);
   std::unique_ptr<double[]> buf =
       c > INT_MAX ? nullptr : K::alloc(static_cast<long long>(rows(a)) * c);
-  if (!buf) liberr::error("Error, realmat, cbind, operator new failed.");
+  if (!buf)
+    liberr::error("Error, realmat, cbind, operator new failed.");
   std::memcpy(buf.get(), xptr(a), sizeof(double) * static_cast<size_t>(len(a)));
   if (len(b) > 0)
     std::memcpy(buf.get() + len(a), xptr(b), sizeof(double) * static_cast<size_t>(len(b)));
@@ -395,34 +460,43 @@ realmat cbind(const realmat& a, const realmat& b) {
 }
 
 realmat rbind(const realmat& a, const realmat& b) {
-  if (cols(a) != cols(b)) liberr::error("Error, realmat, rbind, matrices not conformable.");
-  if (len(a) == 0) liberr::error("Error, realmat, rbind, null matrix.");
+  if (cols(a) != cols(b))
+    liberr::error("Error, realmat, rbind, matrices not conformable.");
+  if (len(a) == 0)
+    liberr::error("Error, realmat, rbind, null matrix.");
   const long long r = static_cast<long long>(rows(a)) + rows(b);
-  std::unique_ptr<double[]> buf =
-      r > INT_MAX ? nullptr : K::alloc(r * cols(a));
-  if (!buf) liberr::error("Error, realmat, rbind, operator new failed.");
+  std::unique_ptr<double[]> buf = r > INT_MAX ? nullptr : K::alloc(r * cols(a));
+  if (!buf)
+    liberr::error("Error, realmat, rbind, operator new failed.");
   const int ra = rows(a);
   const int rb = rows(b);
   const double* ax = xptr(a);
   const double* bx = xptr(b);
   double* cx = buf.get();
   for (int j = 0; j < cols(a); ++j) {
-    for (int i = 0; i < ra; ++i) *cx++ = *ax++;
-    for (int i = 0; i < rb; ++i) *cx++ = *bx++;
+    for (int i = 0; i < ra; ++i)
+      *cx++ = *ax++;
+    for (int i = 0; i < rb; ++i)
+      *cx++ = *bx++;
   }
   return K::wrap(std::move(buf), static_cast<int>(r), cols(a));
 }
 
 realmat diag(const realmat& v) {
-  if (rows(v) < 1 || cols(v) < 1) liberr::error("Error, realmat, diag, null matrix.");
-  if (cols(v) != 1) liberr::error("Error, realmat, diag, input is not a vector.");
+  if (rows(v) < 1 || cols(v) < 1)
+    liberr::error("Error, realmat, diag, null matrix.");
+  if (cols(v) != 1)
+    liberr::error("Error, realmat, diag, input is not a vector.");
   const int n = rows(v);
   std::unique_ptr<double[]> buf = K::alloc(static_cast<long long>(n) * n);
-  if (!buf) liberr::error("Error, realmat, diag, operator new failed.");
+  if (!buf)
+    liberr::error("Error, realmat, diag, operator new failed.");
   double* cx = buf.get();
   const double* vx = xptr(v);
-  for (long long k = 0; k < static_cast<long long>(n) * n; ++k) cx[k] = 0.0;
-  for (int i = 0; i < n; ++i) cx[static_cast<size_t>(i) * n + i] = vx[i];
+  for (long long k = 0; k < static_cast<long long>(n) * n; ++k)
+    cx[k] = 0.0;
+  for (int i = 0; i < n; ++i)
+    cx[static_cast<size_t>(i) * n + i] = vx[i];
   return K::wrap(std::move(buf), n, n);
 }
 
@@ -430,13 +504,16 @@ realmat diag(const realmat& v) {
 // Transposed view products
 
 realmat operator*(const trealmat& t, const realmat& b) {
-  const int m = K::vrows(t);  // A is m x p
+  const int m = K::vrows(t); // A is m x p
   const int p = K::vcols(t);
-  if (m != rows(b)) liberr::error("Error, realmat, operator *, matrices not conformable.");
-  if (len(t) == 0) liberr::error("Error, realmat, operator *, null matrix.");
+  if (m != rows(b))
+    liberr::error("Error, realmat, operator *, matrices not conformable.");
+  if (len(t) == 0)
+    liberr::error("Error, realmat, operator *, null matrix.");
   const int n = cols(b);
   std::unique_ptr<double[]> buf = K::alloc(static_cast<long long>(p) * n);
-  if (!buf) liberr::error("Error, realmat, operator *, operator new failed.");
+  if (!buf)
+    liberr::error("Error, realmat, operator *, operator new failed.");
   const double* ax = K::vptr(t);
   const double* bx = xptr(b);
   double* cx = buf.get();
@@ -447,7 +524,8 @@ realmat operator*(const trealmat& t, const realmat& b) {
     for (int j = 0; j < p; ++j) {
       const double* aj = ax + static_cast<size_t>(j) * m;
       double s = 0.0;
-      for (int k = 0; k < m; ++k) s += aj[k] * bi[k];
+      for (int k = 0; k < m; ++k)
+        s += aj[k] * bi[k];
       ci[j] = s;
     }
   }
@@ -455,25 +533,347 @@ realmat operator*(const trealmat& t, const realmat& b) {
 }
 
 realmat operator*(const realmat& a, const trealmat& t) {
-  const int n = K::vrows(t);  // B is n x p
+  const int n = K::vrows(t); // B is n x p
   const int p = K::vcols(t);
-  if (cols(a) != p) liberr::error("Error, realmat, operator *, matrices not conformable.");
-  if (len(a) == 0) liberr::error("Error, realmat, operator *, null matrix.");
+  if (cols(a) != p)
+    liberr::error("Error, realmat, operator *, matrices not conformable.");
+  if (len(a) == 0)
+    liberr::error("Error, realmat, operator *, null matrix.");
   const int m = rows(a);
   std::unique_ptr<double[]> buf = K::alloc(static_cast<long long>(m) * n);
-  if (!buf) liberr::error("Error, realmat, operator *, operator new failed.");
+  if (!buf)
+    liberr::error("Error, realmat, operator *, operator new failed.");
   const double* ax = xptr(a);
   const double* bx = K::vptr(t);
   double* cx = buf.get();
   // C(:, i) = sum over k of a(:, k) * B(i, k), k ascending.
   for (int i = 0; i < n; ++i) {
     double* ci = cx + static_cast<size_t>(i) * m;
-    for (int r = 0; r < m; ++r) ci[r] = 0.0;
+    for (int r = 0; r < m; ++r)
+      ci[r] = 0.0;
     for (int k = 0; k < p; ++k) {
       const double bik = bx[static_cast<size_t>(k) * n + i];
       const double* ak = ax + static_cast<size_t>(k) * m;
-      for (int r = 0; r < m; ++r) ci[r] += ak[r] * bik;
+      for (int r = 0; r < m; ++r)
+        ci[r] += ak[r] * bik;
     }
   }
   return K::wrap(std::move(buf), m, n);
+}
+
+// ---------------------------------------------------------------------------
+// Selections
+
+namespace {
+
+// The positions of list that lie in 1 ... n, in order; a null list means
+// 1, 2, ..., n.
+std::vector<int> kept_positions(const intvec& list, int n) {
+  std::vector<int> out;
+  if (len(list) == 0) {
+    out.reserve(static_cast<size_t>(n));
+    for (int i = 1; i <= n; ++i)
+      out.push_back(i);
+    return out;
+  }
+  const int* x = ixptr(list);
+  out.reserve(static_cast<size_t>(len(list)));
+  for (int k = 0; k < len(list); ++k)
+    if (x[k] >= 1 && x[k] <= n)
+      out.push_back(x[k]);
+  return out;
+}
+
+// Result (i, j) = A(r_i, c_j) for positions already known to be in range.
+realmat gather(const realmat& a, const std::vector<int>& r, const std::vector<int>& c) {
+  if (r.empty() || c.empty())
+    return realmat();
+  const long long nr = static_cast<long long>(r.size());
+  const long long nc = static_cast<long long>(c.size());
+  std::unique_ptr<double[]> buf = nr > INT_MAX || nc > INT_MAX ? nullptr : K::alloc(nr * nc);
+  if (!buf)
+    liberr::error("Error, realmat, operator (), operator new failed.");
+  const double* ax = xptr(a);
+  const size_t ra = static_cast<size_t>(rows(a));
+  double* out = buf.get();
+  for (const int j : c) {
+    const double* col = ax + ra * static_cast<size_t>(j - 1);
+    for (const int i : r)
+      *out++ = col[i - 1];
+  }
+  return K::wrap(std::move(buf), static_cast<int>(nr), static_cast<int>(nc));
+}
+
+} // namespace
+
+realmat realmat::operator()(const intvec& r, const intvec& c) const {
+  const std::vector<int> cc = kept_positions(c, cols_);
+  const std::vector<int> rr = kept_positions(r, rows_);
+  return gather(*this, rr, cc);
+}
+
+realmat realmat::operator()(const char* r, const char* c) const {
+  const intvec cv(c); // the column string is parsed first
+  const intvec rv(r);
+  return (*this)(rv, cv);
+}
+
+realmat realmat::operator()(const intvec& r, const char* c) const {
+  const intvec cv(c);
+  return (*this)(r, cv);
+}
+
+realmat realmat::operator()(const char* r, const intvec& c) const {
+  const intvec rv(r);
+  return (*this)(rv, c);
+}
+
+realmat realmat::operator()(int i, const intvec& c) const {
+  const std::vector<int> cc = kept_positions(c, cols_);
+  if (i < 1 || i > rows_)
+    liberr::error("Error, realmat, operator (), row index out of range");
+  return gather(*this, std::vector<int>(1, i), cc);
+}
+
+realmat realmat::operator()(int i, const char* c) const {
+  const intvec cv(c);
+  return (*this)(i, cv);
+}
+
+realmat realmat::operator()(const intvec& r, int j) const {
+  if (j < 1 || j > cols_)
+    liberr::error("Error, realmat, operator (), column index out of range");
+  const std::vector<int> rr = kept_positions(r, rows_);
+  return gather(*this, rr, std::vector<int>(1, j));
+}
+
+realmat realmat::operator()(const char* r, int j) const {
+  const intvec rv(r);
+  return (*this)(rv, j);
+}
+
+// ---------------------------------------------------------------------------
+// Row sorting and the map key order
+
+namespace {
+
+// Less-than on doubles that is a strict weak ordering: numbers in their
+// usual order, NaN after every number, NaNs equal to each other.
+bool nan_last_less(double x, double y) {
+  if (std::isnan(y))
+    return !std::isnan(x);
+  if (std::isnan(x))
+    return false;
+  return x < y;
+}
+
+} // namespace
+
+intvec realmat::sort(const intvec& keys) {
+  if (len_ == 0)
+    liberr::error("Error, realmat, sort, null matrix.");
+  const intvec p0 = seq(1, rows_);
+  std::vector<std::pair<int, double>> pairs(static_cast<size_t>(rows_));
+  std::vector<int> p(ixptr(p0), ixptr(p0) + rows_);
+  const int* kx = ixptr(keys);
+  for (int q = 0; q < len(keys); ++q) {
+    const int k = kx[q];
+    double sign = 1.0;
+    int col = 0;
+    if (k >= 1 && k <= cols_) {
+      col = k;
+    } else if (k < 0 && k != INT_MIN && -k <= cols_) {
+      col = -k;
+      sign = -1.0;
+    } else {
+      continue;
+    }
+    const double* cx = x_ + static_cast<size_t>(rows_) * static_cast<size_t>(col - 1);
+    for (int i = 0; i < rows_; ++i) {
+      const double v = cx[p[static_cast<size_t>(i)] - 1];
+      pairs[static_cast<size_t>(i)] = std::make_pair(p[static_cast<size_t>(i)], sign < 0 ? -v : v);
+    }
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const std::pair<int, double>& a, const std::pair<int, double>& b) {
+                       return nan_last_less(a.second, b.second);
+                     });
+    for (int i = 0; i < rows_; ++i)
+      p[static_cast<size_t>(i)] = pairs[static_cast<size_t>(i)].first;
+  }
+  intvec perm(rows_);
+  for (int i = 0; i < rows_; ++i)
+    ixptr(perm)[i] = p[static_cast<size_t>(i)];
+  const realmat sorted = (*this)(perm, intvec());
+  *this = sorted;
+  return perm;
+}
+
+intvec realmat::sort(const char* keys) { return sort(intvec(keys)); }
+
+intvec realmat::sort(int k) { return sort(intvec(1, k)); }
+
+bool realmat_cmp::operator()(const realmat& a, const realmat& b) const {
+  if (len(a) != len(b))
+    liberr::error("Error, realmat, realmat_cmp, lengths differ");
+  const double* ax = xptr(a);
+  const double* bx = xptr(b);
+  for (int k = 0; k < len(a); ++k) {
+    const double x = ax[k];
+    const double y = bx[k];
+    if (x == y || (std::isnan(x) && std::isnan(y)))
+      continue;
+    return nan_last_less(x, y);
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Matrix text file
+
+namespace {
+
+// A header count: the whole token is a base-10 integer in 0 ... 2147483646.
+bool header_count(const std::string& token, int& value) {
+  if (token.empty())
+    return false;
+  char* end = nullptr;
+  const long v = std::strtol(token.c_str(), &end, 10);
+  if (end != token.c_str() + token.size() || v < 0 || v > 2147483646L)
+    return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+} // namespace
+
+int vecread(const char* file, realmat& A) {
+  std::ifstream is(file);
+  if (!is)
+    liberr::error(std::string("Error, realmat, vecread, cannot open ") + file);
+  return vecread(is, A);
+}
+
+int vecread(std::istream& is, realmat& A) {
+  std::string token;
+  int r = 0;
+  int c = 0;
+  is >> token;
+  if (!is.good()) {
+    liberr::warn("Warning, realmat, vecread, read error.");
+    return 0;
+  }
+  if (!header_count(token, r)) {
+    liberr::warn("Warning, realmat, vecread, invalid number of rows.");
+    return 0;
+  }
+  is >> token;
+  if (!is.good()) {
+    liberr::warn("Warning, realmat, vecread, read error.");
+    return 0;
+  }
+  if (!header_count(token, c)) {
+    liberr::warn("Warning, realmat, vecread, invalid number of cols.");
+    return 0;
+  }
+  if (static_cast<double>(r) * static_cast<double>(c) >= 2147483647.0) {
+    liberr::warn("Warning, realmat, vecread, matrix too big.");
+    return 0;
+  }
+  return vecread(is, A, r, c);
+}
+
+int vecread(const char* file, realmat& A, int r, int c) {
+  std::ifstream is(file);
+  if (!is)
+    liberr::error(std::string("Error, realmat, vecread, cannot open ") + file);
+  return vecread(is, A, r, c);
+}
+
+int vecread(std::istream& is, realmat& A, int r, int c) {
+  if (r < 0) {
+    liberr::warn("Warning, realmat, vecread, invalid number of rows.");
+    return 0;
+  }
+  if (c < 0) {
+    liberr::warn("Warning, realmat, vecread, invalid number of cols.");
+    return 0;
+  }
+  const long long n = static_cast<long long>(r) * c;
+  if (n == 0) {
+    K::make_null(A);
+    return 0;
+  }
+  if (n >= 2147483647LL) {
+    liberr::warn("Warning, realmat, vecread, matrix too big.");
+    return 0;
+  }
+  // The buffer grows as values arrive, so a header that promises more than
+  // the stream holds costs no more memory than the values actually present.
+  long long cap = std::min<long long>(n, 4096);
+  std::unique_ptr<double[]> buf = K::alloc(cap);
+  if (!buf)
+    liberr::error("Error, realmat, vecread, operator new failed.");
+  long long cnt = 0;
+  while (cnt < n) {
+    double v;
+    if (!(is >> v))
+      break;
+    if (cnt == cap) {
+      const long long grown = std::min<long long>(2 * cap, n);
+      std::unique_ptr<double[]> bigger = K::alloc(grown);
+      if (!bigger)
+        liberr::error("Error, realmat, vecread, operator new failed.");
+      std::memcpy(bigger.get(), buf.get(), sizeof(double) * static_cast<size_t>(cnt));
+      buf = std::move(bigger);
+      cap = grown;
+    }
+    buf[static_cast<size_t>(cnt++)] = v;
+  }
+  if (cnt == n && is.good()) {
+    K::adopt(A, std::move(buf), r, c);
+    return static_cast<int>(n);
+  }
+  char msg[80];
+  std::snprintf(msg, sizeof msg, "Warning, realmat, vecread, read failed, cnt = %d",
+                static_cast<int>(cnt));
+  liberr::warn(msg);
+  return 0;
+}
+
+int vecwrite(const char* file, const realmat& A) {
+  std::ofstream os(file, std::ios::out | std::ios::trunc);
+  if (!os)
+    liberr::error(std::string("Error, realmat, vecwrite, cannot open ") + file);
+  return vecwrite(os, A);
+}
+
+int vecwrite(std::ostream& os, const realmat& A) {
+  os << rows(A) << "\n" << cols(A) << "\n";
+  if (!os.good()) {
+    liberr::warn("Warning, realmat, vecwrite, write error.");
+    return 0;
+  }
+  const std::streamsize precision = os.precision();
+  os.precision(16);
+  os.setf(std::ios::scientific, std::ios::floatfield);
+  const double* x = xptr(A);
+  int cnt = 0;
+  for (int k = 0; k < len(A); ++k) {
+    os << x[k] << "\n";
+    if (os.fail())
+      break;
+    ++cnt;
+  }
+  os.precision(precision);
+  os.unsetf(std::ios::floatfield);
+  if (cnt == len(A) && os.good())
+    return len(A);
+  char msg[80];
+  std::snprintf(msg, sizeof msg, "Warning, realmat, vecwrite, write failed, cnt = %d", cnt);
+  liberr::warn(msg);
+  return 0;
+}
+
+std::ostream& operator<<(std::ostream& os, const realmat& A) {
+  return libcpp::dgmpnt(os, xptr(A), rows(A), cols(A));
 }

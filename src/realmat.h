@@ -24,18 +24,20 @@ private:
 
 public:
   realmat();
-  realmat(int r, int c);            // elements unset
-  realmat(int r, int c, double v);  // every element v
+  realmat(int r, int c);           // elements unset
+  realmat(int r, int c, double v); // every element v
   realmat(const realmat& a);
-  realmat(const trealmat& t);       // materialises the transpose
+  realmat(const trealmat& t); // materialises the transpose
   ~realmat();
 
   double& operator[](int k) {
-    if (k < 1 || k > len_) liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+    if (k < 1 || k > len_)
+      liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
     return x_[k - 1];
   }
   const double& operator[](int k) const {
-    if (k < 1 || k > len_) liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+    if (k < 1 || k > len_)
+      liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
     return x_[k - 1];
   }
   double& operator()(int i, int j) {
@@ -79,9 +81,9 @@ public:
   realmat operator()(const char* r, const char* c) const;
   realmat operator()(const intvec& r, const char* c) const;
   realmat operator()(const char* r, const intvec& c) const;
-  realmat operator()(int i, const intvec& c) const;  // 1 x nc row; i must be a row
+  realmat operator()(int i, const intvec& c) const; // 1 x nc row; i must be a row
   realmat operator()(int i, const char* c) const;
-  realmat operator()(const intvec& r, int j) const;  // nr x 1 column; j must be a column
+  realmat operator()(const intvec& r, int j) const; // nr x 1 column; j must be a column
   realmat operator()(const char* r, int j) const;
 
   // Stable row sorts in place; key k > 0 sorts column k ascending, k < 0
@@ -123,9 +125,9 @@ bool operator<=(const realmat& a, const realmat& b);
 bool operator>(const realmat& a, const realmat& b);
 bool operator>=(const realmat& a, const realmat& b);
 
-realmat cbind(const realmat& a, const realmat& b);  // [a b]
-realmat rbind(const realmat& a, const realmat& b);  // a stacked over b
-realmat diag(const realmat& v);  // n x n with the column vector v on the diagonal
+realmat cbind(const realmat& a, const realmat& b); // [a b]
+realmat rbind(const realmat& a, const realmat& b); // a stacked over b
+realmat diag(const realmat& v);                    // n x n with the column vector v on the diagonal
 
 // Lexicographic less-than in storage order for maps keyed by realmat; shapes
 // are not compared, element counts must agree. NaN orders after every number
@@ -139,7 +141,7 @@ struct realmat_cmp {
 // warning; the writers return len(A), or 0 after a warning.
 int vecread(const char* file, realmat& A);
 int vecread(std::istream& is, realmat& A);
-int vecread(const char* file, realmat& A, int r, int c);  // no header, shape r x c
+int vecread(const char* file, realmat& A, int r, int c); // no header, shape r x c
 int vecread(std::istream& is, realmat& A, int r, int c);
 int vecwrite(const char* file, const realmat& A);
 int vecwrite(std::ostream& os, const realmat& A);
@@ -162,8 +164,8 @@ public:
   trealmat() : rows_(0), cols_(0), len_(0), x_(nullptr) {}
   trealmat(int r, int c, double* x) : rows_(r), cols_(c), len_(r * c), x_(x) {}
 
-  friend int rows(const trealmat& t) { return t.cols_; }  // rows of the transpose
-  friend int cols(const trealmat& t) { return t.rows_; }  // columns of the transpose
+  friend int rows(const trealmat& t) { return t.cols_; } // rows of the transpose
+  friend int cols(const trealmat& t) { return t.rows_; } // columns of the transpose
   friend int len(const trealmat& t) { return t.len_; }
 };
 
@@ -171,8 +173,8 @@ int rows(const trealmat& t);
 int cols(const trealmat& t);
 int len(const trealmat& t);
 
-realmat operator*(const trealmat& t, const realmat& b);  // A'b, A viewed
-realmat operator*(const realmat& a, const trealmat& t);  // aB', B viewed
+realmat operator*(const trealmat& t, const realmat& b); // A'b, A viewed
+realmat operator*(const realmat& a, const trealmat& t); // aB', B viewed
 
 // The transposed view of A.
 inline trealmat T(const realmat& A) { return trealmat(rows(A), cols(A), xptr(A)); }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,13 +15,15 @@ namespace {
 
 std::vector<int> elements(const intvec& v) {
   std::vector<int> out;
-  for (int k = 1; k <= len(v); ++k) out.push_back(v[k]);
+  for (int k = 1; k <= len(v); ++k)
+    out.push_back(v[k]);
   return out;
 }
 
 intvec make(std::vector<int> v) {
   intvec a(static_cast<int>(v.size()));
-  for (int k = 1; k <= len(a); ++k) a[k] = v[k - 1];
+  for (int k = 1; k <= len(a); ++k)
+    a[k] = v[k - 1];
   return a;
 }
 
@@ -113,7 +117,8 @@ TEST(intvec, arithmetic_and_messages) {
       {[&] { (void)(2 * n); }, "Error, intvec, operator *, null matrix."},
       {[&] { (void)(n * 2); }, "Error, intvec, operator *, null matrix."},
   };
-  for (const bad& c : cases) EXPECT_LIB_ERROR(c.op(), c.msg);
+  for (const bad& c : cases)
+    EXPECT_LIB_ERROR(c.op(), c.msg);
 }
 
 TEST(intvec, comparisons_fill_seq_bind) {
@@ -172,13 +177,27 @@ TEST(intvec, index_strings_accepted) {
       {"2147483646", {2147483646}},
       {"2147483645:2147483646", {2147483645, 2147483646}},
   };
-  for (const accept& c : cases) EXPECT_EQ(elements(intvec(c.s)), c.v) << '"' << c.s << '"';
+  for (const accept& c : cases)
+    EXPECT_EQ(elements(intvec(c.s)), c.v) << '"' << c.s << '"';
 }
 
 TEST(intvec, index_strings_refused_with_the_string_as_passed) {
-  const std::vector<std::string> cases = {
-      "1;2", "a", "+1", "1-2", "1:2:3", "-", "2147483647", "-2147483648", " 1 , x",
-      "1\xC2\xA0" "2", "\xFF", "99999999999999999999", "1.5", "--1", "1:-"};
+  const std::vector<std::string> cases = {"1;2",
+                                          "a",
+                                          "+1",
+                                          "1-2",
+                                          "1:2:3",
+                                          "-",
+                                          "2147483647",
+                                          "-2147483648",
+                                          " 1 , x",
+                                          "1\xC2\xA0"
+                                          "2",
+                                          "\xFF",
+                                          "99999999999999999999",
+                                          "1.5",
+                                          "--1",
+                                          "1:-"};
   for (const std::string& s : cases)
     EXPECT_LIB_ERROR(intvec(s.c_str()), "Error, intvec, intvec, bad input string: " + s);
 }
@@ -198,7 +217,8 @@ TEST(intvec, intvec_cmp_is_lexicographic) {
   EXPECT_TRUE(less(make({0, 9}), make({1, 0})));
   EXPECT_FALSE(less(make({1, 2}), make({1, 2})));
   EXPECT_FALSE(less(intvec(), intvec()));
-  EXPECT_LIB_ERROR(less(make({1, 2}), make({1, 2, 3})), "Error, intvec, intvec_cmp, lengths differ");
+  EXPECT_LIB_ERROR(less(make({1, 2}), make({1, 2, 3})),
+                   "Error, intvec, intvec_cmp, lengths differ");
 
   std::map<intvec, int, intvec_cmp> m;
   m[make({2, 0})] = 1;
@@ -208,6 +228,45 @@ TEST(intvec, intvec_cmp_is_lexicographic) {
   ASSERT_EQ(m.size(), 3u);
   EXPECT_EQ(m.begin()->second, 4);
   EXPECT_EQ(m.rbegin()->second, 1);
+}
+
+TEST(intvec, printed_one_line_per_element) {
+  std::ostringstream os;
+  os << make({1, 2, 3});
+  const std::string m(36, ' ');
+  EXPECT_EQ(os.str(), "\n" + m + "Row 1   1\n" + m + "Row 2   2\n" + m + "Row 3   3\n");
+
+  std::ostringstream empty;
+  empty << intvec();
+  EXPECT_EQ(empty.str(), "Null Vector\n\n");
+
+  // Ten elements: positions take two characters; the largest |v| is 100.
+  intvec ten = seq(1, 10);
+  ten[3] = -100;
+  std::ostringstream os10;
+  os10 << ten;
+  const std::string m10((80 - (2 + 5 + 4)) / 2, ' ');
+  std::istringstream lines(os10.str());
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "");
+  std::getline(lines, line);
+  EXPECT_EQ(line, m10 + "Row  1     1");
+  std::getline(lines, line);
+  std::getline(lines, line);
+  EXPECT_EQ(line, m10 + "Row  3  -100");
+}
+
+TEST(intvec, printed_extreme_values_take_their_magnitude_in_64_bits) {
+  std::ostringstream os;
+  os << make({INT_MIN, INT_MAX});
+  // |INT_MIN| has ten digits, so values take twelve characters.
+  const std::string m((80 - (1 + 12 + 4)) / 2, ' ');
+  EXPECT_EQ(os.str(), "\n" + m + "Row 1  -2147483648\n" + m + "Row 2   2147483647\n");
+  // A vector of zeros still gives each value three characters.
+  std::ostringstream small;
+  small << intvec(1, 0);
+  EXPECT_EQ(small.str(), "\n" + std::string(36, ' ') + "Row 1   0\n");
 }
 
 } // namespace

@@ -4,8 +4,13 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,7 +21,8 @@ namespace {
 // Column-major matrix from a list.
 realmat make(int r, int c, std::vector<double> v) {
   realmat a(r, c);
-  for (int k = 1; k <= r * c; ++k) a[k] = v[k - 1];
+  for (int k = 1; k <= r * c; ++k)
+    a[k] = v[k - 1];
   return a;
 }
 
@@ -33,7 +39,8 @@ TEST(realmat, construction_fills_and_reports_bad_shapes) {
   EXPECT_EQ(cols(a), 3);
   EXPECT_EQ(len(a), 6);
   EXPECT_EQ(a.size(), 6);
-  for (int k = 1; k <= 6; ++k) EXPECT_EQ(a[k], 1.5);
+  for (int k = 1; k <= 6; ++k)
+    EXPECT_EQ(a[k], 1.5);
   expect_null(realmat());
   EXPECT_LIB_ERROR(realmat(0, 3), "Error, realmat, realmat, number of rows not positive.");
   EXPECT_LIB_ERROR(realmat(0, 0), "Error, realmat, realmat, number of rows not positive.");
@@ -77,7 +84,7 @@ TEST(realmat, copies_and_assignments_are_deep) {
   b[1] = 9;
   EXPECT_EQ(a[1], 1.0);
   realmat c;
-  c = a;  // assigning to a null matrix takes the source's shape
+  c = a; // assigning to a null matrix takes the source's shape
   EXPECT_EQ(rows(c), 2);
   EXPECT_EQ(cols(c), 2);
   EXPECT_TRUE(c == a);
@@ -96,11 +103,13 @@ TEST(realmat, resize_keeps_storage_when_shrinking) {
   EXPECT_EQ(xptr(a), before);
   EXPECT_EQ(rows(a), 2);
   EXPECT_EQ(len(a), 4);
-  for (int k = 1; k <= 4; ++k) EXPECT_EQ(a[k], k);
+  for (int k = 1; k <= 4; ++k)
+    EXPECT_EQ(a[k], k);
   a.resize(4, 4);
   EXPECT_EQ(len(a), 16);
   a.resize(1, 3, 2.5);
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(a[k], 2.5);
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_EQ(a[k], 2.5);
   a.resize(0, 0);
   expect_null(a);
   EXPECT_LIB_ERROR(a.resize(0, 5), "Error, realmat, resize, number of rows not positive.");
@@ -175,7 +184,8 @@ TEST(realmat, free_arithmetic_tests_shape_before_null) {
       {[&] { (void)(n / 2.0); }, "Error, realmat, operator /, null matrix."},
       {[&] { (void)(n / 2); }, "Error, realmat, operator /, null matrix."},
   };
-  for (const bad& b2 : cases) EXPECT_LIB_ERROR(b2.op(), b2.msg);
+  for (const bad& b2 : cases)
+    EXPECT_LIB_ERROR(b2.op(), b2.msg);
 }
 
 TEST(realmat, product_matches_hand_computation) {
@@ -200,7 +210,8 @@ TEST(realmat, product_accumulates_from_zero_in_ascending_inner_index) {
   EXPECT_EQ((a * one)[1], 0.0);
   const realmat a2 = make(2, 3, {1e16, 1e16, 1, 1, -1e16, -1e16});
   const realmat c = a2 * realmat(3, 2, 1.0);
-  for (int k = 1; k <= 4; ++k) EXPECT_EQ(c[k], 0.0);
+  for (int k = 1; k <= 4; ++k)
+    EXPECT_EQ(c[k], 0.0);
   // From +0: a sum of negative zeros is +0.
   const realmat nz = make(1, 2, {-0.0, -0.0});
   EXPECT_FALSE(std::signbit((nz * make(2, 1, {1, 1}))[1]));
@@ -280,6 +291,361 @@ TEST(realmat, fill_cbind_rbind_diag) {
 
 TEST(realmat, diag_size_beyond_int_is_refused) {
   EXPECT_LIB_ERROR(diag(realmat(65536, 1, 1.0)), "Error, realmat, diag, operator new failed.");
+}
+
+// --- selections, sorting and the map key order -----------------------------
+
+// A 3 x 2 matrix with distinct elements: A(i, j) = 10 i + j.
+realmat a32() { return make(3, 2, {11, 21, 31, 12, 22, 32}); }
+
+TEST(realmat_select, index_string_table) {
+  const realmat a = a32();
+  struct sel {
+    const char* r;
+    const char* c;
+    realmat expected;
+  };
+  const std::vector<sel> cases = {
+      {"", "", a},
+      {"3:1", "", make(3, 2, {31, 21, 11, 32, 22, 12})},
+      {"1,1", "2", make(2, 1, {12, 12})},
+      {"0,4", "", realmat()},
+      {"5", "1", realmat()},
+      {"2,9", "1,2", make(1, 2, {21, 22})},
+      {" ", "2,1,2", make(3, 3, {12, 22, 32, 11, 21, 31, 12, 22, 32})},
+  };
+  for (const sel& c : cases) {
+    const realmat got = a(c.r, c.c);
+    EXPECT_EQ(rows(got), rows(c.expected)) << c.r << " / " << c.c;
+    EXPECT_TRUE(got == c.expected) << c.r << " / " << c.c;
+  }
+}
+
+TEST(realmat_select, intvec_and_mixed_forms) {
+  const realmat a = a32();
+  const intvec none;
+  EXPECT_TRUE(a(none, none) == a);
+  EXPECT_TRUE(a(intvec("3,1"), intvec("2")) == make(2, 1, {32, 12}));
+  EXPECT_TRUE(a(intvec("3,1"), "2") == make(2, 1, {32, 12}));
+  EXPECT_TRUE(a("3,1", intvec("2")) == make(2, 1, {32, 12}));
+  EXPECT_TRUE(a(2, none) == make(1, 2, {21, 22}));
+  EXPECT_TRUE(a(2, "") == make(1, 2, {21, 22}));
+  EXPECT_TRUE(a(2, "2,2") == make(1, 2, {22, 22}));
+  EXPECT_TRUE(a(none, 2) == make(3, 1, {12, 22, 32}));
+  EXPECT_TRUE(a("2:3", 1) == make(2, 1, {21, 31}));
+  EXPECT_EQ(len(a(1, "7")), 0);
+  EXPECT_EQ(len(a("0", 1)), 0);
+  EXPECT_EQ(len(realmat()(none, none)), 0);
+  EXPECT_EQ(len(realmat()("1", "1")), 0);
+
+  EXPECT_LIB_ERROR(a(4, ""), "Error, realmat, operator (), row index out of range");
+  EXPECT_LIB_ERROR(a(0, none), "Error, realmat, operator (), row index out of range");
+  EXPECT_LIB_ERROR(a("", 3), "Error, realmat, operator (), column index out of range");
+  EXPECT_LIB_ERROR(a(none, 0), "Error, realmat, operator (), column index out of range");
+  EXPECT_LIB_ERROR(a("x", ""), "Error, intvec, intvec, bad input string: x");
+  EXPECT_LIB_ERROR(a("", "y"), "Error, intvec, intvec, bad input string: y");
+  EXPECT_LIB_ERROR(a("x", "y"), "Error, intvec, intvec, bad input string: y");
+  EXPECT_LIB_ERROR(a(1, "q"), "Error, intvec, intvec, bad input string: q");
+}
+
+// Rows (3, 1), (1, 2), (3, 0), (1, 1).
+realmat sort_fixture() { return make(4, 2, {3, 1, 3, 1, 1, 2, 0, 1}); }
+
+TEST(realmat_sort, stable_passes_with_the_last_key_primary) {
+  struct sort_case {
+    const char* keys;
+    std::vector<int> order;
+  };
+  const std::vector<sort_case> cases = {
+      {"1", {2, 4, 1, 3}},   {"-1", {1, 3, 2, 4}},   {"2,1", {4, 2, 3, 1}},
+      {"1,2", {3, 4, 1, 2}}, {"0", {1, 2, 3, 4}},    {"5", {1, 2, 3, 4}},
+      {"", {1, 2, 3, 4}},    {"-3,7", {1, 2, 3, 4}}, {"-2", {2, 1, 4, 3}},
+  };
+  for (const sort_case& c : cases) {
+    const realmat before = sort_fixture();
+    realmat a = before;
+    const intvec p = a.sort(c.keys);
+    ASSERT_EQ(len(p), 4) << c.keys;
+    for (int i = 1; i <= 4; ++i) {
+      EXPECT_EQ(p[i], c.order[static_cast<size_t>(i - 1)]) << c.keys << " row " << i;
+      EXPECT_EQ(a(i, 1), before(p[i], 1));
+      EXPECT_EQ(a(i, 2), before(p[i], 2));
+    }
+  }
+  realmat a = sort_fixture();
+  const intvec p1 = a.sort(1);
+  EXPECT_EQ(p1[1], 2);
+  realmat b = sort_fixture();
+  const intvec p2 = b.sort(intvec("-1"));
+  EXPECT_EQ(p2[1], 1);
+  EXPECT_EQ(p2[2], 3);
+  realmat n;
+  EXPECT_LIB_ERROR(n.sort(1), "Error, realmat, sort, null matrix.");
+  EXPECT_LIB_ERROR(a.sort("1;2"), "Error, intvec, intvec, bad input string: 1;2");
+}
+
+TEST(realmat_sort, nan_keys_sort_after_every_number_in_both_directions) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  realmat a = make(5, 1, {nan, 2, nan, -1, 3});
+  const intvec up = a.sort(1);
+  EXPECT_EQ(up[1], 4);
+  EXPECT_EQ(up[2], 2);
+  EXPECT_EQ(up[3], 5);
+  EXPECT_EQ(up[4], 1); // NaNs keep their order
+  EXPECT_EQ(up[5], 3);
+  realmat b = make(5, 1, {nan, 2, nan, -1, 3});
+  const intvec down = b.sort(-1);
+  EXPECT_EQ(down[1], 5);
+  EXPECT_EQ(down[2], 2);
+  EXPECT_EQ(down[3], 4);
+  EXPECT_EQ(down[4], 1);
+  EXPECT_EQ(down[5], 3);
+  EXPECT_TRUE(std::isnan(b[4]));
+}
+
+TEST(realmat_cmp, lexicographic_in_storage_order) {
+  const realmat_cmp less;
+  EXPECT_TRUE(less(make(2, 1, {1, 5}), make(2, 1, {2, 0})));
+  EXPECT_FALSE(less(make(2, 1, {2, 0}), make(2, 1, {1, 5})));
+  EXPECT_TRUE(less(make(2, 1, {1, 2}), make(2, 1, {1, 3})));
+  EXPECT_FALSE(less(make(2, 1, {1, 2}), make(2, 1, {1, 2})));
+  EXPECT_FALSE(less(make(2, 1, {1, 2}), make(1, 2, {1, 2}))); // shapes are not compared
+  EXPECT_FALSE(less(make(1, 2, {1, 2}), make(2, 1, {1, 2})));
+  EXPECT_FALSE(less(realmat(), realmat()));
+  EXPECT_LIB_ERROR(less(make(2, 1, {1, 2}), make(3, 1, {1, 2, 3})),
+                   "Error, realmat, realmat_cmp, lengths differ");
+}
+
+TEST(realmat_cmp, nan_orders_after_numbers_and_keeps_a_strict_weak_order) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const realmat_cmp less;
+  const realmat n1 = make(2, 1, {1, nan});
+  const realmat n2 = make(2, 1, {1, nan});
+  const realmat big = make(2, 1, {1, inf});
+  EXPECT_FALSE(less(n1, n2));
+  EXPECT_FALSE(less(n2, n1));
+  EXPECT_TRUE(less(big, n1));
+  EXPECT_FALSE(less(n1, big));
+  EXPECT_TRUE(less(n1, make(2, 1, {2, 0})));
+
+  // Irreflexive, asymmetric and transitive over a set of keys with NaNs.
+  const std::vector<realmat> keys = {
+      make(2, 1, {nan, 1}),  make(2, 1, {1, nan}), make(2, 1, {1, 0}),    make(2, 1, {nan, nan}),
+      make(2, 1, {-inf, 2}), make(2, 1, {1, nan}), make(2, 1, {-0.0, 3}), make(2, 1, {0.0, 3})};
+  for (const realmat& x : keys) {
+    EXPECT_FALSE(less(x, x));
+    for (const realmat& y : keys) {
+      EXPECT_FALSE(less(x, y) && less(y, x));
+      for (const realmat& z : keys) {
+        EXPECT_TRUE(!(less(x, y) && less(y, z)) || less(x, z));
+        const bool exy = !less(x, y) && !less(y, x);
+        const bool eyz = !less(y, z) && !less(z, y);
+        const bool exz = !less(x, z) && !less(z, x);
+        EXPECT_TRUE(!(exy && eyz) || exz);
+      }
+    }
+  }
+  std::map<realmat, int, realmat_cmp> m;
+  for (size_t k = 0; k < keys.size(); ++k)
+    m[keys[k]] = static_cast<int>(k);
+  EXPECT_EQ(m.size(), 6u); // {1, NaN} twice and the two signed zeros are one key each
+  EXPECT_EQ(m.count(make(2, 1, {1, nan})), 1u);
+  EXPECT_EQ(m.begin()->second, 4);
+}
+
+// --- matrix text file --------------------------------------------------------
+
+TEST(realmat_file, writes_the_documented_lines_and_reads_them_back) {
+  const realmat a = make(2, 2, {1, 3, 2, 4});
+  std::stringstream ss;
+  EXPECT_EQ(vecwrite(ss, a), 4);
+  EXPECT_EQ(ss.str(), "2\n2\n1.0000000000000000e+00\n3.0000000000000000e+00\n"
+                      "2.0000000000000000e+00\n4.0000000000000000e+00\n");
+  realmat b;
+  EXPECT_EQ(vecread(ss, b), 4);
+  EXPECT_TRUE(b == a);
+  EXPECT_EQ(rows(b), 2);
+
+  std::stringstream empty;
+  EXPECT_EQ(vecwrite(empty, realmat()), 0);
+  EXPECT_EQ(empty.str(), "0\n0\n");
+}
+
+TEST(realmat_file, round_trip_is_bit_exact) {
+  const double values[] = {-0.0,
+                           0.0,
+                           std::numeric_limits<double>::denorm_min(),
+                           -4.9406564584124654e-324 * 3,
+                           2.2250738585072009e-308,
+                           std::numeric_limits<double>::min(),
+                           std::numeric_limits<double>::max(),
+                           -std::numeric_limits<double>::max(),
+                           0.1,
+                           1.0 / 3.0,
+                           std::nextafter(1.0, 2.0),
+                           -123456789.123456789};
+  const int n = static_cast<int>(sizeof values / sizeof values[0]);
+  realmat a(2, n / 2);
+  for (int k = 1; k <= n; ++k)
+    a[k] = values[k - 1];
+  std::stringstream ss;
+  ASSERT_EQ(vecwrite(ss, a), n);
+  realmat b;
+  ASSERT_EQ(vecread(ss, b), n);
+  ASSERT_EQ(rows(b), 2);
+  for (int k = 1; k <= n; ++k) {
+    EXPECT_EQ(std::memcmp(&a[k], &b[k], sizeof(double)), 0) << k;
+  }
+}
+
+TEST(realmat_file, non_finite_values_are_written_as_the_stream_writes_them_and_refused) {
+  realmat a(3, 1);
+  a[1] = std::numeric_limits<double>::infinity();
+  a[2] = -std::numeric_limits<double>::infinity();
+  a[3] = 1.0;
+  std::stringstream ss;
+  EXPECT_EQ(vecwrite(ss, a), 3);
+  EXPECT_EQ(ss.str(), "3\n1\ninf\n-inf\n1.0000000000000000e+00\n");
+  realmat b;
+  EXPECT_LIB_WARN(vecread(ss, b), "Warning, realmat, vecread, read failed, cnt = 0");
+  EXPECT_EQ(len(b), 0);
+}
+
+TEST(realmat_file, several_matrices_follow_one_another_in_one_stream) {
+  std::stringstream ss;
+  vecwrite(ss, make(1, 2, {1, 2}));
+  vecwrite(ss, realmat());
+  vecwrite(ss, make(2, 1, {3, 4}));
+  realmat a, b(1, 1, 9.0), c;
+  EXPECT_EQ(vecread(ss, a), 2);
+  EXPECT_EQ(vecread(ss, b), 0);
+  EXPECT_EQ(len(b), 0);
+  EXPECT_EQ(vecread(ss, c), 2);
+  EXPECT_TRUE(c == make(2, 1, {3, 4}));
+}
+
+TEST(realmat_file, writer_leaves_precision_and_clears_the_floatfield) {
+  std::stringstream ss;
+  ss.precision(5);
+  ss.setf(std::ios::fixed, std::ios::floatfield);
+  vecwrite(ss, make(1, 1, {0.5}));
+  EXPECT_EQ(ss.precision(), 5);
+  EXPECT_EQ(ss.flags() & std::ios::floatfield, std::ios::fmtflags(0));
+}
+
+TEST(realmat_file, bad_content_is_refused_with_a_warning_and_the_target_kept) {
+  struct bad {
+    std::string text;
+    std::string warning;
+  };
+  const std::vector<bad> cases = {
+      {"2\n2\n1\n3\n2\n4", "Warning, realmat, vecread, read failed, cnt = 4"},
+      {"2\n2\n1\n3\n2\n", "Warning, realmat, vecread, read failed, cnt = 3"},
+      {"2\n2\n1\nx\n2\n4\n", "Warning, realmat, vecread, read failed, cnt = 1"},
+      {"1\n2\nnan\n1\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\ninf\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\n1e999\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"2", "Warning, realmat, vecread, read error."},
+      {"2\n", "Warning, realmat, vecread, read error."},
+      {"", "Warning, realmat, vecread, read error."},
+      {"2\n2", "Warning, realmat, vecread, read error."},
+      {"2.0\n2\n", "Warning, realmat, vecread, invalid number of rows."},
+      {"-1\n2\n", "Warning, realmat, vecread, invalid number of rows."},
+      {"2147483647\n1\n", "Warning, realmat, vecread, invalid number of rows."},
+      {"abc\n2\n", "Warning, realmat, vecread, invalid number of rows."},
+      {"2\n2x\n", "Warning, realmat, vecread, invalid number of cols."},
+      {"2\n-3\n", "Warning, realmat, vecread, invalid number of cols."},
+      {"50000\n50000\n", "Warning, realmat, vecread, matrix too big."},
+      {"2147483646\n2\n", "Warning, realmat, vecread, matrix too big."},
+      // A corrupt header in a truncated file costs only what is present.
+      {"40000\n50000\n1\n2\n", "Warning, realmat, vecread, read failed, cnt = 2"},
+  };
+  for (const bad& c : cases) {
+    realmat a = make(1, 2, {7, 8});
+    std::istringstream is(c.text);
+    EXPECT_LIB_WARN(vecread(is, a), c.warning);
+    EXPECT_TRUE(a == make(1, 2, {7, 8})) << c.text;
+  }
+  // Under the printing handler the reader goes on and returns 0.
+  testsupport::warning_log log;
+  realmat a = make(1, 1, {5});
+  std::istringstream is("2\n2\n1\n");
+  EXPECT_EQ(vecread(is, a), 0);
+  ASSERT_EQ(log.messages().size(), 1u);
+  EXPECT_EQ(log.messages()[0], "Warning, realmat, vecread, read failed, cnt = 1");
+  EXPECT_TRUE(a == make(1, 1, {5}));
+}
+
+TEST(realmat_file, zero_counts_give_the_null_matrix) {
+  for (const char* text : {"0\n0\n", "0\n3\n", "4\n0\n"}) {
+    realmat a(2, 2, 1.0);
+    std::istringstream is(text);
+    EXPECT_EQ(vecread(is, a), 0) << text;
+    EXPECT_EQ(len(a), 0);
+    EXPECT_EQ(xptr(a), nullptr);
+  }
+}
+
+TEST(realmat_file, fixed_shape_reads_without_a_header) {
+  realmat a;
+  std::istringstream is("1 2 3 4 5 6\n");
+  EXPECT_EQ(vecread(is, a, 3, 2), 6);
+  EXPECT_TRUE(a == make(3, 2, {1, 2, 3, 4, 5, 6}));
+  std::istringstream zero("1\n");
+  EXPECT_EQ(vecread(zero, a, 0, 4), 0);
+  EXPECT_EQ(len(a), 0);
+
+  realmat b = make(1, 1, {2});
+  std::istringstream neg("1 2\n");
+  EXPECT_LIB_WARN(vecread(neg, b, -1, 2), "Warning, realmat, vecread, invalid number of rows.");
+  EXPECT_LIB_WARN(vecread(neg, b, 2, -1), "Warning, realmat, vecread, invalid number of cols.");
+  EXPECT_LIB_WARN(vecread(neg, b, 65536, 65536), "Warning, realmat, vecread, matrix too big.");
+  EXPECT_TRUE(b == make(1, 1, {2}));
+}
+
+TEST(realmat_file, named_files_round_trip_and_missing_files_are_fatal) {
+  const std::string name = "realmat_file_test.dat";
+  const realmat a = make(2, 3, {1.5, -2, 1e-300, 4, 5e300, -0.0});
+  EXPECT_EQ(vecwrite(name.c_str(), a), 6);
+  realmat b;
+  EXPECT_EQ(vecread(name.c_str(), b), 6);
+  EXPECT_TRUE(b == a);
+  realmat c;
+  {
+    std::ofstream os(name);
+    os << "1 2 3 4\n";
+  }
+  EXPECT_EQ(vecread(name.c_str(), c, 2, 2), 4);
+  EXPECT_TRUE(c == make(2, 2, {1, 2, 3, 4}));
+  std::remove(name.c_str());
+  EXPECT_LIB_ERROR(vecread("no/such/dir/m.dat", b),
+                   "Error, realmat, vecread, cannot open no/such/dir/m.dat");
+  EXPECT_LIB_ERROR(vecread("no/such/dir/m.dat", b, 1, 1),
+                   "Error, realmat, vecread, cannot open no/such/dir/m.dat");
+  EXPECT_LIB_ERROR(vecwrite("no/such/dir/m.dat", a),
+                   "Error, realmat, vecwrite, cannot open no/such/dir/m.dat");
+}
+
+TEST(realmat_file, failing_output_streams_warn) {
+  std::ostringstream bad;
+  bad.setstate(std::ios::badbit);
+  EXPECT_LIB_WARN(vecwrite(bad, make(1, 1, {1})), "Warning, realmat, vecwrite, write error.");
+
+  // A stream whose buffer accepts a fixed number of characters.
+  struct limited : std::streambuf {
+    int room;
+    explicit limited(int n) : room(n) {}
+    int_type overflow(int_type ch) override {
+      if (room-- <= 0)
+        return traits_type::eof();
+      return ch;
+    }
+  };
+  limited buf(4 + 24 + 5); // header, one element line, part of the next
+  std::ostream os(&buf);
+  EXPECT_LIB_WARN(vecwrite(os, make(3, 1, {1, 2, 3})),
+                  "Warning, realmat, vecwrite, write failed, cnt = 1");
 }
 
 } // namespace

@@ -10,7 +10,8 @@ namespace {
 
 realmat make(int r, int c, std::vector<double> v) {
   realmat a(r, c);
-  for (int k = 1; k <= r * c; ++k) a[k] = v[k - 1];
+  for (int k = 1; k <= r * c; ++k)
+    a[k] = v[k - 1];
   return a;
 }
 
@@ -18,7 +19,8 @@ realmat make(int r, int c, std::vector<double> v) {
 realmat transpose_by_hand(const realmat& a) {
   realmat t(cols(a), rows(a));
   for (int i = 1; i <= rows(a); ++i)
-    for (int j = 1; j <= cols(a); ++j) t(j, i) = a(i, j);
+    for (int j = 1; j <= cols(a); ++j)
+      t(j, i) = a(i, j);
   return t;
 }
 
@@ -32,7 +34,7 @@ TEST(trealmat, view_counts_and_materialisation) {
   EXPECT_TRUE(at == make(3, 2, {1, 3, 5, 2, 4, 6}));
   EXPECT_TRUE(at == transpose_by_hand(a));
 
-  const trealmat u = t;  // copies share the viewed matrix
+  const trealmat u = t; // copies share the viewed matrix
   EXPECT_TRUE(realmat(u) == at);
   trealmat v;
   EXPECT_EQ(len(v), 0);
