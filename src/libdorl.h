@@ -3,3 +3,5 @@
 #pragma once
 
 #include "libcpp.h"
+#include "mcmc.h"
+#include "likehood.h"

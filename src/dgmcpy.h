@@ -1,0 +1,16 @@
+// Copy of a realmat into an existing one, B = A, reusing B's buffer when it
+// is large enough.
+#ifndef DGMCPY_H
+#define DGMCPY_H
+
+#include "realmat.h"
+
+namespace libcpp {
+
+// B takes A's shape (null for a null A) and elements; nothing happens when
+// A and B are the same object.
+void dgmcpy(const realmat& A, realmat& B);
+
+} // namespace libcpp
+
+#endif

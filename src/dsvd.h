@@ -1,0 +1,31 @@
+// Singular value decomposition A = U diag(s) V' of an m x n column-major
+// array (m >= n) by the Golub-Kahan-Reinsch method: Householder reduction to
+// upper bidiagonal form, implicit-shift QR on the bidiagonal, sorting of the
+// singular values into descending order and back-transformation of U and V.
+// Golub and Reinsch, Numer. Math. 14 (1970) 403-420.
+#ifndef DSVD_H
+#define DSVD_H
+
+namespace libcpp {
+
+// Requires m >= n >= 1, nu = 0 or n <= nu <= m, nv = 0 or nv = n.
+// a (m x (n+p)) is overwritten; s receives the n singular values, descending
+// and nonnegative; u (m x nu) the first nu columns of U; v (n x n) V; nu = 0
+// or nv = 0 skips U or V. The p columns after A become, in their first n
+// rows, U' times them.
+// Warns and fills s, u, v (and the p columns) with NaN when A holds a value
+// that is not finite; warns and keeps the current values when the QR
+// iteration for a singular value does not converge within 75 sweeps.
+// Squares of elements that overflow get the same NaN result with a warning.
+void dsvd(double* a, int m, int n, int p, int nu, int nv, double* s, double* u, double* v);
+
+namespace detail {
+// dsvd with the number of QR sweeps per singular value as a parameter (dsvd
+// uses 75), so that reaching the cap can be exercised.
+void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, double* u, double* v,
+                 int max_sweeps);
+} // namespace detail
+
+} // namespace libcpp
+
+#endif

@@ -1,0 +1,338 @@
+// Grid-snapped likelihood: cell centres, the memory and its ring, and the
+// cache file.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "libdorl.h"
+#include "support/gauss_model.h"
+#include "support/handlers.h"
+
+using testsupport::gauss_objfun;
+using testsupport::gauss_usrmod;
+
+namespace {
+
+realmat col(std::vector<double> v) {
+  realmat r(static_cast<int>(v.size()), 1);
+  for (size_t i = 0; i < v.size(); ++i)
+    r[static_cast<int>(i) + 1] = v[i];
+  return r;
+}
+
+bool same_bits(const realmat& a, const realmat& b) {
+  return rows(a) == rows(b) && cols(a) == cols(b) &&
+         std::memcmp(xptr(a), xptr(b), sizeof(double) * static_cast<size_t>(len(a))) == 0;
+}
+
+std::string file_text(const char* name) {
+  std::ifstream is(name);
+  std::stringstream ss;
+  ss << is.rdbuf();
+  return ss.str();
+}
+
+} // namespace
+
+TEST(GridLikehood, SnapsToCellCentres) {
+  gauss_usrmod m(1);
+  gauss_objfun f(col({0}), col({1}));
+  libdorl::grid_likehood lik(m, f, col({0.5}));
+  const std::vector<std::pair<double, double>> cases = {
+      {0.3, 0.25},
+      {-0.3, -0.25},
+      {0.0, 0.25},
+      {-0.0, 0.25},
+      {0.5, 0.75},
+      {-0.5, -0.75},
+      {1.0e10, 1.0e10},
+      {-1.0e10, -1.0e10},
+      {2.2, 2.25},
+      {-1.2, -1.25},
+      {1073741822.0, 1073741822.25},
+      {-1073741822.9, -1073741822.75},
+      {-1073741823.0, -1073741823.0},
+      {1073741822.5, 1073741822.5},
+  };
+  for (const auto& c : cases) {
+    realmat r = col({c.first});
+    lik.get_grid(r);
+    EXPECT_EQ(r[1], c.second) << "x = " << c.first;
+    EXPECT_FALSE(std::signbit(r[1]) && c.second > 0);
+  }
+  realmat n = col({std::nan("")});
+  lik.get_grid(n);
+  EXPECT_TRUE(std::isnan(n[1]));
+}
+
+TEST(GridLikehood, SnapsEveryColumnByRowWidth) {
+  gauss_usrmod m(2);
+  gauss_objfun f(col({0, 0}), col({1, 1}));
+  libdorl::grid_likehood lik(m, f, col({0.5, 2.0}));
+  realmat r(2, 3);
+  r(1, 1) = 0.3;
+  r(2, 1) = 0.3;
+  r(1, 2) = -1.1;
+  r(2, 2) = -1.1;
+  r(1, 3) = 4.0;
+  r(2, 3) = 4.0;
+  lik.get_grid(r);
+  EXPECT_EQ(r(1, 1), 0.25);
+  EXPECT_EQ(r(2, 1), 1.0);
+  EXPECT_EQ(r(1, 2), -1.25);
+  EXPECT_EQ(r(2, 2), -1.0);
+  EXPECT_EQ(r(1, 3), 4.25);
+  EXPECT_EQ(r(2, 3), 5.0);
+
+  realmat tall(3, 1, 0.1);
+  EXPECT_LIB_ERROR(lik.get_grid(tall),
+                   "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+  EXPECT_EQ(tall[1], 0.1); // nothing changed before the report
+}
+
+TEST(GridLikehood, RefusesWrongShapes) {
+  gauss_usrmod m(2);
+  gauss_objfun f(col({0, 0}), col({1, 1}));
+  EXPECT_LIB_ERROR(libdorl::grid_likehood(m, f, col({0.5})),
+                   "Error, grid_likehood, wrong dimensions");
+  EXPECT_LIB_ERROR(libdorl::grid_likehood(m, f, realmat(1, 2, 0.5)),
+                   "Error, grid_likehood, wrong dimensions");
+  libdorl::grid_likehood lik(m, f, col({0.5, 0.5}));
+  EXPECT_EQ(lik.len_rho(), 2);
+  EXPECT_EQ(lik.len_stats(), 2);
+  realmat stats;
+  EXPECT_LIB_ERROR(lik(realmat(2, 2, 0.0), stats),
+                   "Error, grid_likehood, operator(), rho has wrong dimensions");
+  EXPECT_LIB_ERROR(lik(col({1, 2, 3}), stats),
+                   "Error, grid_likehood, operator(), rho has wrong dimensions");
+}
+
+TEST(GridLikehood, OneSimulationPerCell) {
+  gauss_usrmod m(2);
+  gauss_objfun f(col({1.0, -1.0}), col({1.0, 2.0}));
+  libdorl::grid_likehood lik(m, f, col({0.5, 0.5}));
+  realmat s1, s2;
+  const density_value a = lik(col({0.30, 0.40}), s1);
+  const density_value b = lik(col({0.49, 0.26}), s2);
+  EXPECT_EQ(m.sims, 1);
+  EXPECT_TRUE(a.nonzero);
+  EXPECT_EQ(a.log_value, b.log_value);
+  EXPECT_TRUE(same_bits(s1, s2));
+  // The value is the criterion at the centre (0.25, 0.25), the statistics
+  // those of the simulation there.
+  EXPECT_DOUBLE_EQ(a.log_value, -(0.5 * 0.75 * 0.75 + 0.5 * (1.25 / 2) * (1.25 / 2)));
+  EXPECT_EQ(s1[1], 0.25);
+  EXPECT_EQ(s1[2], 0.25);
+  lik(col({0.51, 0.26}), s2);
+  EXPECT_EQ(m.sims, 2);
+}
+
+TEST(GridLikehood, RingForgetsTheOldestCentre) {
+  gauss_usrmod m(1);
+  gauss_objfun f(col({0}), col({1e6}));
+  libdorl::grid_likehood lik(m, f, col({1.0}));
+  realmat s;
+  for (int k = 0; k < 250000; ++k)
+    lik(col({k + 0.5}), s);
+  EXPECT_EQ(m.sims, 250000);
+  lik(col({0.7}), s);
+  EXPECT_EQ(m.sims, 250000); // still remembered
+  lik(col({250000.5}), s);   // the 250001st centre pushes out the first
+  EXPECT_EQ(m.sims, 250001);
+  lik(col({1.5}), s);
+  EXPECT_EQ(m.sims, 250001);
+  lik(col({0.2}), s);
+  EXPECT_EQ(m.sims, 250002);
+  realmat c;
+  lik.get_cache(c);
+  EXPECT_EQ(cols(c), 250000);
+}
+
+TEST(GridLikehood, ZeroLikelihoodsAreRememberedAndReported) {
+  gauss_usrmod m(1);
+  m.fail = [](const realmat& r) { return r[1] > 10.0; };
+  gauss_objfun f(col({0}), col({1}));
+  libdorl::grid_likehood lik(m, f, col({1.0}));
+  realmat s(3, 3, 5.0);
+  for (int pass = 0; pass < 2; ++pass) {
+    testing::internal::CaptureStderr();
+    const density_value d = lik(col({11.2}), s);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Here it is\n");
+    EXPECT_FALSE(d.nonzero);
+    EXPECT_EQ(d.log_value, -DBL_MAX);
+    ASSERT_EQ(rows(s), 1);
+    ASSERT_EQ(cols(s), 1);
+    EXPECT_EQ(s[1], 0.0);
+  }
+  EXPECT_EQ(m.sims, 1);
+
+  f.nan_value = true;
+  testing::internal::CaptureStderr();
+  const density_value d = lik(col({2.2}), s);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "I do not like what you returned nan\nHere it is\n");
+  EXPECT_FALSE(d.nonzero);
+  EXPECT_EQ(d.log_value, -DBL_MAX);
+  EXPECT_EQ(s[1], 2.5); // the simulation's own statistics
+}
+
+TEST(GridLikehood, NanCandidateIsAZeroLikelihoodOutsideTheMemory) {
+  gauss_usrmod m(2);
+  gauss_objfun f(col({0, 0}), col({1, 1}));
+  libdorl::grid_likehood lik(m, f, col({1.0, 1.0}));
+  realmat s;
+  testing::internal::CaptureStderr();
+  const density_value d = lik(col({0.5, std::nan("")}), s);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Here it is\n");
+  EXPECT_FALSE(d.nonzero);
+  EXPECT_EQ(d.log_value, -DBL_MAX);
+  EXPECT_EQ(m.sims, 0);
+  ASSERT_EQ(rows(s), 2);
+  EXPECT_EQ(s[1], 0.0);
+  EXPECT_EQ(s[2], 0.0);
+  realmat c;
+  lik.get_cache(c);
+  EXPECT_EQ(len(c), 0);
+}
+
+TEST(GridLikehood, CacheFileRoundTripsBitForBit) {
+  gauss_usrmod m(2);
+  gauss_objfun f(col({0.3, -0.7}), col({1.1, 0.9}));
+  m.fail = [](const realmat& r) { return r[1] > 3.0; };
+  libdorl::grid_likehood lik(m, f, col({0.1, 0.3}));
+  realmat s;
+  const std::vector<std::vector<double>> pts = {
+      {0.37, -1.1}, {-2.03, 0.2}, {1.0 / 3.0, 2.0 / 3.0}, {3.5, 0.0}, {-0.01, -0.01}, {0.37, 5.0}};
+  testing::internal::CaptureStderr();
+  for (const auto& p : pts)
+    lik(col(p), s);
+  testing::internal::GetCapturedStderr();
+  realmat before;
+  lik.get_cache(before);
+  ASSERT_EQ(rows(before), 5);
+  ASSERT_EQ(cols(before), 6);
+  for (int j = 2; j <= 6; ++j) { // ascending keys, first element most significant
+    const bool lt = before(1, j - 1) < before(1, j) ||
+                    (before(1, j - 1) == before(1, j) && before(2, j - 1) < before(2, j));
+    EXPECT_TRUE(lt) << "column " << j;
+  }
+
+  const char* name = "likehood_roundtrip.dat";
+  EXPECT_TRUE(lik.write_cache(name));
+  gauss_usrmod m2(2);
+  m2.fail = m.fail;
+  libdorl::grid_likehood fresh(m2, f, col({0.1, 0.3}));
+  EXPECT_TRUE(fresh.read_cache(name));
+  EXPECT_EQ(m2.sims, 1); // the check of the first column only
+  realmat after;
+  fresh.get_cache(after);
+  EXPECT_TRUE(same_bits(before, after));
+
+  // The loaded centres are hits.
+  fresh(col({0.37, -1.1}), s);
+  EXPECT_EQ(m2.sims, 1);
+}
+
+TEST(GridLikehood, CacheThatDisagreesIsRefusedWhole) {
+  gauss_usrmod m(1);
+  gauss_objfun f(col({0}), col({1}));
+  gauss_objfun other(col({1.0}), col({1}));
+  libdorl::grid_likehood a(m, other, col({0.5}));
+  realmat s;
+  a(col({0.1}), s);
+  a(col({0.6}), s);
+  const char* name = "likehood_other.dat";
+  ASSERT_TRUE(a.write_cache(name));
+
+  libdorl::grid_likehood b(m, f, col({0.5}));
+  b(col({0.6}), s); // b's own memory must survive the refusal
+  realmat mine;
+  b.get_cache(mine);
+  {
+    testsupport::warning_log log;
+    EXPECT_FALSE(b.read_cache(name));
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0], "Warning, likehood, cache read in does not agree with model");
+  }
+  realmat after;
+  b.get_cache(after);
+  EXPECT_TRUE(same_bits(mine, after));
+
+  // Wrong row count, and a matrix checked in memory.
+  EXPECT_LIB_WARN(b.set_cache(realmat(2, 3, 0.0)),
+                  "Warning, likehood, cache read in has wrong row length");
+  // Within the relative tolerance 0.001 the first column agrees.
+  realmat close(3, 1);
+  close[1] = 0.25;
+  close[2] = 0.5 * 0.25 * 0.25 * (1 + 0.0009);
+  close[3] = 0.25;
+  EXPECT_TRUE(b.set_cache(close));
+  close[2] = 0.5 * 0.25 * 0.25 * (1 + 0.0011);
+  EXPECT_LIB_WARN(b.set_cache(close), "Warning, likehood, cache read in does not agree with model");
+  // A remembered failure agrees only with DBL_MAX.
+  m.fail = [](const realmat& r) { return r[1] > 10.0; };
+  realmat failed(3, 1);
+  failed[1] = 20.0;
+  failed[2] = DBL_MAX;
+  failed[3] = 123.0;
+  EXPECT_TRUE(b.set_cache(failed));
+  failed[2] = 1.0;
+  EXPECT_LIB_WARN(b.set_cache(failed),
+                  "Warning, likehood, cache read in does not agree with model");
+}
+
+TEST(GridLikehood, CacheFromOtherWidthsKeepsItsKeys) {
+  gauss_usrmod m(1);
+  gauss_objfun f(col({0}), col({1}));
+  libdorl::grid_likehood coarse(m, f, col({1.0}));
+  realmat s;
+  coarse(col({0.2}), s); // centre 0.5
+  coarse(col({1.2}), s); // centre 1.5
+  const char* name = "likehood_widths.dat";
+  ASSERT_TRUE(coarse.write_cache(name));
+
+  gauss_usrmod m2(1);
+  libdorl::grid_likehood fine(m2, f, col({0.25}));
+  EXPECT_TRUE(fine.read_cache(name));
+  realmat c;
+  fine.get_cache(c);
+  EXPECT_EQ(c(1, 1), 0.5);
+  EXPECT_EQ(c(1, 2), 1.5);
+  m2.sims = 0;
+  fine(col({1.4}), s); // centre 1.375: new
+  EXPECT_EQ(m2.sims, 1);
+  fine(col({1.5}), s); // centre 1.625: new as well
+  EXPECT_EQ(m2.sims, 2);
+  fine(col({0.4}), s); // centre 0.375
+  EXPECT_EQ(m2.sims, 3);
+  fine.get_cache(c);
+  EXPECT_EQ(cols(c), 5);
+}
+
+TEST(GridLikehood, WriteCacheReportsFailures) {
+  gauss_usrmod m(1);
+  gauss_objfun f(col({0}), col({1}));
+  libdorl::grid_likehood lik(m, f, col({1.0}));
+  const char* name = "likehood_empty.dat";
+  EXPECT_FALSE(lik.write_cache(name));
+  EXPECT_EQ(file_text(name), "0\n0\n");
+  realmat c(2, 2, 1.0);
+  lik.get_cache(c);
+  EXPECT_EQ(len(c), 0);
+  EXPECT_FALSE(lik.read_cache(name));
+
+  realmat s;
+  lik(col({0.3}), s);
+  EXPECT_FALSE(lik.write_cache("no_such_directory/cache.dat"));
+  EXPECT_FALSE(lik.read_cache("no_such_directory/cache.dat"));
+  {
+    testsupport::warning_log log; // the matrix writer may warn as well
+    EXPECT_FALSE(lik.write_cache("/dev/full"));
+  }
+}
