@@ -6,3 +6,4 @@
 #include "storage.h"
 #include "drinv.h"
 #include "factor.h"
+#include "heskden.h"
