@@ -12,7 +12,8 @@ void log_f_with_gradients(benchmark::State& state) {
   const int Kz = static_cast<int>(state.range(1));
   libhesk::heskden d(Kz, Kz, ly);
   realmat a(d.get_la(), 1), u(ly, 1), R(d.get_lR(), 1, 0.1), y(ly, 1);
-  for (int i = 1; i <= d.get_la(); ++i) a[i] = 1.0 / i;
+  for (int i = 1; i <= d.get_la(); ++i)
+    a[i] = 1.0 / i;
   for (int i = 1; i <= ly; ++i) {
     u[i] = 0.1 * i;
     y[i] = 0.5 - 0.3 * i;

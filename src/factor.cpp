@@ -8,8 +8,10 @@
 namespace libhesk {
 
 int factor(double* S, double* J, int m, double eps) {
-  if (m <= 0) liberr::error("Error, factor, m must be positive");
-  if (!(eps > 0.0 && eps < 1.0)) liberr::error("Error, factor, bad eps value");
+  if (m <= 0)
+    liberr::error("Error, factor, m must be positive");
+  if (!(eps > 0.0 && eps < 1.0))
+    liberr::error("Error, factor, bad eps value");
 
   // Index arithmetic in ptrdiff_t: n*n overflows int long before memory runs out.
   const std::ptrdiff_t mm = m;
@@ -21,7 +23,8 @@ int factor(double* S, double* J, int m, double eps) {
 
   for (std::ptrdiff_t s = 0; s < n; ++s) {
     double* col = J + n * s;
-    for (std::ptrdiff_t r = 0; r < n; ++r) col[r] = 0.0;
+    for (std::ptrdiff_t r = 0; r < n; ++r)
+      col[r] = 0.0;
     col[s] = 1.0;
   }
 
@@ -31,14 +34,17 @@ int factor(double* S, double* J, int m, double eps) {
     const std::ptrdiff_t b = pos(c, c);
 
     const double v = S[b];
-    if (!(v > 0.0)) return -1;
+    if (!(v > 0.0))
+      return -1;
     const double d = std::sqrt(v);
     S[b] = d;
     double* jb = row(b);
     const double half = 0.5 / d;
-    for (std::ptrdiff_t s = 0; s < n; ++s) jb[n * s] *= half;
+    for (std::ptrdiff_t s = 0; s < n; ++s)
+      jb[n * s] *= half;
 
-    if (c == 1) break;
+    if (c == 1)
+      break;
 
     for (std::ptrdiff_t i = 1; i < c; ++i) {
       const std::ptrdiff_t p = pos(i, c);
@@ -46,7 +52,8 @@ int factor(double* S, double* J, int m, double eps) {
       S[p] = ric;
       const double t = ric / d;
       double* jp = row(p);
-      for (std::ptrdiff_t s = 0; s < n; ++s) jp[n * s] = jp[n * s] / d - t * jb[n * s];
+      for (std::ptrdiff_t s = 0; s < n; ++s)
+        jp[n * s] = jp[n * s] / d - t * jb[n * s];
     }
 
     const double v2 = S[pos(c - 1, c - 1)];
@@ -65,8 +72,10 @@ int factor(double* S, double* J, int m, double eps) {
       }
     }
 
-    if (v2 <= 0.0) return -1;
-    if (S[pos(c - 1, c - 1)] <= std::fabs(eps * v2)) result = static_cast<int>(k);
+    if (v2 <= 0.0)
+      return -1;
+    if (S[pos(c - 1, c - 1)] <= std::fabs(eps * v2))
+      result = static_cast<int>(k);
   }
   return result;
 }

@@ -61,7 +61,8 @@ work_layout layout(double* base, int ly, int la, int Kz, int lR) {
 // ly as a row count, refused before anything is built when ly x ly (the work
 // matrix of log_f) would not fit int; the dimension comes from a parameter file.
 int checked_ly(int ly) {
-  if (ly > 46340) liberr::error("Error, heskden, heskden, ly too large");
+  if (ly > 46340)
+    liberr::error("Error, heskden, heskden, ly too large");
   return ly;
 }
 
@@ -71,19 +72,21 @@ heskden::heskden()
     : Kz(0), Iz(0), ly(0), z(), Hz(), la(0), a(), u(), lR(0), R(), e0(0.0), alpha(), moments() {}
 
 heskden::heskden(int Kz_, int Iz_, int ly_)
-    : Kz(Kz_), Iz(Iz_), ly(ly_), z(checked_ly(ly_), 1, 0.0), Hz('h', z, Kz_, Iz_), la(0), a(),
-      u(), lR(0), R(), e0(0.0), alpha(), moments() {
+    : Kz(Kz_), Iz(Iz_), ly(ly_), z(checked_ly(ly_), 1, 0.0), Hz('h', z, Kz_, Iz_), la(0), a(), u(),
+      lR(0), R(), e0(0.0), alpha(), moments() {
   make_private();
 }
 
 heskden::heskden(const heskden& old, int Kz_, int Iz_, int ly_)
-    : Kz(Kz_), Iz(Iz_), ly(ly_), z(checked_ly(ly_), 1, 0.0), Hz('h', z, Kz_, Iz_), la(0), a(),
-      u(), lR(0), R(), e0(0.0), alpha(), moments() {
-  if (old.ly != ly) liberr::error("Error, heskden, heskden, y lengths differ");
+    : Kz(Kz_), Iz(Iz_), ly(ly_), z(checked_ly(ly_), 1, 0.0), Hz('h', z, Kz_, Iz_), la(0), a(), u(),
+      lR(0), R(), e0(0.0), alpha(), moments() {
+  if (old.ly != ly)
+    liberr::error("Error, heskden, heskden, y lengths differ");
   make_private();
 
   std::map<intvec, int, intvec_cmp> position;
-  for (int i = 1; i <= la; ++i) position[alpha[i - 1]] = i;
+  for (int i = 1; i <= la; ++i)
+    position[alpha[i - 1]] = i;
   bool nested = true;
   for (int j = 1; j <= old.la; ++j) {
     const auto it = position.find(old.alpha[j - 1]);
@@ -93,7 +96,8 @@ heskden::heskden(const heskden& old, int Kz_, int Iz_, int ly_)
     }
     a[it->second] = old.a[j];
   }
-  if (!nested) liberr::warn("Warning, heskden, heskden, models not nested");
+  if (!nested)
+    liberr::warn("Warning, heskden, heskden, models not nested");
 }
 
 void heskden::make_private() {
@@ -107,39 +111,48 @@ void heskden::make_private() {
 
   lR = (ly * ly + ly) / 2;
   R.resize(lR, 1, 0.0);
-  for (int i = 1; i <= ly; ++i) R[i + (i * i - i) / 2] = 1.0;
+  for (int i = 1; i <= ly; ++i)
+    R[i + (i * i - i) / 2] = 1.0;
 
-  e0 = DBL_EPSILON;  // 2^-52
+  e0 = DBL_EPSILON; // 2^-52
 
   moments.resize(16, 1);
   moments[1] = 1.0;
   moments[2] = 1.0;
-  for (int i = 3; i <= 16; ++i) moments[i] = (2.0 * i - 3.0) * moments[i - 1];
+  for (int i = 3; i <= 16; ++i)
+    moments[i] = (2.0 * i - 3.0) * moments[i - 1];
 
-  if (!(alpha[0] == intvec(ly, 0))) liberr::error("Error, heskden, heskden, alpha must be ordered");
+  if (!(alpha[0] == intvec(ly, 0)))
+    liberr::error("Error, heskden, heskden, alpha must be ordered");
 
   multi_.assign(static_cast<std::size_t>(la) * ly, 0);
   for (int r = 0; r < la; ++r)
-    for (int i = 0; i < ly; ++i) multi_[static_cast<std::size_t>(r) * ly + i] = alpha[r][i + 1];
+    for (int i = 0; i < ly; ++i)
+      multi_[static_cast<std::size_t>(r) * ly + i] = alpha[r][i + 1];
   sqrtd_.resize(static_cast<std::size_t>(Kz) + 1);
-  for (int d = 0; d <= Kz; ++d) sqrtd_[d] = std::sqrt(static_cast<double>(d));
+  for (int d = 0; d <= Kz; ++d)
+    sqrtd_[d] = std::sqrt(static_cast<double>(d));
   work_.assign(work_size(ly, la, Kz, lR), 0.0);
 }
 
 void heskden::set_a(const realmat& v) {
-  for (int i = 1; i <= la; ++i) a[i] = v[i];
+  for (int i = 1; i <= la; ++i)
+    a[i] = v[i];
 }
 
 void heskden::set_u(const realmat& v) {
-  for (int i = 1; i <= ly; ++i) u[i] = v[i];
+  for (int i = 1; i <= ly; ++i)
+    u[i] = v[i];
 }
 
 void heskden::set_R(const realmat& v) {
-  for (int i = 1; i <= lR; ++i) R[i] = v[i];
+  for (int i = 1; i <= lR; ++i)
+    R[i] = v[i];
 }
 
 void heskden::get_Rgen(realmat& Rg) const {
-  if (rows(Rg) != ly || cols(Rg) != ly) Rg.resize(ly, ly);
+  if (rows(Rg) != ly || cols(Rg) != ly)
+    Rg.resize(ly, ly);
   for (int i = 1; i <= ly; ++i)
     for (int j = 1; j <= i; ++j) {
       Rg(i, j) = 0.0;
@@ -174,10 +187,12 @@ void heskden::hermite_basis(const double* zp, bool jac) {
   for (int r = 0; r < la; ++r) {
     const int* m = mi + static_cast<std::ptrdiff_t>(r) * ly;
     double v = l.pv[m[0]];
-    for (int i = 1; i < ly; ++i) v = v * l.pv[k1 * i + m[i]];
+    for (int i = 1; i < ly; ++i)
+      v = v * l.pv[k1 * i + m[i]];
     l.h[r] = v;
   }
-  if (!jac) return;
+  if (!jac)
+    return;
   for (int i = 0; i < ly; ++i) {
     double* col = l.jac + static_cast<std::ptrdiff_t>(la) * i;
     for (int r = 0; r < la; ++r) {
@@ -193,7 +208,8 @@ void heskden::hermite_basis(const double* zp, bool jac) {
       } else {
         double prod = 1.0;
         for (int j = 0; j < ly; ++j)
-          if (j != i) prod = prod * l.pv[k1 * j + m[j]];
+          if (j != i)
+            prod = prod * l.pv[k1 * j + m[j]];
         col[r] = prod * q;
       }
     }
@@ -213,17 +229,21 @@ double heskden::log_f(const realmat& y, realmat& d_a, realmat& d_u, realmat& d_R
 
   // Rinv: the packed inverse of R expanded to the full upper triangle.
   double* ri = l.rinv;
-  for (int k = 0; k < lR; ++k) ri[k] = Rp[k];
+  for (int k = 0; k < lR; ++k)
+    ri[k] = Rp[k];
   drinv(ri, ly);
   upr2gen(ri, ly);
 
   // z = Rinv (y - u), column by column.
-  for (int i = 0; i < ly; ++i) l.w[i] = yp[i] - up[i];
-  for (int i = 0; i < ly; ++i) l.z[i] = 0.0;
+  for (int i = 0; i < ly; ++i)
+    l.w[i] = yp[i] - up[i];
+  for (int i = 0; i < ly; ++i)
+    l.z[i] = 0.0;
   for (std::ptrdiff_t k = 0; k < n; ++k) {
     const double wk = l.w[k];
     const double* col = ri + n * k;
-    for (std::ptrdiff_t i = 0; i < n; ++i) l.z[i] += col[i] * wk;
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+      l.z[i] += col[i] * wk;
   }
   const double* zp = l.z;
 
@@ -231,12 +251,14 @@ double heskden::log_f(const realmat& y, realmat& d_a, realmat& d_u, realmat& d_R
   for (std::ptrdiff_t j = 0; j < n; ++j)
     for (std::ptrdiff_t k = 0; k <= j; ++k) {
       double* col = l.dz + n * (k + j * (j + 1) / 2);
-      for (std::ptrdiff_t i = 0; i < n; ++i) col[i] = -ri[i + n * k] * zp[j];
+      for (std::ptrdiff_t i = 0; i < n; ++i)
+        col[i] = -ri[i + n * k] * zp[j];
     }
 
   // Normal term and its derivative m with respect to the diagonal of R.
   double normal = ly * log_root_two_pi;
-  for (int k = 0; k < lR; ++k) l.m[k] = 0.0;
+  for (int k = 0; k < lR; ++k)
+    l.m[k] = 0.0;
   for (int k = 1; k <= ly; ++k) {
     const double r = Rp[k * (k + 1) / 2 - 1];
     normal -= std::log(std::fabs(r));
@@ -244,37 +266,45 @@ double heskden::log_f(const realmat& y, realmat& d_a, realmat& d_u, realmat& d_R
   }
 
   double zz = 0.0;
-  for (int i = 0; i < ly; ++i) zz += zp[i] * zp[i];
+  for (int i = 0; i < ly; ++i)
+    zz += zp[i] * zp[i];
   const double quad = -0.5 * zz;
 
   hermite_basis(zp, true);
 
   double P = 0.0;
-  for (int i = 0; i < la; ++i) P += ap[i] * l.h[i];
+  for (int i = 0; i < la; ++i)
+    P += ap[i] * l.h[i];
   const double P2e = P * P + e0;
   const double poly_term = std::log(P2e);
   const double c = 2.0 * P / P2e;
 
   double aa = 0.0;
-  for (int i = 0; i < la; ++i) aa += ap[i] * ap[i];
+  for (int i = 0; i < la; ++i)
+    aa += ap[i] * ap[i];
   const double s = aa + e0;
   const double result = ((normal + quad) + poly_term) - std::log(s);
 
-  if (rows(d_a) != 1 || cols(d_a) != la) d_a.resize(1, la);
-  if (rows(d_u) != 1 || cols(d_u) != ly) d_u.resize(1, ly);
-  if (rows(d_R) != 1 || cols(d_R) != lR) d_R.resize(1, lR);
+  if (rows(d_a) != 1 || cols(d_a) != la)
+    d_a.resize(1, la);
+  if (rows(d_u) != 1 || cols(d_u) != ly)
+    d_u.resize(1, ly);
+  if (rows(d_R) != 1 || cols(d_R) != lR)
+    d_R.resize(1, lR);
   double* dap = xptr(d_a);
   double* dup = xptr(d_u);
   double* dRp = xptr(d_R);
 
   const double two_s = 2.0 / s;
-  for (int i = 0; i < la; ++i) dap[i] = c * l.h[i] - two_s * ap[i];
+  for (int i = 0; i < la; ++i)
+    dap[i] = c * l.h[i] - two_s * ap[i];
 
   // g = c (a'J).
   for (int j = 0; j < ly; ++j) {
     const double* col = l.jac + static_cast<std::ptrdiff_t>(la) * j;
     double sum = 0.0;
-    for (int i = 0; i < la; ++i) sum += ap[i] * col[i];
+    for (int i = 0; i < la; ++i)
+      sum += ap[i] * col[i];
     l.g[j] = c * sum;
   }
 
@@ -282,8 +312,10 @@ double heskden::log_f(const realmat& y, realmat& d_a, realmat& d_u, realmat& d_R
   for (std::ptrdiff_t j = 0; j < n; ++j) {
     const double* col = ri + n * j;
     double zr = 0.0, gr = 0.0;
-    for (std::ptrdiff_t k = 0; k < n; ++k) zr += zp[k] * col[k];
-    for (std::ptrdiff_t k = 0; k < n; ++k) gr += l.g[k] * -col[k];
+    for (std::ptrdiff_t k = 0; k < n; ++k)
+      zr += zp[k] * col[k];
+    for (std::ptrdiff_t k = 0; k < n; ++k)
+      gr += l.g[k] * -col[k];
     dup[j] = zr + gr;
   }
 
@@ -291,8 +323,10 @@ double heskden::log_f(const realmat& y, realmat& d_a, realmat& d_u, realmat& d_R
   for (int cix = 0; cix < lR; ++cix) {
     const double* col = l.dz + n * cix;
     double zd = 0.0, gd = 0.0;
-    for (std::ptrdiff_t i = 0; i < n; ++i) zd += zp[i] * col[i];
-    for (std::ptrdiff_t i = 0; i < n; ++i) gd += l.g[i] * col[i];
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+      zd += zp[i] * col[i];
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+      gd += l.g[i] * col[i];
     dRp[cix] = (l.m[cix] - zd) + gd;
   }
 
@@ -311,34 +345,42 @@ double heskden::log_f(const realmat& y) {
   const std::ptrdiff_t n = ly;
 
   double* ri = l.rinv;
-  for (int k = 0; k < lR; ++k) ri[k] = Rp[k];
+  for (int k = 0; k < lR; ++k)
+    ri[k] = Rp[k];
   drinv(ri, ly);
   upr2gen(ri, ly);
 
-  for (int i = 0; i < ly; ++i) l.w[i] = yp[i] - up[i];
-  for (int i = 0; i < ly; ++i) l.z[i] = 0.0;
+  for (int i = 0; i < ly; ++i)
+    l.w[i] = yp[i] - up[i];
+  for (int i = 0; i < ly; ++i)
+    l.z[i] = 0.0;
   for (std::ptrdiff_t k = 0; k < n; ++k) {
     const double wk = l.w[k];
     const double* col = ri + n * k;
-    for (std::ptrdiff_t i = 0; i < n; ++i) l.z[i] += col[i] * wk;
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+      l.z[i] += col[i] * wk;
   }
   const double* zp = l.z;
 
   double normal = ly * log_root_two_pi;
-  for (int k = 1; k <= ly; ++k) normal -= std::log(std::fabs(Rp[k * (k + 1) / 2 - 1]));
+  for (int k = 1; k <= ly; ++k)
+    normal -= std::log(std::fabs(Rp[k * (k + 1) / 2 - 1]));
 
   double zz = 0.0;
-  for (int i = 0; i < ly; ++i) zz += zp[i] * zp[i];
+  for (int i = 0; i < ly; ++i)
+    zz += zp[i] * zp[i];
   const double quad = -0.5 * zz;
 
   hermite_basis(zp, false);
 
   double P = 0.0;
-  for (int i = 0; i < la; ++i) P += ap[i] * l.h[i];
+  for (int i = 0; i < la; ++i)
+    P += ap[i] * l.h[i];
   const double poly_term = std::log(P * P + e0);
 
   double aa = 0.0;
-  for (int i = 0; i < la; ++i) aa += ap[i] * ap[i];
+  for (int i = 0; i < la; ++i)
+    aa += ap[i] * ap[i];
   return ((normal + quad) + poly_term) - std::log(aa + e0);
 }
 
@@ -351,19 +393,22 @@ std::vector<double> interpolation_grid(int Kz) {
   std::vector<double> g(static_cast<std::size_t>(Kz) + 1, 0.0);
   if (Kz > 0) {
     const double step = 8.0 / Kz;
-    for (int i = 1; i <= Kz + 1; ++i) g[i - 1] = i * step + (-4.0 - step);
+    for (int i = 1; i <= Kz + 1; ++i)
+      g[i - 1] = i * step + (-4.0 - step);
   }
   return g;
 }
 
 void grid_point(const std::vector<double>& g, const intvec& multi, realmat& p) {
-  for (int j = 1; j <= rows(p); ++j) p[j] = g[multi[j]];
+  for (int j = 1; j <= rows(p); ++j)
+    p[j] = g[multi[j]];
 }
 
 } // namespace
 
 void heskden::reg_poly(realmat& a_reg) const {
-  if (rows(a_reg) != la || cols(a_reg) != 1) a_reg.resize(la, 1);
+  if (rows(a_reg) != la || cols(a_reg) != 1)
+    a_reg.resize(la, 1);
   const std::vector<double> g = interpolation_grid(Kz);
   realmat p(ly, 1);
   grid_point(g, alpha[0], p);
@@ -378,17 +423,21 @@ void heskden::reg_poly(realmat& a_reg) const {
     hb.get_basis(hv);
     pb.get_basis(pv);
     double val = 0.0;
-    for (int i = 1; i <= la; ++i) val += a[i] * hv[i];
+    for (int i = 1; i <= la; ++i)
+      val += a[i] * hv[i];
     a_reg[j] = val;
-    for (int k = 1; k <= la; ++k) A(j, k) = pv[k];
+    for (int k = 1; k <= la; ++k)
+      A(j, k) = pv[k];
   }
-  if (libcpp::solve(A, a_reg, 1e-13) != 0) liberr::warn("Warning, heskden, reg_poly, inversion error");
+  if (libcpp::solve(A, a_reg, 1e-13) != 0)
+    liberr::warn("Warning, heskden, reg_poly, inversion error");
 }
 
 realmat heskden::herm_poly(realmat a_reg) const {
   if (rows(a_reg) != la || cols(a_reg) != 1)
     liberr::error("Error, heskden, herm_poly, wrong dimensions for a_reg");
-  if (a_reg[1] == 0.0) liberr::error("Error, heskden, herm_poly, a_reg[1] == 0");
+  if (a_reg[1] == 0.0)
+    liberr::error("Error, heskden, herm_poly, a_reg[1] == 0");
   const std::vector<double> g = interpolation_grid(Kz);
   realmat p(ly, 1);
   grid_point(g, alpha[0], p);
@@ -404,11 +453,14 @@ realmat heskden::herm_poly(realmat a_reg) const {
     hb.get_basis(hv);
     pb.get_basis(pv);
     double val = 0.0;
-    for (int i = 1; i <= la; ++i) val += a_reg[i] * pv[i];
+    for (int i = 1; i <= la; ++i)
+      val += a_reg[i] * pv[i];
     res[j] = val;
-    for (int k = 1; k <= la; ++k) A(j, k) = hv[k];
+    for (int k = 1; k <= la; ++k)
+      A(j, k) = hv[k];
   }
-  if (libcpp::solve(A, res, 1e-13) != 0) liberr::warn("Warning, heskden, herm_poly, inversion error");
+  if (libcpp::solve(A, res, 1e-13) != 0)
+    liberr::warn("Warning, heskden, herm_poly, inversion error");
   return res;
 }
 
@@ -421,7 +473,8 @@ double heskden::normal_moment(const intvec& mu) {
       moments.resize(nm, 1);
       moments[1] = 1.0;
       moments[2] = 1.0;
-      for (int i = 3; i <= nm; ++i) moments[i] = (2.0 * i - 3.0) * moments[i - 1];
+      for (int i = 3; i <= nm; ++i)
+        moments[i] = (2.0 * i - 3.0) * moments[i - 1];
     }
     if (k % 2 != 0) {
       prod = 0.0;
@@ -438,10 +491,12 @@ double heskden::normal_moment(const intvec& mu) {
 // the density f that log_f evaluates (the zeroth moment is one).
 realmat heskden::ezl(const std::vector<intvec>& lambda) {
   const int n = static_cast<int>(lambda.size());
-  if (n <= 0 || len(lambda[0]) != ly) liberr::error("Error, heskden, ezl, bad input");
+  if (n <= 0 || len(lambda[0]) != ly)
+    liberr::error("Error, heskden, ezl, bad input");
 
   double aa = 0.0;
-  for (int i = 1; i <= la; ++i) aa += a[i] * a[i];
+  for (int i = 1; i <= la; ++i)
+    aa += a[i] * a[i];
   const double s = aa + e0;
 
   realmat c;
@@ -482,7 +537,8 @@ void heskden::musig(realmat& mu, realmat& sig) {
   const realmat m = ezl(list);
 
   realmat mz(ly, 1);
-  for (int k = 1; k <= ly; ++k) mz[k] = m[k];
+  for (int k = 1; k <= ly; ++k)
+    mz[k] = m[k];
   realmat Ezz(ly, ly);
   for (int l = 1; l <= ly; ++l)
     for (int k = 1; k <= ly; ++k) {
@@ -508,7 +564,8 @@ realmat heskden::sampy(int& seed) const {
   realmat c;
   reg_poly(c);
   realmat absc(la, 1);
-  for (int i = 1; i <= la; ++i) absc[i] = std::fabs(c[i]);
+  for (int i = 1; i <= la; ++i)
+    absc[i] = std::fabs(c[i]);
 
   const double log2 = std::log(2.0);
   realmat w(la, la);
@@ -521,15 +578,19 @@ realmat heskden::sampy(int& seed) const {
         sum += std::lgamma(h) - (1.0 - h) * log2;
       }
       w(i, j) = sum;
-      if (sum > wmax) wmax = sum;
+      if (sum > wmax)
+        wmax = sum;
     }
   const double w11 = w(1, 1);
   for (int j = 1; j <= la; ++j)
-    for (int i = 1; i <= la; ++i) w(i, j) = std::exp(w(i, j) - wmax) * absc[i] * absc[j];
+    for (int i = 1; i <= la; ++i)
+      w(i, j) = std::exp(w(i, j) - wmax) * absc[i] * absc[j];
   w(1, 1) += e0 * std::exp(w11 - wmax);
   double total = 0.0;
-  for (int k = 1; k <= la * la; ++k) total += w[k];
-  for (int k = 1; k <= la * la; ++k) w[k] = w[k] / total;
+  for (int k = 1; k <= la * la; ++k)
+    total += w[k];
+  for (int k = 1; k <= la * la; ++k)
+    w[k] = w[k] / total;
 
   realmat zd(ly, 1), x(ly, 1), b;
   for (;;) {
@@ -550,7 +611,8 @@ realmat heskden::sampy(int& seed) const {
     const intvec mu = alpha[ci - 1] + alpha[cj - 1];
     for (int k = 1; k <= ly; ++k) {
       zd[k] = libcpp::gchirv(static_cast<double>(mu[k] + 1), sd);
-      if (libcpp::ran(sd) > 0.5) zd[k] = -zd[k];
+      if (libcpp::ran(sd) > 0.5)
+        zd[k] = -zd[k];
       x[k] = std::fabs(zd[k]);
     }
     const double test = libcpp::ran(sd);
@@ -558,14 +620,17 @@ realmat heskden::sampy(int& seed) const {
     pb.set_x(x);
     pb.get_basis(b);
     double e = 0.0;
-    for (int i = 1; i <= la; ++i) e += absc[i] * b[i];
+    for (int i = 1; i <= la; ++i)
+      e += absc[i] * b[i];
     pb.set_x(zd);
     pb.get_basis(b);
     double t = 0.0;
-    for (int i = 1; i <= la; ++i) t += c[i] * b[i];
+    for (int i = 1; i <= la; ++i)
+      t += c[i] * b[i];
     const double env = e * e + e0;
     const double tgt = t * t + e0;
-    if (!(test * env > tgt)) break;
+    if (!(test * env > tgt))
+      break;
   }
   seed = sd;
   realmat Rg;

@@ -17,19 +17,19 @@ namespace libhesk {
 
 class heskden {
 private:
-  int Kz;             // degree of the Hermite polynomial in z
-  int Iz;             // degree of interactions, as passed (the basis lowers it to Kz)
-  int ly;             // dimension of y and z
-  realmat z;          // ly x 1 zeros: fixes the dimension of the bases
-  libcpp::poly Hz;    // Hermite basis of degree Kz, interaction degree Iz, on z
-  int la;             // number of terms of Hz
-  realmat a;          // la x 1 coefficients, in basis order
-  realmat u;          // ly x 1 location
-  int lR;             // ly(ly+1)/2
-  realmat R;          // lR x 1 packed upper-triangular scale
-  double e0;          // added to P(z)^2 and to a'a
-  std::vector<intvec> alpha;  // multi-indices of the la terms, the zero index first
-  realmat moments;    // E[Z^(2k)] = (2k-1)!! of the standard normal at entry k+1
+  int Kz;                    // degree of the Hermite polynomial in z
+  int Iz;                    // degree of interactions, as passed (the basis lowers it to Kz)
+  int ly;                    // dimension of y and z
+  realmat z;                 // ly x 1 zeros: fixes the dimension of the bases
+  libcpp::poly Hz;           // Hermite basis of degree Kz, interaction degree Iz, on z
+  int la;                    // number of terms of Hz
+  realmat a;                 // la x 1 coefficients, in basis order
+  realmat u;                 // ly x 1 location
+  int lR;                    // ly(ly+1)/2
+  realmat R;                 // lR x 1 packed upper-triangular scale
+  double e0;                 // added to P(z)^2 and to a'a
+  std::vector<intvec> alpha; // multi-indices of the la terms, the zero index first
+  realmat moments;           // E[Z^(2k)] = (2k-1)!! of the standard normal at entry k+1
 
   // Work areas of log_f, sized once by make_private so that an evaluation
   // allocates nothing: the multi-indices as one la x ly array, sqrt(d) for
@@ -69,7 +69,7 @@ public:
   // Element-wise copies of the first la, ly or lR elements of v (range-tested).
   void set_a(const realmat& v);
   void set_u(const realmat& v);
-  void set_R(const realmat& v);  // v is a packed upper triangle
+  void set_R(const realmat& v); // v is a packed upper triangle
   void set_e0(double v) { e0 = v; }
   // Rg becomes R as a full ly x ly upper-triangular matrix.
   void get_Rgen(realmat& Rg) const;

@@ -13,7 +13,8 @@ void pack_upper(double* a, int m) {
   std::ptrdiff_t p = 0;
   for (std::ptrdiff_t j = 0; j < mm; ++j) {
     const double* col = a + mm * j;
-    for (std::ptrdiff_t i = 0; i <= j; ++i) a[p++] = col[i];
+    for (std::ptrdiff_t i = 0; i <= j; ++i)
+      a[p++] = col[i];
   }
 }
 
@@ -24,36 +25,43 @@ void expand_upper(double* a, int m) {
   for (std::ptrdiff_t j = mm - 1; j >= 0; --j) {
     const std::ptrdiff_t pj = j * (j + 1) / 2;
     double* col = a + mm * j;
-    for (std::ptrdiff_t i = j; i >= 0; --i) col[i] = a[pj + i];
+    for (std::ptrdiff_t i = j; i >= 0; --i)
+      col[i] = a[pj + i];
   }
 }
 
 } // namespace
 
 void gen2sym(double* a, int m) {
-  if (m <= 0) return;
+  if (m <= 0)
+    return;
   pack_upper(a, m);
 }
 
 void gen2upr(double* a, int m) {
-  if (m <= 0) return;
+  if (m <= 0)
+    return;
   pack_upper(a, m);
 }
 
 void sym2gen(double* a, int m) {
-  if (m <= 0) return;
+  if (m <= 0)
+    return;
   expand_upper(a, m);
   const std::ptrdiff_t mm = m;
   for (std::ptrdiff_t i = 0; i < mm; ++i)
-    for (std::ptrdiff_t j = 0; j <= i; ++j) a[i + mm * j] = a[j + mm * i];
+    for (std::ptrdiff_t j = 0; j <= i; ++j)
+      a[i + mm * j] = a[j + mm * i];
 }
 
 void upr2gen(double* a, int m) {
-  if (m <= 0) return;
+  if (m <= 0)
+    return;
   expand_upper(a, m);
   const std::ptrdiff_t mm = m;
   for (std::ptrdiff_t i = 0; i < mm; ++i)
-    for (std::ptrdiff_t j = 0; j < i; ++j) a[i + mm * j] = 0.0;
+    for (std::ptrdiff_t j = 0; j < i; ++j)
+      a[i + mm * j] = 0.0;
 }
 
 } // namespace libhesk

@@ -17,12 +17,14 @@ int packed_len(int m) { return m * (m + 1) / 2; }
 std::vector<double> random_spd(int m, std::mt19937& gen) {
   std::uniform_real_distribution<double> unif(-1.0, 1.0);
   std::vector<double> b(m * m);
-  for (double& x : b) x = unif(gen);
+  for (double& x : b)
+    x = unif(gen);
   std::vector<double> s(packed_len(m));
   for (int j = 0; j < m; ++j)
     for (int i = 0; i <= j; ++i) {
       double sum = i == j ? m : 0.0;
-      for (int k = 0; k < m; ++k) sum += b[i + m * k] * b[j + m * k];
+      for (int k = 0; k < m; ++k)
+        sum += b[i + m * k] * b[j + m * k];
       s[i + j * (j + 1) / 2] = sum;
     }
   return s;
@@ -36,11 +38,11 @@ TEST(factor, order_two_case) {
   EXPECT_DOUBLE_EQ(s[0], r3);
   EXPECT_DOUBLE_EQ(s[1], 1.0);
   EXPECT_DOUBLE_EQ(s[2], 2.0);
-  const double expect[3][3] = {{1 / (2 * r3), -1 / (2 * r3), 1 / (8 * r3)},
-                               {0.0, 0.5, -0.125},
-                               {0.0, 0.0, 0.25}};
+  const double expect[3][3] = {
+      {1 / (2 * r3), -1 / (2 * r3), 1 / (8 * r3)}, {0.0, 0.5, -0.125}, {0.0, 0.0, 0.25}};
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(j[r + 3 * c], expect[r][c], 1e-15) << r << c;
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(j[r + 3 * c], expect[r][c], 1e-15) << r << c;
 }
 
 TEST(factor, order_one) {
@@ -87,11 +89,13 @@ TEST(factor, reproduces_the_matrix_and_its_jacobian) {
     std::vector<double> rf(m * m);
     std::copy(r.begin(), r.end(), rf.begin());
     libhesk::upr2gen(rf.data(), m);
-    for (int k = 0; k < m; ++k) EXPECT_GT(rf[k + m * k], 0.0);
+    for (int k = 0; k < m; ++k)
+      EXPECT_GT(rf[k + m * k], 0.0);
     for (int jj = 0; jj < m; ++jj)
       for (int i = 0; i <= jj; ++i) {
         double sum = 0.0;
-        for (int k = 0; k < m; ++k) sum += rf[i + m * k] * rf[jj + m * k];
+        for (int k = 0; k < m; ++k)
+          sum += rf[i + m * k] * rf[jj + m * k];
         EXPECT_NEAR(sum, s0[i + jj * (jj + 1) / 2], 1e-12);
       }
 

@@ -26,12 +26,14 @@ long allocation_count = 0;
 
 void* operator new(std::size_t n) {
   void* p = counted_alloc(n);
-  if (!p) throw std::bad_alloc();
+  if (!p)
+    throw std::bad_alloc();
   return p;
 }
 void* operator new[](std::size_t n) {
   void* p = counted_alloc(n);
-  if (!p) throw std::bad_alloc();
+  if (!p)
+    throw std::bad_alloc();
   return p;
 }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
@@ -53,7 +55,8 @@ trealmat tv(const realmat& x) { return trealmat(rows(x), cols(x), xptr(x)); }
 
 realmat column(const std::vector<double>& v) {
   realmat x(static_cast<int>(v.size()), 1);
-  for (int i = 1; i <= rows(x); ++i) x[i] = v[i - 1];
+  for (int i = 1; i <= rows(x); ++i)
+    x[i] = v[i - 1];
   return x;
 }
 
@@ -62,12 +65,15 @@ heskden random_density(int Kz, int Iz, int ly, double e0, std::mt19937& gen) {
   std::uniform_real_distribution<double> unif(-1.0, 1.0);
   heskden d(Kz, Iz, ly);
   realmat a(d.get_la(), 1), u(ly, 1), R(d.get_lR(), 1);
-  for (int i = 1; i <= d.get_la(); ++i) a[i] = unif(gen);
+  for (int i = 1; i <= d.get_la(); ++i)
+    a[i] = unif(gen);
   a[1] = 1.0 + 0.5 * unif(gen);
-  for (int i = 1; i <= ly; ++i) u[i] = unif(gen);
+  for (int i = 1; i <= ly; ++i)
+    u[i] = unif(gen);
   for (int j = 1; j <= ly; ++j)
     for (int i = 1; i <= j; ++i)
-      R[i + j * (j - 1) / 2] = i == j ? (j % 2 ? 1.0 : -1.0) * (0.7 + 0.5 * unif(gen)) : 0.4 * unif(gen);
+      R[i + j * (j - 1) / 2] =
+          i == j ? (j % 2 ? 1.0 : -1.0) * (0.7 + 0.5 * unif(gen)) : 0.4 * unif(gen);
   d.set_a(a);
   d.set_u(u);
   d.set_R(R);
@@ -84,14 +90,16 @@ double reference_log_f(const heskden& d, const realmat& y, realmat& da, realmat&
   const realmat& R = d.get_R();
   const double e0 = d.get_e0();
   realmat Rinv(ly, ly);
-  for (int k = 1; k <= lR; ++k) Rinv[k] = R[k];
+  for (int k = 1; k <= lR; ++k)
+    Rinv[k] = R[k];
   libhesk::drinv(xptr(Rinv), ly);
   libhesk::upr2gen(xptr(Rinv), ly);
   const realmat z = Rinv * (y - u);
   realmat D(ly, lR);
   for (int j = 1; j <= ly; ++j)
     for (int k = 1; k <= j; ++k)
-      for (int i = 1; i <= ly; ++i) D(i, k + j * (j - 1) / 2) = -Rinv(i, k) * z[j];
+      for (int i = 1; i <= ly; ++i)
+        D(i, k + j * (j - 1) / 2) = -Rinv(i, k) * z[j];
   double normal = ly * -0.9189385332046727;
   realmat m(1, lR, 0.0);
   for (int k = 1; k <= ly; ++k) {
@@ -126,7 +134,8 @@ double gaussian_log_density(const realmat& y, const realmat& u, const realmat& R
     b[i] = y[i + 1] - u[i + 1];
     for (int j = 0; j < n; ++j) {
       double sum = 0.0;
-      for (int k = 0; k < n; ++k) sum += Rg(i + 1, k + 1) * Rg(j + 1, k + 1);
+      for (int k = 0; k < n; ++k)
+        sum += Rg(i + 1, k + 1) * Rg(j + 1, k + 1);
       S[i + n * j] = sum;
     }
   }
@@ -137,16 +146,19 @@ double gaussian_log_density(const realmat& y, const realmat& u, const realmat& R
     logdet += std::log(A[k + n * k]);
     for (int i = k + 1; i < n; ++i) {
       const double f = A[i + n * k] / A[k + n * k];
-      for (int j = k; j < n; ++j) A[i + n * j] -= f * A[k + n * j];
+      for (int j = k; j < n; ++j)
+        A[i + n * j] -= f * A[k + n * j];
       x[i] -= f * x[k];
     }
   }
   for (int k = n - 1; k >= 0; --k) {
-    for (int j = k + 1; j < n; ++j) x[k] -= A[k + n * j] * x[j];
+    for (int j = k + 1; j < n; ++j)
+      x[k] -= A[k + n * j] * x[j];
     x[k] /= A[k + n * k];
   }
   double q = 0.0;
-  for (int i = 0; i < n; ++i) q += b[i] * x[i];
+  for (int i = 0; i < n; ++i)
+    q += b[i] * x[i];
   return -0.5 * n * std::log(2.0 * M_PI) - 0.5 * logdet - 0.5 * q;
 }
 
@@ -159,7 +171,7 @@ TEST(heskden, construction_defaults) {
   EXPECT_EQ(d.get_Kz(), 3);
   EXPECT_EQ(d.get_Iz(), 2);
   EXPECT_EQ(d.get_ly(), 2);
-  EXPECT_EQ(d.get_la(), 8);  // C(2+2, 2) + 2 (3 - 2)
+  EXPECT_EQ(d.get_la(), 8); // C(2+2, 2) + 2 (3 - 2)
   EXPECT_EQ(d.get_lR(), 3);
   EXPECT_EQ(d.get_e0(), e0_default);
   EXPECT_TRUE(d.get_a() == column({1, 0, 0, 0, 0, 0, 0, 0}));
@@ -177,7 +189,8 @@ TEST(heskden, construction_defaults) {
 
 TEST(heskden, dimensions_whose_work_matrix_overflows_int_are_refused) {
   EXPECT_LIB_ERROR(heskden(0, 0, 46341), "Error, heskden, heskden, ly too large");
-  EXPECT_LIB_ERROR(heskden(heskden(0, 0, 1), 0, 0, 2147483647), "Error, heskden, heskden, ly too large");
+  EXPECT_LIB_ERROR(heskden(heskden(0, 0, 1), 0, 0, 2147483647),
+                   "Error, heskden, heskden, ly too large");
 }
 
 TEST(heskden, fresh_univariate_density_at_zero) {
@@ -193,8 +206,10 @@ TEST(heskden, raw_kernel_equals_the_matrix_expressions_bit_for_bit) {
       heskden d = random_density(s.Kz, s.Iz, s.ly, e0, gen);
       for (int rep = 0; rep < 5; ++rep) {
         realmat y(s.ly, 1);
-        for (int i = 1; i <= s.ly; ++i) y[i] = norm(gen);
-        if (rep == 0) y = d.get_u();  // z = 0: odd Hermite factors vanish
+        for (int i = 1; i <= s.ly; ++i)
+          y[i] = norm(gen);
+        if (rep == 0)
+          y = d.get_u(); // z = 0: odd Hermite factors vanish
         realmat da, du, dR, ra, ru, rR;
         const double v = d.log_f(y, da, du, dR);
         EXPECT_EQ(v, reference_log_f(d, y, ra, ru, rR));
@@ -219,7 +234,8 @@ TEST(heskden, leading_coefficient_alone_is_the_gaussian_with_variance_RRt) {
     d.get_Rgen(Rg);
     for (int rep = 0; rep < 4; ++rep) {
       realmat y(s.ly, 1);
-      for (int i = 1; i <= s.ly; ++i) y[i] = norm(gen);
+      for (int i = 1; i <= s.ly; ++i)
+        y[i] = norm(gen);
       EXPECT_NEAR(d.log_f(y), gaussian_log_density(y, d.get_u(), Rg), 1e-12);
     }
   }
@@ -276,7 +292,8 @@ TEST(heskden, gradients_match_central_differences) {
     for (double e0 : {e0_default, 0.05}) {
       heskden d = random_density(s.Kz, s.Iz, s.ly, e0, gen);
       realmat y(s.ly, 1);
-      for (int i = 1; i <= s.ly; ++i) y[i] = d.get_u()[i] + norm(gen);
+      for (int i = 1; i <= s.ly; ++i)
+        y[i] = d.get_u()[i] + norm(gen);
       realmat da, du, dR;
       d.log_f(y, da, du, dR);
       ASSERT_EQ(rows(da), 1);
@@ -310,7 +327,8 @@ TEST(heskden, scaling_a_changes_only_the_e0_terms) {
   realmat da, du, dR;
   const double v = d.log_f(y, da, du, dR);
   double dota = 0.0;
-  for (int k = 1; k <= d.get_la(); ++k) dota += da[k] * d.get_a()[k];
+  for (int k = 1; k <= d.get_la(); ++k)
+    dota += da[k] * d.get_a()[k];
   EXPECT_NEAR(dota, 0.0, 1e-12);
   heskden e = d;
   e.set_a(-2.5 * d.get_a());
@@ -322,10 +340,11 @@ TEST(heskden, evaluation_allocates_nothing) {
   heskden d = random_density(4, 4, 2, e0_default, gen);
   const realmat y = column({0.2, -0.4});
   realmat da, du, dR;
-  d.log_f(y, da, du, dR);  // sizes the outputs
+  d.log_f(y, da, du, dR); // sizes the outputs
   const long before = allocation_count;
   double sum = 0.0;
-  for (int k = 0; k < 10; ++k) sum += d.log_f(y, da, du, dR) + d.log_f(y);
+  for (int k = 0; k < 10; ++k)
+    sum += d.log_f(y, da, du, dR) + d.log_f(y);
   EXPECT_EQ(allocation_count, before);
   EXPECT_TRUE(std::isfinite(sum));
 }
@@ -346,13 +365,14 @@ TEST(heskden, wrong_y_is_refused) {
   heskden d(2, 2, 2);
   realmat da, du, dR;
   EXPECT_LIB_ERROR(d.log_f(column({1, 2, 3})), "Error, heskden, log_f, y must be ly by 1");
-  EXPECT_LIB_ERROR(d.log_f(realmat(1, 2, 0.0), da, du, dR), "Error, heskden, log_f, y must be ly by 1");
+  EXPECT_LIB_ERROR(d.log_f(realmat(1, 2, 0.0), da, du, dR),
+                   "Error, heskden, log_f, y must be ly by 1");
   heskden e;
   EXPECT_LIB_ERROR(e.log_f(realmat(1, 1, 0.0)), "Error, heskden, log_f, y must be ly by 1");
 }
 
 TEST(heskden, setters_copy_leading_elements_and_test_ranges) {
-  heskden d(1, 1, 2);  // la = 3, lR = 3
+  heskden d(1, 1, 2); // la = 3, lR = 3
   d.set_a(column({2, 3, 4, 99}));
   EXPECT_TRUE(d.get_a() == column({2, 3, 4}));
   d.set_u(column({5, 6}));
@@ -412,7 +432,8 @@ TEST(heskden, copies_are_deep_and_complete) {
 TEST(heskden, nesting_into_a_larger_model_carries_every_coefficient) {
   heskden old(2, 2, 2);
   realmat a(old.get_la(), 1);
-  for (int k = 1; k <= old.get_la(); ++k) a[k] = 10.0 + k;
+  for (int k = 1; k <= old.get_la(); ++k)
+    a[k] = 10.0 + k;
   old.set_a(a);
   old.set_u(column({3, 4}));
   old.set_R(column({2, 1, 2}));
@@ -439,7 +460,8 @@ TEST(heskden, nesting_into_a_larger_model_carries_every_coefficient) {
 TEST(heskden, nesting_into_a_smaller_model_warns_once_and_carries_the_shared_terms) {
   heskden old(4, 4, 2);
   realmat a(old.get_la(), 1);
-  for (int k = 1; k <= old.get_la(); ++k) a[k] = k;
+  for (int k = 1; k <= old.get_la(); ++k)
+    a[k] = k;
   old.set_a(a);
   testsupport::warning_log log;
   const heskden small(old, 2, 1, 2);
@@ -464,7 +486,7 @@ TEST(heskden, nesting_across_dimensions_is_refused) {
 TEST(heskden, power_and_hermite_coefficients_convert_both_ways) {
   heskden d(1, 1, 1);
   d.set_a(column({0.7, -1.3}));
-  realmat c(3, 3);  // wrong shape on purpose
+  realmat c(3, 3); // wrong shape on purpose
   d.reg_poly(c);
   ASSERT_EQ(rows(c), 2);
   EXPECT_NEAR(c[1], 0.7, 1e-14);
@@ -484,17 +506,19 @@ TEST(heskden, power_and_hermite_coefficients_convert_both_ways) {
     realmat p;
     r.reg_poly(p);
     const realmat back = r.herm_poly(p);
-    for (int k = 1; k <= r.get_la(); ++k) EXPECT_NEAR(back[k], r.get_a()[k], 1e-11);
+    for (int k = 1; k <= r.get_la(); ++k)
+      EXPECT_NEAR(back[k], r.get_a()[k], 1e-11);
   }
 }
 
 TEST(heskden, conversion_errors_and_warnings) {
   heskden d(2, 2, 1);
-  EXPECT_LIB_ERROR(d.herm_poly(column({1, 2})), "Error, heskden, herm_poly, wrong dimensions for a_reg");
+  EXPECT_LIB_ERROR(d.herm_poly(column({1, 2})),
+                   "Error, heskden, herm_poly, wrong dimensions for a_reg");
   EXPECT_LIB_ERROR(d.herm_poly(column({0, 2, 3})), "Error, heskden, herm_poly, a_reg[1] == 0");
 
   testsupport::warning_log log;
-  heskden w(2, 3, 2);  // the interaction degree is lowered by every basis
+  heskden w(2, 3, 2); // the interaction degree is lowered by every basis
   ASSERT_EQ(log.messages().size(), 1u);
   realmat c;
   w.reg_poly(c);
@@ -515,17 +539,20 @@ TEST(heskden, moments_have_closed_forms) {
   d.set_a(column({0, 0, 1}));
   d.set_e0(1.0);
   std::vector<intvec> lam;
-  for (int k = 0; k <= 5; ++k) lam.push_back(intvec(1, k));
+  for (int k = 0; k <= 5; ++k)
+    lam.push_back(intvec(1, k));
   const realmat m = d.ezl(lam);
   const double expect[] = {1, 0, 3, 0, 21, 0};
-  for (int k = 0; k <= 5; ++k) EXPECT_NEAR(m[k + 1], expect[k], 1e-12) << k;
+  for (int k = 0; k <= 5; ++k)
+    EXPECT_NEAR(m[k + 1], expect[k], 1e-12) << k;
 
   // The moment table grows on demand: E[z^32] of a standard normal is 31!!.
   heskden g(2, 2, 1);
   const realmat big = g.ezl({intvec(1, 32), intvec(1, 40)});
   EXPECT_NEAR(big[1] / 191898783962510625.0, 1.0, 1e-14);
   double df39 = 1.0;
-  for (int k = 3; k <= 39; k += 2) df39 *= k;
+  for (int k = 3; k <= 39; k += 2)
+    df39 *= k;
   EXPECT_NEAR(big[2] / df39, 1.0, 1e-14);
 
   // Even-only coefficients: odd moments vanish (up to the rounding of the
@@ -534,11 +561,13 @@ TEST(heskden, moments_have_closed_forms) {
   realmat a(e.get_la(), 1, 0.0);
   for (int k = 1; k <= e.get_la(); ++k) {
     const intvec& al = e.get_alpha()[k - 1];
-    if (al[1] % 2 == 0 && al[2] % 2 == 0) a[k] = 0.3 * k;
+    if (al[1] % 2 == 0 && al[2] % 2 == 0)
+      a[k] = 0.3 * k;
   }
   e.set_a(a);
   const realmat odd = e.ezl({intvec("1,0"), intvec("0,1"), intvec("1,2"), intvec("3,3")});
-  for (int k = 1; k <= 4; ++k) EXPECT_NEAR(odd[k], 0.0, 1e-10);
+  for (int k = 1; k <= 4; ++k)
+    EXPECT_NEAR(odd[k], 0.0, 1e-10);
 
   EXPECT_LIB_ERROR(d.ezl({}), "Error, heskden, ezl, bad input");
   EXPECT_LIB_ERROR(d.ezl({intvec(2, 0)}), "Error, heskden, ezl, bad input");
@@ -551,9 +580,11 @@ TEST(heskden, moments_match_quadrature) {
     d.set_u(column({0.0}));
     d.set_R(column({1.0}));
     std::vector<intvec> lam;
-    for (int k = 0; k <= 4; ++k) lam.push_back(intvec(1, k));
+    for (int k = 0; k <= 4; ++k)
+      lam.push_back(intvec(1, k));
     const realmat m = d.ezl(lam);
-    for (int k = 0; k <= 4; ++k) EXPECT_NEAR(m[k + 1], integrate_1d(d, k), 1e-9) << k << " " << e0;
+    for (int k = 0; k <= 4; ++k)
+      EXPECT_NEAR(m[k + 1], integrate_1d(d, k), 1e-9) << k << " " << e0;
   }
 }
 
@@ -624,10 +655,12 @@ void expect_draws_match(const heskden& d, int n, int seed, const realmat& mu, co
   std::vector<double> s1(ly, 0.0), s2(ly, 0.0), s4(ly, 0.0);
   std::vector<realmat> draws;
   draws.reserve(n);
-  for (int k = 0; k < n; ++k) draws.push_back(d.sampy(seed));
+  for (int k = 0; k < n; ++k)
+    draws.push_back(d.sampy(seed));
   for (int i = 0; i < ly; ++i) {
     double m = 0.0;
-    for (const realmat& y : draws) m += y[i + 1];
+    for (const realmat& y : draws)
+      m += y[i + 1];
     m /= n;
     double v = 0.0, c4 = 0.0;
     for (const realmat& y : draws) {

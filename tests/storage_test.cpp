@@ -14,7 +14,8 @@ std::vector<double> matmul(const std::vector<double>& x, const std::vector<doubl
   std::vector<double> z(m * m, 0.0);
   for (int j = 0; j < m; ++j)
     for (int k = 0; k < m; ++k)
-      for (int i = 0; i < m; ++i) z[i + m * j] += x[i + m * k] * y[k + m * j];
+      for (int i = 0; i < m; ++i)
+        z[i + m * j] += x[i + m * k] * y[k + m * j];
   return z;
 }
 
@@ -58,11 +59,13 @@ TEST(storage, round_trips_place_every_element_by_its_index) {
     // Full matrix whose element (i, j) encodes its position.
     std::vector<double> full(m * m);
     for (int j = 1; j <= m; ++j)
-      for (int i = 1; i <= m; ++i) full[(i - 1) + m * (j - 1)] = 100.0 * i + j;
+      for (int i = 1; i <= m; ++i)
+        full[(i - 1) + m * (j - 1)] = 100.0 * i + j;
     std::vector<double> p = full;
     libhesk::gen2sym(p.data(), m);
     for (int j = 1; j <= m; ++j)
-      for (int i = 1; i <= j; ++i) EXPECT_EQ(p[i + j * (j - 1) / 2 - 1], 100.0 * i + j);
+      for (int i = 1; i <= j; ++i)
+        EXPECT_EQ(p[i + j * (j - 1) / 2 - 1], 100.0 * i + j);
 
     std::vector<double> s = p;
     libhesk::sym2gen(s.data(), m);
@@ -93,15 +96,18 @@ TEST(drinv, inverse_times_matrix_is_the_identity) {
   for (int m = 1; m <= 7; ++m) {
     const int n = m * (m + 1) / 2;
     std::vector<double> r(m * m, 0.0);
-    for (int k = 0; k < n; ++k) r[k] = unif(gen);
-    for (int k = 1; k <= m; ++k) r[k * (k + 1) / 2 - 1] = (k % 2 ? 1.0 : -1.0) * (1.0 + unif(gen) * unif(gen));
+    for (int k = 0; k < n; ++k)
+      r[k] = unif(gen);
+    for (int k = 1; k <= m; ++k)
+      r[k * (k + 1) / 2 - 1] = (k % 2 ? 1.0 : -1.0) * (1.0 + unif(gen) * unif(gen));
     std::vector<double> t = r;
     libhesk::drinv(t.data(), m);
     libhesk::upr2gen(r.data(), m);
     libhesk::upr2gen(t.data(), m);
     const std::vector<double> e = matmul(t, r, m);
     for (int j = 0; j < m; ++j)
-      for (int i = 0; i < m; ++i) EXPECT_NEAR(e[i + m * j], i == j ? 1.0 : 0.0, 1e-12);
+      for (int i = 0; i < m; ++i)
+        EXPECT_NEAR(e[i + m * j], i == j ? 1.0 : 0.0, 1e-12);
   }
 }
 
