@@ -3,3 +3,7 @@
 #pragma once
 
 #include "libcpp.h"
+#include "storage.h"
+#include "drinv.h"
+#include "factor.h"
+#include "heskden.h"
