@@ -5,3 +5,7 @@
 #include "libcpp.h"
 #include "squash.h"
 #include "ufunc.h"
+#include "storage.h"
+#include "drinv.h"
+#include "factor.h"
+#include "heskden.h"
