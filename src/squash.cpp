@@ -12,7 +12,8 @@ namespace {
 // which makes the value 2c and both derivatives 0 (their limits).
 inline double logistic_weight(double x, double c) {
   const double e = std::exp(x / c);
-  if (std::isinf(e)) return 1.0;
+  if (std::isinf(e))
+    return 1.0;
   return e / (e + 1.0);
 }
 
@@ -115,23 +116,33 @@ smomax::smomax(double a)
 double smomax::max0(double x) const {
   // A threshold that is not positive leaves no room for the cubic pieces:
   // the plain max(x, 0).
-  if (!(thresh > 0.0)) return x >= 0.0 ? x : 0.0;
-  if (x >= thresh) return x;
+  if (!(thresh > 0.0))
+    return x >= 0.0 ? x : 0.0;
+  if (x >= thresh)
+    return x;
   const double d1 = x - knot1;
   const double d2 = x - knot2;
-  if (x >= knot2) return (x * c1 * x) * x + (d1 * c2 * d1) * d1 + (d2 * c3 * d2) * d2;
-  if (x >= knot1) return (x * c1 * x) * x + (d1 * c2 * d1) * d1;
-  if (x >= knot0) return (x * c1 * x) * x;
+  if (x >= knot2)
+    return (x * c1 * x) * x + (d1 * c2 * d1) * d1 + (d2 * c3 * d2) * d2;
+  if (x >= knot1)
+    return (x * c1 * x) * x + (d1 * c2 * d1) * d1;
+  if (x >= knot0)
+    return (x * c1 * x) * x;
   return 0.0;
 }
 
 double smomax::max1(double x) const {
-  if (!(thresh > 0.0)) return x >= 0.0 ? 1.0 : 0.0;
-  if (x >= thresh) return 1.0;
+  if (!(thresh > 0.0))
+    return x >= 0.0 ? 1.0 : 0.0;
+  if (x >= thresh)
+    return 1.0;
   const double d1 = x - knot1;
   const double d2 = x - knot2;
-  if (x >= knot2) return 3.0 * (x * c1 * x + d1 * c2 * d1 + d2 * c3 * d2);
-  if (x >= knot1) return 3.0 * (x * c1 * x + d1 * c2 * d1);
-  if (x >= knot0) return 3.0 * (x * c1 * x);
+  if (x >= knot2)
+    return 3.0 * (x * c1 * x + d1 * c2 * d1 + d2 * c3 * d2);
+  if (x >= knot1)
+    return 3.0 * (x * c1 * x + d1 * c2 * d1);
+  if (x >= knot0)
+    return 3.0 * (x * c1 * x);
   return 0.0;
 }

@@ -57,8 +57,10 @@ TEST(Squash, AverageClosedForm) {
   for (double c : {0.5, 2.0})
     for (double x : {-6.0, -2.5, -0.3, 0.4, 2.1, 8.0}) {
       double e = x;
-      if (x > c) e = c + std::atan((x - c) * k) / k;
-      if (x < -c) e = -c + std::atan((x + c) * k) / k;
+      if (x > c)
+        e = c + std::atan((x - c) * k) / k;
+      if (x < -c)
+        e = -c + std::atan((x + c) * k) / k;
       EXPECT_NEAR(libhesk::ave0(x, c), 0.5 * (x + e), 1e-14) << x << " " << c;
     }
 }
@@ -70,7 +72,8 @@ TEST(Squash, SlopesMatchCentralDifferences) {
   for (const family& f : families())
     for (double c : {0.7, 2.0})
       for (double x : {-5.3, -1.9, -0.6, 0.0, 0.45, 1.1, 2.6, 9.0}) {
-        if (std::fabs(std::fabs(x) - c) < 10 * h) continue;
+        if (std::fabs(std::fabs(x) - c) < 10 * h)
+          continue;
         double d1 = 0, d2 = 0, e1 = 0, e2 = 0;
         const double v = f.g2(x, d1, d2, c);
         EXPECT_EQ(f.g0(x, c), v) << f.name;
@@ -150,8 +153,8 @@ TEST(SmoothMax, CheckValues) {
   struct point {
     double x, v, d;
   };
-  const std::vector<point> pts = {{-1.0, 0.0, 0.0},      {0.0, 0.0, 0.0},
-                                  {0.01, 0.0003, 0.09},  {0.05, 0.03402777777777778, 1.625},
+  const std::vector<point> pts = {{-1.0, 0.0, 0.0},     {0.0, 0.0, 0.0},
+                                  {0.01, 0.0003, 0.09}, {0.05, 0.03402777777777778, 1.625},
                                   {0.08, 0.0788, 1.18}, {0.1, 0.1, 1.0},
                                   {0.2, 0.2, 1.0}};
   for (const point& p : pts) {
@@ -160,7 +163,8 @@ TEST(SmoothMax, CheckValues) {
   }
   EXPECT_EQ(m.max0(std::nan("")), 0.0);
   EXPECT_EQ(m.max1(std::nan("")), 0.0);
-  for (double a : {0.1, 1.0, 3.0}) EXPECT_NEAR(smomax(a).max1(a / 2), 1.625, 1e-14);
+  for (double a : {0.1, 1.0, 3.0})
+    EXPECT_NEAR(smomax(a).max1(a / 2), 1.625, 1e-14);
 }
 
 // The slope matches differences of the value inside each piece, and value,

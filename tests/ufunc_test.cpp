@@ -15,7 +15,8 @@ namespace {
 
 realmat column(const std::vector<double>& v) {
   realmat m(static_cast<int>(v.size()), 1);
-  for (int i = 1; i <= len(m); ++i) m[i] = v[i - 1];
+  for (int i = 1; i <= len(m); ++i)
+    m[i] = v[i - 1];
   return m;
 }
 
@@ -24,14 +25,17 @@ double wobble(int k) { return std::sin(1.3 * k + 0.4) + 0.25 * std::cos(0.7 * k 
 
 realmat series_value(int t, int lx) {
   realmat x(lx + 1, 1); // one extra element: ignored
-  for (int j = 1; j <= lx + 1; ++j) x[j] = wobble(10 * t + j);
+  for (int j = 1; j <= lx + 1; ++j)
+    x[j] = wobble(10 * t + j);
   return x;
 }
 
 void fill_coefficients(ufunc& f, int seed) {
   realmat b0 = f.get_b0(), B = f.get_B();
-  for (int k = 1; k <= len(b0); ++k) b0[k] = wobble(seed + k);
-  for (int k = 1; k <= len(B); ++k) B[k] = wobble(seed + 100 + k);
+  for (int k = 1; k <= len(b0); ++k)
+    b0[k] = wobble(seed + k);
+  for (int k = 1; k <= len(B); ++k)
+    B[k] = wobble(seed + 100 + k);
   f.set_b0(b0);
   f.set_B(B);
 }
@@ -40,7 +44,8 @@ void fill_coefficients(ufunc& f, int seed) {
 std::vector<realmat> pass(ufunc f, int n) {
   f.initialize_state();
   std::vector<realmat> out;
-  for (int t = 1; t <= n; ++t) out.push_back(f(series_value(t, f.get_lx() > 0 ? f.get_lx() : 1)));
+  for (int t = 1; t <= n; ++t)
+    out.push_back(f(series_value(t, f.get_lx() > 0 ? f.get_lx() : 1)));
   return out;
 }
 
@@ -66,7 +71,8 @@ TEST_P(UfuncOrders, LocationIsTheLaggedRegression) {
     for (int r = 1; r <= o.ly; ++r) {
       double want = o.icept ? f.get_b0()[r] : 0.0;
       for (int i = 1; i <= L && o.lx > 0; ++i) {
-        if (t - i < 0) break;
+        if (t - i < 0)
+          break;
         for (int j = 1; j <= o.lx; ++j)
           want += f.get_B()(r, (i - 1) * o.lx + j) * xs[t - i][j];
       }
@@ -111,7 +117,8 @@ TEST_P(UfuncOrders, DerivativesMatchCentralDifferences) {
     }
   }
   if (!o.icept) {
-    for (int t = 0; t < n; ++t) EXPECT_EQ(len(db0s[t]), 0);
+    for (int t = 0; t < n; ++t)
+      EXPECT_EQ(len(db0s[t]), 0);
   }
   for (int k = 1; k <= len(B); ++k) {
     realmat Bp = B, Bm = B;
@@ -129,7 +136,8 @@ TEST_P(UfuncOrders, DerivativesMatchCentralDifferences) {
     }
   }
   if (o.lx <= 0) {
-    for (int t = 0; t < n; ++t) EXPECT_EQ(len(dBs[t]), 0);
+    for (int t = 0; t < n; ++t)
+      EXPECT_EQ(len(dBs[t]), 0);
   }
 }
 
@@ -139,7 +147,8 @@ TEST_P(UfuncOrders, CopyContinuesLikeSource) {
   const int lxs = o.lx > 0 ? o.lx : 1;
   ufunc f(o.ly, o.lx, o.lag, o.icept);
   fill_coefficients(f, 11);
-  for (int t = 1; t <= 3; ++t) f(series_value(t, lxs));
+  for (int t = 1; t <= 3; ++t)
+    f(series_value(t, lxs));
   ufunc c(f);
   ufunc d;
   d = f;
@@ -188,7 +197,8 @@ TEST(Ufunc, DerivativeShapes) {
   const std::vector<double> xlag = {4, 5, 6, 1, 2, 3};
   for (int c = 1; c <= 6; ++c)
     for (int r = 1; r <= 2; ++r)
-      for (int s = 1; s <= 2; ++s) EXPECT_EQ(D(s, (c - 1) * 2 + r), s == r ? xlag[c - 1] : 0.0);
+      for (int s = 1; s <= 2; ++s)
+        EXPECT_EQ(D(s, (c - 1) * 2 + r), s == r ? xlag[c - 1] : 0.0);
 
   ufunc g(2, 0, 1, false);
   const realmat u = g(column({1}), db0, dB);
@@ -224,7 +234,8 @@ TEST(UfuncNesting, LargerOrdersEvaluateIdentically) {
     testsupport::throwing_handlers guard;
     ufunc fresh(old, c.to.ly, c.to.lx, c.to.lag, c.to.icept);
     const std::vector<realmat> a = pass(old, 6), b = pass(fresh, 6);
-    for (int t = 0; t < 6; ++t) EXPECT_EQ(a[t], b[t]) << "t=" << t;
+    for (int t = 0; t < 6; ++t)
+      EXPECT_EQ(a[t], b[t]) << "t=" << t;
   }
 }
 
@@ -235,12 +246,10 @@ TEST(UfuncNesting, SharedBlocksAndWarnings) {
     int carried_cols; // leading columns of B that come from old
   };
   const std::vector<nest> cases = {
-      {{2, 2, 1, true}, {2, 2, 2, true}, false, 2},
-      {{2, 2, 2, true}, {2, 2, 1, true}, true, 2},
-      {{2, 2, 0, true}, {2, 2, 1, true}, true, 0},  // old lag-0 block is dropped
-      {{2, 2, 2, true}, {2, 2, 0, true}, true, 2},  // old B_2 is dropped
-      {{2, 2, 3, true}, {2, 2, 0, true}, true, 2},
-      {{2, 2, 1, true}, {2, 2, 0, true}, false, 2},
+      {{2, 2, 1, true}, {2, 2, 2, true}, false, 2}, {{2, 2, 2, true}, {2, 2, 1, true}, true, 2},
+      {{2, 2, 0, true}, {2, 2, 1, true}, true, 0}, // old lag-0 block is dropped
+      {{2, 2, 2, true}, {2, 2, 0, true}, true, 2}, // old B_2 is dropped
+      {{2, 2, 3, true}, {2, 2, 0, true}, true, 2},  {{2, 2, 1, true}, {2, 2, 0, true}, false, 2},
       {{2, 3, 0, true}, {2, 2, 0, true}, true, 2},  // fewer x columns
       {{2, 2, 1, true}, {2, 2, 1, false}, true, 2}, // intercept dropped
       {{2, 2, 1, true}, {2, 0, 1, true}, true, 0},  // regression dropped
