@@ -9,3 +9,4 @@
 #include "drinv.h"
 #include "factor.h"
 #include "heskden.h"
+#include "afunc.h"
