@@ -299,13 +299,13 @@ double heskden::log_f(const realmat& y, realmat& d_a, realmat& d_u, realmat& d_R
   for (int i = 0; i < la; ++i)
     dap[i] = c * l.h[i] - two_s * ap[i];
 
-  // g = c (a'J).
+  // g = (c a')J: the row c a' times the Jacobian, column by column.
   for (int j = 0; j < ly; ++j) {
     const double* col = l.jac + static_cast<std::ptrdiff_t>(la) * j;
     double sum = 0.0;
     for (int i = 0; i < la; ++i)
-      sum += ap[i] * col[i];
-    l.g[j] = c * sum;
+      sum += (c * ap[i]) * col[i];
+    l.g[j] = sum;
   }
 
   // d_u = z'Rinv + g (-Rinv).

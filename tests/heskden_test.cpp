@@ -119,7 +119,7 @@ double reference_log_f(const heskden& d, const realmat& y, realmat& da, realmat&
   const double s = (tv(a) * a)[1] + e0;
   const double result = ((normal + quad) + pterm) - std::log(s);
   da = c * realmat(tv(h)) - (2 / s) * realmat(tv(a));
-  const realmat g = c * (tv(a) * J);
+  const realmat g = (c * realmat(tv(a))) * J;
   du = tv(z) * Rinv + g * (-Rinv);
   dR = (m - tv(z) * D) + g * D;
   return result;
