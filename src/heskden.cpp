@@ -66,6 +66,15 @@ int checked_ly(int ly) {
   return ly;
 }
 
+// The one shape check of log_f: z is formed from the difference y - u, which
+// refuses a y of another shape than u as that difference does.
+void check_y(const realmat& y, const realmat& u) {
+  if (rows(y) != rows(u) || cols(y) != cols(u))
+    liberr::error("Error, realmat, operator -, matrices not conformable.");
+  if (len(u) < 1)
+    liberr::error("Error, realmat, operator -, null matrix.");
+}
+
 } // namespace
 
 heskden::heskden()
@@ -217,8 +226,7 @@ void heskden::hermite_basis(const double* zp, bool jac) {
 }
 
 double heskden::log_f(const realmat& y, realmat& d_a, realmat& d_u, realmat& d_R) {
-  if (ly < 1 || rows(y) != ly || cols(y) != 1)
-    liberr::error("Error, heskden, log_f, y must be ly by 1");
+  check_y(y, u);
 
   const work_layout l = layout(work_.data(), ly, la, Kz, lR);
   const double* yp = xptr(y);
@@ -334,8 +342,7 @@ double heskden::log_f(const realmat& y, realmat& d_a, realmat& d_u, realmat& d_R
 }
 
 double heskden::log_f(const realmat& y) {
-  if (ly < 1 || rows(y) != ly || cols(y) != 1)
-    liberr::error("Error, heskden, log_f, y must be ly by 1");
+  check_y(y, u);
 
   const work_layout l = layout(work_.data(), ly, la, Kz, lR);
   const double* yp = xptr(y);

@@ -364,11 +364,14 @@ TEST(heskden, outputs_are_replaced_whatever_their_shape) {
 TEST(heskden, wrong_y_is_refused) {
   heskden d(2, 2, 2);
   realmat da, du, dR;
-  EXPECT_LIB_ERROR(d.log_f(column({1, 2, 3})), "Error, heskden, log_f, y must be ly by 1");
-  EXPECT_LIB_ERROR(d.log_f(realmat(1, 2, 0.0), da, du, dR),
-                   "Error, heskden, log_f, y must be ly by 1");
+  // z is formed from y - u, so a y of another shape fails as that difference.
+  const char* conform = "Error, realmat, operator -, matrices not conformable.";
+  EXPECT_LIB_ERROR(d.log_f(column({1, 2, 3})), conform);
+  EXPECT_LIB_ERROR(d.log_f(realmat(1, 2, 0.0), da, du, dR), conform);
+  EXPECT_LIB_ERROR(d.log_f(realmat(), da, du, dR), conform);
   heskden e;
-  EXPECT_LIB_ERROR(e.log_f(realmat(1, 1, 0.0)), "Error, heskden, log_f, y must be ly by 1");
+  EXPECT_LIB_ERROR(e.log_f(realmat(1, 1, 0.0)), conform);
+  EXPECT_LIB_ERROR(e.log_f(realmat()), "Error, realmat, operator -, null matrix.");
 }
 
 TEST(heskden, setters_copy_leading_elements_and_test_ranges) {
