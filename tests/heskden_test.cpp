@@ -652,6 +652,39 @@ TEST(heskden, sampler_is_reproducible) {
   EXPECT_NE(s1, 12345);
 }
 
+// With the leading coefficient alone the envelope equals the target, so the
+// first attempt is accepted: one uniform for the cell, a chi variate with one
+// degree of freedom and a sign uniform per coordinate, one test uniform.
+TEST(heskden, sampler_draws_in_the_stated_order) {
+  for (shape s : {shape{0, 0, 2}, shape{3, 3, 2}, shape{2, 1, 3}}) {
+    heskden d(s.Kz, s.Iz, s.ly);
+    realmat u(s.ly, 1), R(d.get_lR(), 1, 0.25);
+    for (int k = 1; k <= s.ly; ++k) {
+      u[k] = 0.5 * k;
+      R[k * (k + 1) / 2] = 1.0 + k;
+    }
+    d.set_u(u);
+    d.set_R(R);
+    d.set_e0(s.Kz == 0 ? 0.5 : e0_default);
+    for (int seed0 : {7, 123457}) {
+      int seed = seed0, mine = seed0;
+      const realmat y = d.sampy(seed);
+      libcpp::ran(mine);
+      realmat zd(s.ly, 1);
+      for (int k = 1; k <= s.ly; ++k) {
+        zd[k] = libcpp::gchirv(1.0, mine);
+        if (libcpp::ran(mine) > 0.5)
+          zd[k] = -zd[k];
+      }
+      libcpp::ran(mine);
+      realmat Rg;
+      d.get_Rgen(Rg);
+      EXPECT_TRUE(y == u + Rg * zd) << s.Kz << " " << seed0;
+      EXPECT_EQ(seed, mine);
+    }
+  }
+}
+
 // Sample moments against the density's own, within 5 standard errors.
 void expect_draws_match(const heskden& d, int n, int seed, const realmat& mu, const realmat& sig) {
   const int ly = d.get_ly();
