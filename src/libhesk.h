@@ -3,3 +3,10 @@
 #pragma once
 
 #include "libcpp.h"
+#include "squash.h"
+#include "ufunc.h"
+#include "storage.h"
+#include "drinv.h"
+#include "factor.h"
+#include "heskden.h"
+#include "afunc.h"

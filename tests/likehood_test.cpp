@@ -287,6 +287,38 @@ TEST(GridLikehood, CacheThatDisagreesIsRefusedWhole) {
                   "Warning, likehood, cache read in does not agree with model");
 }
 
+// Only the first column is checked: a bad first column refuses columns that
+// would agree, and ncols limits how many columns are loaded.
+TEST(GridLikehood, FirstColumnDecidesForTheWholeCache) {
+  gauss_usrmod m(1);
+  gauss_objfun f(col({0}), col({1}));
+  // Columns (key, obj, stats) for keys 0.25, 0.75, 1.25, with the values the
+  // criterion c(x) = x^2/2 gives there, except a wrong obj in column 1.
+  realmat c(3, 3);
+  const double key[3] = {0.25, 0.75, 1.25};
+  for (int i = 1; i <= 3; ++i) {
+    c(1, i) = key[i - 1];
+    c(2, i) = 0.5 * key[i - 1] * key[i - 1];
+    c(3, i) = key[i - 1];
+  }
+  c(2, 1) = 5.0;
+  libdorl::grid_likehood lik(m, f, col({0.5}));
+  EXPECT_LIB_WARN(lik.set_cache(c), "Warning, likehood, cache read in does not agree with model");
+  realmat got;
+  lik.get_cache(got);
+  EXPECT_EQ(len(got), 0);
+  EXPECT_EQ(m.sims, 1); // the fresh evaluation of column 1 only
+
+  c(2, 1) = 0.03125;
+  EXPECT_TRUE(lik.set_cache(c, 2));
+  lik.get_cache(got);
+  ASSERT_EQ(cols(got), 2);
+  EXPECT_EQ(got(1, 2), 0.75);
+  EXPECT_TRUE(lik.set_cache(c));
+  lik.get_cache(got);
+  EXPECT_EQ(cols(got), 3);
+}
+
 TEST(GridLikehood, CacheFromOtherWidthsKeepsItsKeys) {
   gauss_usrmod m(1);
   gauss_objfun f(col({0}), col({1}));
@@ -313,6 +345,17 @@ TEST(GridLikehood, CacheFromOtherWidthsKeepsItsKeys) {
   EXPECT_EQ(m2.sims, 3);
   fine.get_cache(c);
   EXPECT_EQ(cols(c), 5);
+
+  // With width 3 the loaded key 1.5 is the centre of the cell [0, 3).
+  gauss_usrmod m3(1);
+  libdorl::grid_likehood wide(m3, f, col({3.0}));
+  EXPECT_TRUE(wide.read_cache(name));
+  m3.sims = 0;
+  realmat s3;
+  const density_value d = wide(col({1.0}), s3);
+  EXPECT_EQ(m3.sims, 0);
+  EXPECT_EQ(d.log_value, -(0.5 * 1.5 * 1.5));
+  EXPECT_EQ(s3[1], 1.5);
 }
 
 TEST(GridLikehood, WriteCacheReportsFailures) {

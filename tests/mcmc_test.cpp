@@ -269,6 +269,66 @@ TEST(DorlMcmc, ZeroDensityBothWaysIsRejected) {
   EXPECT_EQ(chain.get_mode()[1], 0.0); // still seen as the best point
 }
 
+namespace {
+// Jumps between two points a and b, drawing one uniform per move; both
+// directions have density 1.
+class swap_proposal : public libdorl::proposal_base {
+public:
+  swap_proposal(double a, double b) : a_(a), b_(b) {}
+  density_value operator()(const realmat&, const realmat&) override {
+    return density_value(true, 0.0);
+  }
+  void draw(int& seed, const realmat& rho_old, realmat& rho_new) override {
+    libcpp::ran(seed);
+    rho_new = rho_old;
+    rho_new[1] = rho_old[1] == a_ ? b_ : a_;
+  }
+  int len_rho() override { return 1; }
+
+private:
+  double a_, b_;
+};
+} // namespace
+
+// The step's stream is the proposal's uniform, then the acceptance uniform
+// u; a move from a to b (posterior ratio 1/2) is accepted when 1/2 >= u,
+// the way back always.
+TEST(DorlMcmc, AcceptanceUsesTheUniformAfterTheProposals) {
+  const double a = 1.0, b = 2.0;
+  gauss_usrmod m(1);
+  gauss_objfun f(col({0}), col({1e300})); // c = 0 everywhere
+  m.log_prior = [b](const realmat& r, const realmat&) {
+    return density_value(true, r[1] == b ? std::log(0.5) : 0.0);
+  };
+  testsupport::exact_likehood lik(m, f);
+  swap_proposal prop(a, b);
+  libdorl::dorl_mcmc chain(prop, lik, m);
+  const int S = 200;
+  chain.set_simulation_size(S);
+  int seed = 8675309;
+  realmat rho = col({a});
+  realmat sr, ss, sp;
+  const double rate = chain.draw(seed, rho, sr, ss, sp);
+
+  int expect_seed = 8675309;
+  double x = a;
+  int rejected = 0;
+  const double half = std::exp(std::log(0.5));
+  for (int t = 1; t <= S; ++t) {
+    libcpp::ran(expect_seed); // the proposal's
+    const double u = libcpp::ran(expect_seed);
+    if (x == b || half >= u)
+      x = x == a ? b : a;
+    else
+      ++rejected;
+    ASSERT_EQ(sr(1, t), x) << "step " << t;
+    EXPECT_EQ(sp(1, t), x == b ? std::log(0.5) : 0.0);
+  }
+  EXPECT_EQ(seed, expect_seed);
+  EXPECT_EQ(rate, rejected / static_cast<double>(S));
+  EXPECT_GT(rejected, 20);
+}
+
 // A random-walk chain on N(mu, diag(sd^2)) tempered by T must have mean mu
 // and variance sd^2/T.
 class ChainMoments : public ::testing::TestWithParam<double> {};
@@ -338,6 +398,9 @@ TEST(DorlMcmc, SnappedDrawsFollowTheCellCentres) {
   for (int t = 1; t <= S; ++t)
     if (raw(1, t) != sr(1, t)) ++unsnapped;
   EXPECT_EQ(unsnapped, S);
+  realmat mode = chain.get_mode(), centre = mode;
+  lik.get_grid(centre);
+  EXPECT_NE(mode[1], centre[1]); // the mode is a candidate, not its centre
 
   std::vector<double> centres, prob;
   double tot = 0.0;
