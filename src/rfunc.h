@@ -1,10 +1,9 @@
-// Scale function of the auxiliary model: an ARCH/GARCH-type recursion for
-// the conditional variance H of the ly-vector y,
-//   H_t = S0 S0' + sum ARCH terms of e = g(y - u) + sum leverage terms of
-//         max0(coefficient * e) + sum GARCH terms of G_{t-i} + sum level terms of x,
-// returning R, the packed upper-triangular factor with H = R R', and the exact
-// Jacobians of R with respect to the variance parameters and, through the
-// lagged locations u, to the location parameters b0 and vec(B).
+// Scale function of the auxiliary model: an ARCH/GARCH-type recursion for the
+// conditional variance of the ly-vector y, H_t = S0 S0' + ARCH terms of the
+// squashed residuals e = g(y - u) + leverage terms of max0(coefficient * e) +
+// GARCH terms of G_{t-i} + level terms of x, returning the packed upper factor
+// R (H = R R') with its exact Jacobians with respect to the variance
+// parameters and, through the lagged locations u, to b0 and vec(B).
 #ifndef LIBHESK_RFUNC_H
 #define LIBHESK_RFUNC_H
 
