@@ -66,6 +66,15 @@ int checked_ly(int ly) {
   return ly;
 }
 
+// The one shape check of log_f: z is formed from the difference y - u, which
+// refuses a y of another shape than u as that difference does.
+void check_y(const realmat& y, const realmat& u) {
+  if (rows(y) != rows(u) || cols(y) != cols(u))
+    liberr::error("Error, realmat, operator -, matrices not conformable.");
+  if (len(u) < 1)
+    liberr::error("Error, realmat, operator -, null matrix.");
+}
+
 } // namespace
 
 heskden::heskden()
@@ -217,8 +226,7 @@ void heskden::hermite_basis(const double* zp, bool jac) {
 }
 
 double heskden::log_f(const realmat& y, realmat& d_a, realmat& d_u, realmat& d_R) {
-  if (ly < 1 || rows(y) != ly || cols(y) != 1)
-    liberr::error("Error, heskden, log_f, y must be ly by 1");
+  check_y(y, u);
 
   const work_layout l = layout(work_.data(), ly, la, Kz, lR);
   const double* yp = xptr(y);
@@ -299,13 +307,13 @@ double heskden::log_f(const realmat& y, realmat& d_a, realmat& d_u, realmat& d_R
   for (int i = 0; i < la; ++i)
     dap[i] = c * l.h[i] - two_s * ap[i];
 
-  // g = c (a'J).
+  // g = (c a')J: the row c a' times the Jacobian, column by column.
   for (int j = 0; j < ly; ++j) {
     const double* col = l.jac + static_cast<std::ptrdiff_t>(la) * j;
     double sum = 0.0;
     for (int i = 0; i < la; ++i)
-      sum += ap[i] * col[i];
-    l.g[j] = c * sum;
+      sum += (c * ap[i]) * col[i];
+    l.g[j] = sum;
   }
 
   // d_u = z'Rinv + g (-Rinv).
@@ -334,8 +342,7 @@ double heskden::log_f(const realmat& y, realmat& d_a, realmat& d_u, realmat& d_R
 }
 
 double heskden::log_f(const realmat& y) {
-  if (ly < 1 || rows(y) != ly || cols(y) != 1)
-    liberr::error("Error, heskden, log_f, y must be ly by 1");
+  check_y(y, u);
 
   const work_layout l = layout(work_.data(), ly, la, Kz, lR);
   const double* yp = xptr(y);

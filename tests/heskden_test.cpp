@@ -119,7 +119,7 @@ double reference_log_f(const heskden& d, const realmat& y, realmat& da, realmat&
   const double s = (tv(a) * a)[1] + e0;
   const double result = ((normal + quad) + pterm) - std::log(s);
   da = c * realmat(tv(h)) - (2 / s) * realmat(tv(a));
-  const realmat g = c * (tv(a) * J);
+  const realmat g = (c * realmat(tv(a))) * J;
   du = tv(z) * Rinv + g * (-Rinv);
   dR = (m - tv(z) * D) + g * D;
   return result;
@@ -364,11 +364,14 @@ TEST(heskden, outputs_are_replaced_whatever_their_shape) {
 TEST(heskden, wrong_y_is_refused) {
   heskden d(2, 2, 2);
   realmat da, du, dR;
-  EXPECT_LIB_ERROR(d.log_f(column({1, 2, 3})), "Error, heskden, log_f, y must be ly by 1");
-  EXPECT_LIB_ERROR(d.log_f(realmat(1, 2, 0.0), da, du, dR),
-                   "Error, heskden, log_f, y must be ly by 1");
+  // z is formed from y - u, so a y of another shape fails as that difference.
+  const char* conform = "Error, realmat, operator -, matrices not conformable.";
+  EXPECT_LIB_ERROR(d.log_f(column({1, 2, 3})), conform);
+  EXPECT_LIB_ERROR(d.log_f(realmat(1, 2, 0.0), da, du, dR), conform);
+  EXPECT_LIB_ERROR(d.log_f(realmat(), da, du, dR), conform);
   heskden e;
-  EXPECT_LIB_ERROR(e.log_f(realmat(1, 1, 0.0)), "Error, heskden, log_f, y must be ly by 1");
+  EXPECT_LIB_ERROR(e.log_f(realmat(1, 1, 0.0)), conform);
+  EXPECT_LIB_ERROR(e.log_f(realmat()), "Error, realmat, operator -, null matrix.");
 }
 
 TEST(heskden, setters_copy_leading_elements_and_test_ranges) {
@@ -647,6 +650,39 @@ TEST(heskden, sampler_is_reproducible) {
     EXPECT_EQ(s1, s2);
   }
   EXPECT_NE(s1, 12345);
+}
+
+// With the leading coefficient alone the envelope equals the target, so the
+// first attempt is accepted: one uniform for the cell, a chi variate with one
+// degree of freedom and a sign uniform per coordinate, one test uniform.
+TEST(heskden, sampler_draws_in_the_stated_order) {
+  for (shape s : {shape{0, 0, 2}, shape{3, 3, 2}, shape{2, 1, 3}}) {
+    heskden d(s.Kz, s.Iz, s.ly);
+    realmat u(s.ly, 1), R(d.get_lR(), 1, 0.25);
+    for (int k = 1; k <= s.ly; ++k) {
+      u[k] = 0.5 * k;
+      R[k * (k + 1) / 2] = 1.0 + k;
+    }
+    d.set_u(u);
+    d.set_R(R);
+    d.set_e0(s.Kz == 0 ? 0.5 : e0_default);
+    for (int seed0 : {7, 123457}) {
+      int seed = seed0, mine = seed0;
+      const realmat y = d.sampy(seed);
+      libcpp::ran(mine);
+      realmat zd(s.ly, 1);
+      for (int k = 1; k <= s.ly; ++k) {
+        zd[k] = libcpp::gchirv(1.0, mine);
+        if (libcpp::ran(mine) > 0.5)
+          zd[k] = -zd[k];
+      }
+      libcpp::ran(mine);
+      realmat Rg;
+      d.get_Rgen(Rg);
+      EXPECT_TRUE(y == u + Rg * zd) << s.Kz << " " << seed0;
+      EXPECT_EQ(seed, mine);
+    }
+  }
 }
 
 // Sample moments against the density's own, within 5 standard errors.
