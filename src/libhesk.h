@@ -10,3 +10,4 @@
 #include "factor.h"
 #include "heskden.h"
 #include "afunc.h"
+#include "rfunc.h"

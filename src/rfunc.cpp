@@ -1,0 +1,1029 @@
+// Scale function of the auxiliary model: construction, parameter column,
+// nesting, and the variance step with and without Jacobians.
+//
+// Index conventions of the kernels (0-based inside, 1-based in comments):
+// vec position r = (l-1) n + k holds element (k, l) of an n x n matrix; the
+// packed upper triangle holds (k, j), k <= j, at k + j(j-1)/2. Every product
+// accumulates from 0 in ascending inner index, each step a*b + sum.
+
+#include "rfunc.h"
+
+#include <algorithm>
+
+#include "dgmcpy.h"
+#include "factor.h"
+#include "liberr.h"
+#include "squash.h"
+
+namespace libhesk {
+
+namespace {
+
+// Shape m as r x c (storage kept when it is large enough), contents unset.
+void shape(realmat& m, int r, int c) {
+  if (rows(m) != r || cols(m) != c)
+    m.resize(r, c);
+}
+
+// Shape m as r x c and set every element to 0.
+void zeros(realmat& m, int r, int c) {
+  shape(m, r, c);
+  double* mp = xptr(m);
+  std::fill(mp, mp + r * c, 0.0);
+}
+
+void make_null(realmat& m) {
+  if (len(m) > 0)
+    m.resize(0, 0);
+}
+
+// Row and column counts of a Kronecker product.
+int kp_rows(const kronprd& K) { return rows(K); }
+int kp_cols(const kronprd& K) { return cols(K); }
+
+// Expands a Kronecker product with n rows into buf (column-major); each
+// element is the product of its two factor elements, as the product with a
+// realmat forms it.
+const double* expand(const kronprd& K, std::vector<double>& buf) {
+  const int r = kp_rows(K), c = kp_cols(K);
+  buf.resize(static_cast<size_t>(r) * static_cast<size_t>(c));
+  for (int j = 1; j <= c; ++j)
+    for (int i = 1; i <= r; ++i)
+      buf[(i - 1) + static_cast<size_t>(r) * (j - 1)] = K(i, j);
+  return buf.data();
+}
+
+// The squash function chosen by the model's squash switch: its value and
+// slope at x.
+struct squasher {
+  int kind;
+  double c;
+  squasher(int squash, double inflec)
+      : kind(squash == 1 || squash == 2 ? squash : 0), c(kind != 0 ? inflec : 0.0) {}
+  double operator()(double x, double& d1) const {
+    if (kind == 1)
+      return ave1(x, d1, c);
+    if (kind == 2)
+      return gst1(x, d1, c);
+    return x1(x, d1, c);
+  }
+};
+
+// C(n2 x nc) += N X for the GARCH coefficient of one lag, N = A (x) A with
+// A = a I ('s': a^2 times the identity), diag(a) ('d': a_k a_l on the
+// diagonal) or the full A ('f': N expanded in Nf, n2 x n2, tmp n2 scratch).
+void add_garch_chain(char type, const double* a, int n, const double* Nf, double* tmp,
+                     const double* X, int nc, double* C) {
+  const int n2 = n * n;
+  if (type == 's') {
+    const double s = a[0] * a[0];
+    for (int j = 0; j < nc; ++j)
+      for (int r = 0; r < n2; ++r)
+        C[r + n2 * j] += s * X[r + n2 * j];
+  } else if (type == 'd') {
+    for (int j = 0; j < nc; ++j)
+      for (int l = 0; l < n; ++l)
+        for (int k = 0; k < n; ++k) {
+          const int r = k + n * l;
+          C[r + n2 * j] += (a[k] * a[l]) * X[r + n2 * j];
+        }
+  } else {
+    for (int j = 0; j < nc; ++j) {
+      const double* Xj = X + n2 * j;
+      std::fill(tmp, tmp + n2, 0.0);
+      for (int p = 0; p < n2; ++p) {
+        const double beta = Xj[p];
+        const double* Np = Nf + n2 * p;
+        for (int r = 0; r < n2; ++r)
+          tmp[r] = Np[r] * beta + tmp[r];
+      }
+      double* Cj = C + n2 * j;
+      for (int r = 0; r < n2; ++r)
+        Cj[r] += tmp[r];
+    }
+  }
+}
+
+// Nf = A (x) A expanded: element ((k,l),(d,c)) = A(l,c) A(k,d).
+void expand_kron_square(const double* A, int n, double* Nf) {
+  const int n2 = n * n;
+  for (int c = 0; c < n; ++c)
+    for (int d = 0; d < n; ++d)
+      for (int l = 0; l < n; ++l)
+        for (int k = 0; k < n; ++k)
+          Nf[(k + n * l) + n2 * (d + n * c)] = A[l + n * c] * A[k + n * d];
+}
+
+// Columns of a block's Jacobian for one lag of a quadratic term z z' with
+// z = a e ('s': 2a vec(e e')), z = a o e ('d', element by element) or
+// z = A e ('f': (M (x) I) + (I (x) M) K with M = z e'); dst points at the
+// lag's first column (n2 rows each). For the GARCH own-coefficient
+// derivative the same 'f' pattern is used with M = A G.
+void add_quad_coef(char type, const double* a, const double* e, const double* z, int n,
+                   double* dst) {
+  const int n2 = n * n;
+  if (type == 's') {
+    const double t = 2.0 * a[0];
+    for (int l = 0; l < n; ++l)
+      for (int k = 0; k < n; ++k)
+        dst[k + n * l] += t * (e[k] * e[l]);
+  } else if (type == 'd') {
+    for (int j = 0; j < n; ++j)
+      for (int l = 0; l < n; ++l)
+        for (int k = 0; k < n; ++k) {
+          const double t1 = k == j ? (e[k] * e[l]) * a[l] : 0.0;
+          const double t2 = l == j ? (a[k] * e[k]) * e[l] : 0.0;
+          dst[k + n * l + n2 * j] += t1 + t2;
+        }
+  } else {
+    // M(a, b) = z_a e_b; column (c-1) n + d is element A(d, c).
+    for (int c = 0; c < n; ++c)
+      for (int d = 0; d < n; ++d) {
+        double* col = dst + n2 * (d + n * c);
+        for (int l = 0; l < n; ++l)
+          for (int k = 0; k < n; ++k) {
+            const double t1 = k == d ? z[l] * e[c] : 0.0;
+            const double t2 = l == d ? z[k] * e[c] : 0.0;
+            col[k + n * l] += t1 + t2;
+          }
+      }
+  }
+}
+
+// The 'f' own-coefficient pattern (M (x) I) + (I (x) M) K for a general M.
+void add_mkron(const double* M, int n, double* dst) {
+  const int n2 = n * n;
+  for (int c = 0; c < n; ++c)
+    for (int d = 0; d < n; ++d) {
+      double* col = dst + n2 * (d + n * c);
+      for (int l = 0; l < n; ++l)
+        for (int k = 0; k < n; ++k) {
+          const double t1 = k == d ? M[l + n * c] : 0.0;
+          const double t2 = l == d ? M[k + n * c] : 0.0;
+          col[k + n * l] += t1 + t2;
+        }
+    }
+}
+
+// dH(n2 x nb) -= F(n2 x n) X(n x nb).
+void sub_product(const double* F, int n, const double* X, int nb, double* dH) {
+  const int n2 = n * n;
+  for (int j = 0; j < nb; ++j)
+    for (int r = 0; r < n2; ++r) {
+      double s = 0.0;
+      for (int p = 0; p < n; ++p)
+        s = F[r + n2 * p] * X[p + n * j] + s;
+      dH[r + n2 * j] -= s;
+    }
+}
+
+// dH(n2 x nb) -= F(n2 x n) K for a Kronecker product K (n x nb), expanded
+// in Kx; the terms are K(p, j) F(r, p) as in the realmat-times-kronprd product.
+void sub_kron_product(const double* F, int n, const double* Kx, int nb, double* dH) {
+  const int n2 = n * n;
+  for (int j = 0; j < nb; ++j)
+    for (int r = 0; r < n2; ++r) {
+      double s = 0.0;
+      for (int p = 0; p < n; ++p)
+        s = Kx[p + n * j] * F[r + n2 * p] + s;
+      dH[r + n2 * j] -= s;
+    }
+}
+
+// Carries lags 1..L of an old coefficient block (n rows per lag) into a new
+// one by the two types; returns false when the new type cannot hold the old
+// values (diagonal or full into scalar, full into diagonal).
+bool carry(realmat& nw, char nt, const realmat& old, char ot, int L, int n) {
+  bool nested = true;
+  for (int j = 1; j <= L; ++j) {
+    const int off = (j - 1) * n;
+    if (nt == ot) {
+      if (nt == 's') {
+        nw(1, j) = old(1, j);
+      } else if (nt == 'd') {
+        for (int k = 1; k <= n; ++k)
+          nw(k, j) = old(k, j);
+      } else {
+        for (int l = 1; l <= n; ++l)
+          for (int k = 1; k <= n; ++k)
+            nw(k, off + l) = old(k, off + l);
+      }
+    } else if (nt == 'd' && ot == 's') {
+      for (int k = 1; k <= n; ++k)
+        nw(k, j) = old(1, j);
+    } else if (nt == 'f' && ot == 's') {
+      for (int k = 1; k <= n; ++k)
+        nw(k, off + k) = old(1, j);
+    } else if (nt == 'f' && ot == 'd') {
+      for (int k = 1; k <= n; ++k)
+        nw(k, off + k) = old(k, j);
+    } else if (nt == 'd' && ot == 'f') {
+      for (int k = 1; k <= n; ++k)
+        nw(k, j) = old(k, off + k);
+      nested = false;
+    } else if (nt == 's' && ot == 'd') {
+      nw(1, j) = old(1, j);
+      nested = false;
+    } else { // 's' <- 'f'
+      nw(1, j) = old(1, off + 1);
+      nested = false;
+    }
+  }
+  return nested;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- records
+
+rfunc::sE_k::sE_k() : y(), u(), iuwb0(), iduwB(), initial(true) {}
+
+rfunc::sE_k::sE_k(const realmat& y_, const realmat& u_, const realmat& iuwb0_,
+                  const kronprd& iduwB_, bool initial_)
+    : y(y_), u(u_), iuwb0(iuwb0_), iduwB(iduwB_), initial(initial_) {}
+
+rfunc::sE_k& rfunc::sE_k::operator=(const sE_k& o) {
+  if (this != &o) {
+    libcpp::dgmcpy(o.y, y);
+    libcpp::dgmcpy(o.u, u);
+    libcpp::dgmcpy(o.iuwb0, iuwb0);
+    iduwB = o.iduwB;
+    initial = o.initial;
+  }
+  return *this;
+}
+
+rfunc::sH_k::sH_k()
+    : H(), dHdb0(), dHdB(), dHdR0(), dHdP(), dHdQ(), dHdV(), dHdW(), initial(true) {}
+
+rfunc::sH_k::sH_k(const realmat& H_, const realmat& dHdb0_, const realmat& dHdB_,
+                  const realmat& dHdR0_, const realmat& dHdP_, const realmat& dHdQ_,
+                  const realmat& dHdV_, const realmat& dHdW_, bool initial_)
+    : H(H_), dHdb0(dHdb0_), dHdB(dHdB_), dHdR0(dHdR0_), dHdP(dHdP_), dHdQ(dHdQ_), dHdV(dHdV_),
+      dHdW(dHdW_), initial(initial_) {}
+
+rfunc::sH_k& rfunc::sH_k::operator=(const sH_k& o) {
+  if (this != &o) {
+    libcpp::dgmcpy(o.H, H);
+    libcpp::dgmcpy(o.dHdb0, dHdb0);
+    libcpp::dgmcpy(o.dHdB, dHdB);
+    libcpp::dgmcpy(o.dHdR0, dHdR0);
+    libcpp::dgmcpy(o.dHdP, dHdP);
+    libcpp::dgmcpy(o.dHdQ, dHdQ);
+    libcpp::dgmcpy(o.dHdV, dHdV);
+    libcpp::dgmcpy(o.dHdW, dHdW);
+    initial = o.initial;
+  }
+  return *this;
+}
+
+rfunc::sX_k::sX_k() : x(), initial(true) {}
+
+rfunc::sX_k::sX_k(const realmat& x_, bool initial_) : x(x_), initial(initial_) {}
+
+rfunc::sX_k& rfunc::sX_k::operator=(const sX_k& o) {
+  if (this != &o) {
+    libcpp::dgmcpy(o.x, x);
+    initial = o.initial;
+  }
+  return *this;
+}
+
+// ------------------------------------------------------------ construction
+
+rfunc::rfunc()
+    : ly(0), lx(0), squash(0), inflec(2.0), lR(0), R(), R0(), p(0), Ptype(' '), rowsP(0), colsP(0),
+      P(), q(0), Qtype(' '), rowsQ(0), colsQ(0), Q(), v(0), Vtype(' '), rowsV(0), colsV(0), V(),
+      w(0), Wtype(' '), rowsW(0), colsW(0), W(), lRparms(0), Rparms(), P_state(), Q_state(),
+      V_state(), W_state(), warn_once(true) {}
+
+rfunc::rfunc(int ly_, int lx_, int squash_, double inflec_, int p_, char Ptype_, int q_,
+             char Qtype_, int v_, char Vtype_, int w_, char Wtype_)
+    : ly(ly_), lx(lx_), squash(squash_), inflec(inflec_), lR((ly_ + ly_ * ly_) / 2), R(lR, 1, 0.0),
+      R0(lR, 1, 0.0), p(p_), Ptype(Ptype_), rowsP(0), colsP(0), P(), q(q_), Qtype(Qtype_), rowsQ(0),
+      colsQ(0), Q(), v(v_), Vtype(Vtype_), rowsV(0), colsV(0), V(), w(w_), Wtype(Wtype_), rowsW(0),
+      colsW(0), W(), lRparms(0), Rparms(), P_state(), Q_state(), V_state(), W_state(),
+      warn_once(true) {
+  make_private();
+}
+
+rfunc::rfunc(const rfunc& old, int ly_, int lx_, int squash_, double inflec_, int p_, char Ptype_,
+             int q_, char Qtype_, int v_, char Vtype_, int w_, char Wtype_)
+    : rfunc() {
+  ly = ly_;
+  lx = lx_;
+  squash = squash_;
+  inflec = inflec_;
+  lR = (ly + ly * ly) / 2;
+  R = realmat(lR, 1, 0.0);
+  R0 = realmat(lR, 1, 0.0);
+  p = p_;
+  Ptype = Ptype_;
+  q = q_;
+  Qtype = Qtype_;
+  v = v_;
+  Vtype = Vtype_;
+  w = w_;
+  Wtype = Wtype_;
+  warn_once = true;
+
+  if (old.ly != ly)
+    liberr::error("Error, rfunc, rfunc, y lengths differ");
+  if (old.lx != lx)
+    liberr::error("Error, rfunc, rfunc, x lengths differ");
+
+  make_private();
+
+  bool nested = true;
+  for (int i = 1; i <= lR; ++i)
+    R0[i] = old.R0[i];
+
+  struct block {
+    int Ln, Lo;
+    realmat* nw;
+    char nt;
+    const realmat* old;
+    char ot;
+    int n;
+  };
+  const block blocks[4] = {{p, old.p, &P, Ptype, &old.P, old.Ptype, ly},
+                           {q, old.q, &Q, Qtype, &old.Q, old.Qtype, ly},
+                           {v, old.v, &V, Vtype, &old.V, old.Vtype, ly},
+                           {w, old.w, &W, Wtype, &old.W, old.Wtype, lx}};
+  for (const block& b : blocks) {
+    if (b.Ln < 1 || b.Lo < 1) {
+      // Lag counts at or below zero mean the block is absent: only an old
+      // block that the new model drops breaks the nesting.
+      if (b.Ln < 1 && b.Lo >= 1)
+        nested = false;
+    } else {
+      const int L = std::min(b.Ln, b.Lo);
+      if (b.Ln < b.Lo)
+        nested = false;
+      if (!carry(*b.nw, b.nt, *b.old, b.ot, L, b.n))
+        nested = false;
+    }
+  }
+
+  if (!nested)
+    liberr::warn("Warning, rfunc, rfunc, models not nested");
+}
+
+void rfunc::make_private() {
+  if (q > 0 && p <= 0)
+    liberr::error("Error, rfunc, rfunc, q cannot be positive when p is zero");
+  if (v > 0 && p <= 0)
+    liberr::error("Error, rfunc, rfunc, v cannot be positive when p is zero");
+
+  for (int i = 1; i <= ly; ++i) {
+    R[i * (i + 1) / 2] = 1.0;
+    R0[i * (i + 1) / 2] = 1.0;
+  }
+
+  struct block {
+    int L;
+    char type;
+    int n;
+    int* rows_;
+    int* cols_;
+    realmat* M;
+    const char* msg;
+  };
+  const block blocks[4] = {
+      {p, Ptype, ly, &rowsP, &colsP, &P, "Error, rfunc, rfunc, Ptype must be 's', 'd', or 'f'"},
+      {q, Qtype, ly, &rowsQ, &colsQ, &Q, "Error, rfunc, rfunc, Qtype must be 's', 'd', or 'f'"},
+      {v, Vtype, ly, &rowsV, &colsV, &V, "Error, rfunc, rfunc, Vtype must be 's', 'd', or 'f'"},
+      {w, Wtype, lx, &rowsW, &colsW, &W, "Error, rfunc, rfunc, Wtype must be 's', 'd', or 'f'"}};
+  for (int b = 0; b < 4; ++b) {
+    const block& k = blocks[b];
+    if (k.L <= 0)
+      continue;
+    switch (b) {
+    case 0:
+      P_state.assign(k.L, sE_k());
+      break;
+    case 1:
+      Q_state.assign(k.L, sH_k());
+      break;
+    case 2:
+      V_state.assign(k.L, sE_k());
+      break;
+    default:
+      W_state.assign(k.L, sX_k());
+      break;
+    }
+    switch (k.type) {
+    case 's':
+      *k.rows_ = 1;
+      *k.cols_ = k.L;
+      break;
+    case 'd':
+      *k.rows_ = k.n;
+      *k.cols_ = k.L;
+      break;
+    case 'f':
+      *k.rows_ = k.n;
+      *k.cols_ = k.n * k.L;
+      break;
+    default:
+      liberr::error(k.msg);
+    }
+    k.M->resize(*k.rows_, *k.cols_, 0.0);
+  }
+  // The level terms are added to the ly x ly variance: x must match y.
+  if (w > 0 && lx != ly)
+    liberr::error("Error, rfunc, rfunc, lx must equal ly when w is positive");
+
+  lRparms = lR;
+  if (p > 0)
+    lRparms += rowsP * colsP;
+  if (q > 0)
+    lRparms += rowsQ * colsQ;
+  if (v > 0)
+    lRparms += rowsV * colsV;
+  if (w > 0)
+    lRparms += rowsW * colsW;
+  Rparms.resize(lRparms, 1);
+
+  initialize_state();
+}
+
+void rfunc::initialize_state() {
+  for (sE_k& r : P_state)
+    r = sE_k();
+  for (sH_k& r : Q_state)
+    r = sH_k();
+  for (sE_k& r : V_state)
+    r = sE_k();
+  for (sX_k& r : W_state)
+    r = sX_k();
+}
+
+// ------------------------------------------------------- parameter column
+
+const realmat& rfunc::get_Rparms() const {
+  double* out = xptr(Rparms);
+  int pos = 0;
+  const double* r0 = xptr(R0);
+  for (int i = 0; i < lR; ++i)
+    out[pos++] = r0[i];
+  const int Ls[4] = {p, q, v, w};
+  const realmat* Ms[4] = {&P, &Q, &V, &W};
+  for (int b = 0; b < 4; ++b) {
+    if (Ls[b] <= 0)
+      continue;
+    const double* m = xptr(*Ms[b]);
+    for (int i = 0, n = len(*Ms[b]); i < n; ++i)
+      out[pos++] = m[i];
+  }
+  return Rparms;
+}
+
+void rfunc::set_Rparms(const realmat& x) {
+  int pos = 1;
+  for (int i = 1; i <= lR; ++i)
+    R0[i] = x[pos++];
+  const int Ls[4] = {p, q, v, w};
+  realmat* Ms[4] = {&P, &Q, &V, &W};
+  for (int b = 0; b < 4; ++b) {
+    if (Ls[b] <= 0)
+      continue;
+    for (int i = 1, n = len(*Ms[b]); i <= n; ++i)
+      (*Ms[b])[i] = x[pos++];
+  }
+}
+
+// ------------------------------------------------------------------ step
+
+void rfunc::step(const realmat& y, const realmat& u, const realmat& x, const realmat* iuwb0,
+                 const kronprd* iduwB, bool jac) {
+  const int n = ly;
+  const int n2 = n * n;
+  const squasher g(squash, inflec);
+  workspace& s = ws;
+
+  s.e.resize(n);
+  s.g1.resize(n);
+  s.z.resize(n);
+  s.wv.resize(n);
+  s.om.resize(n);
+  s.M.resize(n2);
+  s.T1.resize(n2);
+  double* e = s.e.data();
+  double* g1 = s.g1.data();
+  double* z = s.z.data();
+  double* wv = s.wv.data();
+  double* om = s.om.data();
+  double* M = s.M.data();
+  double* T1 = s.T1.data();
+  if (jac) {
+    s.D.resize(n2 * n);
+    s.F.resize(n2 * n);
+    s.Bw.resize(n2 * n);
+  }
+
+  // Constant term: S0 symmetric from the packed R0, C = S0 S0', H = C.
+  shape(s.S0, n, n);
+  shape(s.C, n, n);
+  shape(s.H, n, n);
+  double* S0 = xptr(s.S0);
+  double* C = xptr(s.C);
+  double* H = xptr(s.H);
+  const double* r0 = xptr(R0);
+  for (int j = 0; j < n; ++j)
+    for (int k = 0; k <= j; ++k) {
+      const double val = r0[k + j * (j + 1) / 2];
+      S0[k + n * j] = val;
+      S0[j + n * k] = val;
+    }
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      double t = 0.0;
+      for (int k = 0; k < n; ++k)
+        t = S0[i + n * k] * S0[j + n * k] + t;
+      C[i + n * j] = t;
+    }
+  std::copy(C, C + n2, H);
+
+  s.has_b0 = false;
+  s.has_B = false;
+  int nb0 = 0;
+  int nB = 0;
+  if (jac) {
+    // dC/dR0 = ((S0 (x) I) + (I (x) S0)) Dup. Column s = (a, b), a <= b,
+    // sums the columns of vec positions (b, a) and (a, b), in that order.
+    shape(s.dCdR0, n2, lR);
+    double* dC = xptr(s.dCdR0);
+    for (int b = 0; b < n; ++b)
+      for (int a = 0; a <= b; ++a) {
+        double* col = dC + n2 * (a + b * (b + 1) / 2);
+        for (int l = 0; l < n; ++l)
+          for (int k = 0; k < n; ++k) {
+            // Ksum((k,l),(d,c)) = S0(l,c) d(k,d) + d(l,c) S0(k,d).
+            auto ks = [&](int d, int c) {
+              const double t1 = k == d ? S0[l + n * c] : 0.0;
+              const double t2 = l == c ? S0[k + n * d] : 0.0;
+              return t1 + t2;
+            };
+            double t = ks(b, a); // vec position (b, a) = a n + b, the smaller one
+            if (a != b)
+              t = t + ks(a, b);
+            col[k + n * l] = t;
+          }
+      }
+    libcpp::dgmcpy(s.dCdR0, s.dHdR0);
+  }
+
+  // Squashed residuals e = g(y - u) of a lag record, with the slopes g'.
+  auto residuals = [&](const sE_k& rec) {
+    const double* yp = xptr(rec.y);
+    const double* up = xptr(rec.u);
+    for (int k = 0; k < n; ++k)
+      e[k] = g(yp[k] - up[k], g1[k]);
+  };
+  // z = A e for an n x n coefficient matrix A.
+  auto matvec = [&](const double* A, const double* b, double* out) {
+    for (int k = 0; k < n; ++k) {
+      double t = 0.0;
+      for (int c = 0; c < n; ++c)
+        t = A[k + n * c] * b[c] + t;
+      out[k] = t;
+    }
+  };
+  // H += z z'.
+  auto add_outer = [&](const double* zz) {
+    for (int l = 0; l < n; ++l)
+      for (int k = 0; k < n; ++k)
+        H[k + n * l] += zz[k] * zz[l];
+  };
+  // The location chain rule of one ARCH or leverage lag: with F = D diag(g'),
+  // dHdb0 -= F iuwb0 and dHdB -= F iduwB of the lag's own record.
+  auto location_chain = [&](const sE_k& rec) {
+    const double* D = s.D.data();
+    double* F = s.F.data();
+    for (int c = 0; c < n; ++c)
+      for (int r = 0; r < n2; ++r)
+        F[r + n2 * c] = D[r + n2 * c] * g1[c];
+    if (s.has_b0) {
+      if (rows(rec.iuwb0) != n)
+        liberr::error("Error, realmat, operator *, matrices not conformable.");
+      if (cols(rec.iuwb0) != nb0)
+        liberr::error("Error, realmat, operator -=, matrices not conformable.");
+      sub_product(F, n, xptr(rec.iuwb0), nb0, xptr(s.dHdb0));
+    }
+    if (s.has_B) {
+      if (kp_rows(rec.iduwB) != n)
+        liberr::error("Error, kronprd, operator *, matrices not conformable.");
+      if (kp_cols(rec.iduwB) != nB)
+        liberr::error("Error, realmat, operator -=, matrices not conformable.");
+      sub_kron_product(F, n, expand(rec.iduwB, s.Kx), nB, xptr(s.dHdB));
+    }
+  };
+  // Entry 0 of an ARCH or leverage state takes the arguments of this call.
+  auto push_E = [&](std::vector<sE_k>& st) {
+    for (int k = static_cast<int>(st.size()) - 1; k >= 1; --k)
+      st[k] = st[k - 1];
+    sE_k& rec = st[0];
+    libcpp::dgmcpy(y, rec.y);
+    libcpp::dgmcpy(u, rec.u);
+    if (jac) {
+      libcpp::dgmcpy(*iuwb0, rec.iuwb0);
+      rec.iduwB = *iduwB;
+    } else {
+      make_null(rec.iuwb0);
+      if (kp_rows(rec.iduwB) != 0)
+        rec.iduwB = kronprd();
+    }
+    rec.initial = false;
+  };
+
+  // ARCH block.
+  if (p > 0) {
+    if (rows(y) != ly || rows(u) != ly)
+      liberr::error("Error, rfunc, operator (), y or u has wrong number of rows.");
+    if (jac) {
+      if (len(*iuwb0) > 0) {
+        if (rows(*iuwb0) != ly)
+          liberr::error("Error, rfunc, operator (), iuwb0 has wrong row dimension");
+        s.has_b0 = true;
+        nb0 = cols(*iuwb0);
+        zeros(s.dHdb0, n2, nb0);
+      }
+      if (kp_rows(*iduwB) > 0 && kp_cols(*iduwB) > 0) {
+        if (kp_rows(*iduwB) != ly)
+          liberr::error("Error, rfunc, operator (), iduwB has wrong row dimension");
+        s.has_B = true;
+        nB = kp_cols(*iduwB);
+        zeros(s.dHdB, n2, nB);
+      }
+    }
+    push_E(P_state);
+    if (jac)
+      zeros(s.dHdP, n2, rowsP * colsP);
+    const double* Pp = xptr(P);
+    for (int i = 0; i < p; ++i) {
+      const sE_k& rec = P_state[i];
+      if (rec.initial)
+        break;
+      residuals(rec);
+      const double* a = Ptype == 's' ? Pp + i : Ptype == 'd' ? Pp + n * i : Pp + n2 * i;
+      if (Ptype == 's') {
+        const double sa = a[0] * a[0];
+        for (int l = 0; l < n; ++l)
+          for (int k = 0; k < n; ++k)
+            H[k + n * l] += sa * (e[k] * e[l]);
+      } else {
+        if (Ptype == 'd')
+          for (int k = 0; k < n; ++k)
+            z[k] = a[k] * e[k];
+        else
+          matvec(a, e, z);
+        add_outer(z);
+      }
+      if (!jac)
+        continue;
+      double* D = s.D.data();
+      for (int c = 0; c < n; ++c)
+        for (int l = 0; l < n; ++l)
+          for (int k = 0; k < n; ++k) {
+            double t;
+            if (Ptype == 's') {
+              t = (a[0] * a[0]) * ((k == c ? e[l] : 0.0) + (l == c ? e[k] : 0.0));
+            } else if (Ptype == 'd') {
+              const double t1 = k == c ? (a[k] * e[l]) * a[l] : 0.0;
+              const double t2 = l == c ? (a[k] * e[k]) * a[l] : 0.0;
+              t = t1 + t2;
+            } else {
+              t = z[l] * a[k + n * c] + a[l + n * c] * z[k];
+            }
+            D[k + n * l + n2 * c] = t;
+          }
+      const int per = Ptype == 's' ? 1 : Ptype == 'd' ? n : n2;
+      add_quad_coef(Ptype, a, e, z, n, xptr(s.dHdP) + n2 * per * i);
+      location_chain(rec);
+    }
+  }
+
+  // Leverage block: w = max0(z) by the smooth maximum, H += w w'.
+  if (v > 0) {
+    push_E(V_state);
+    if (jac)
+      zeros(s.dHdV, n2, rowsV * colsV);
+    const smomax sm(0.1);
+    const double* Vp = xptr(V);
+    for (int i = 0; i < v; ++i) {
+      const sE_k& rec = V_state[i];
+      if (rec.initial)
+        break;
+      residuals(rec);
+      const double* a = Vtype == 's' ? Vp + i : Vtype == 'd' ? Vp + n * i : Vp + n2 * i;
+      if (Vtype == 's') {
+        for (int k = 0; k < n; ++k)
+          z[k] = a[0] * e[k];
+      } else if (Vtype == 'd') {
+        for (int k = 0; k < n; ++k)
+          z[k] = a[k] * e[k];
+      } else {
+        matvec(a, e, z);
+      }
+      for (int k = 0; k < n; ++k)
+        wv[k] = sm.max0(z[k]);
+      add_outer(wv);
+      if (!jac)
+        continue;
+      // B_w = (w (x) Omega) + (Omega (x) w) = dvec(w w')/dz.
+      for (int k = 0; k < n; ++k)
+        om[k] = sm.max1(z[k]);
+      double* Bw = s.Bw.data();
+      for (int c = 0; c < n; ++c)
+        for (int l = 0; l < n; ++l)
+          for (int k = 0; k < n; ++k) {
+            const double t1 = k == c ? wv[l] * om[k] : 0.0;
+            const double t2 = l == c ? om[l] * wv[k] : 0.0;
+            Bw[k + n * l + n2 * c] = t1 + t2;
+          }
+      double* D = s.D.data();
+      double* dV = xptr(s.dHdV);
+      if (Vtype == 's') {
+        double* col = dV + n2 * i;
+        for (int r = 0; r < n2; ++r) {
+          double t = 0.0;
+          for (int c = 0; c < n; ++c)
+            t = Bw[r + n2 * c] * e[c] + t;
+          col[r] += t;
+        }
+        for (int c = 0; c < n; ++c)
+          for (int r = 0; r < n2; ++r)
+            D[r + n2 * c] = a[0] * Bw[r + n2 * c];
+      } else if (Vtype == 'd') {
+        double* cols0 = dV + n2 * n * i;
+        for (int c = 0; c < n; ++c)
+          for (int r = 0; r < n2; ++r) {
+            cols0[r + n2 * c] += Bw[r + n2 * c] * e[c];
+            D[r + n2 * c] = Bw[r + n2 * c] * a[c];
+          }
+      } else {
+        // dvec(T)/dvec(A) = e' (x) B_w: column (j-1) n + c is e_j B_w(:, c).
+        double* cols0 = dV + n2 * n2 * i;
+        for (int j = 0; j < n; ++j)
+          for (int c = 0; c < n; ++c)
+            for (int r = 0; r < n2; ++r)
+              cols0[r + n2 * (c + n * j)] += e[j] * Bw[r + n2 * c];
+        for (int c = 0; c < n; ++c)
+          for (int r = 0; r < n2; ++r) {
+            double t = 0.0;
+            for (int m = 0; m < n; ++m)
+              t = Bw[r + n2 * m] * a[m + n * c] + t;
+            D[r + n2 * c] = t;
+          }
+      }
+      location_chain(rec);
+    }
+  }
+
+  // GARCH block: every lag, C standing in for an initial record.
+  if (q > 0) {
+    if (jac)
+      zeros(s.dHdQ, n2, rowsQ * colsQ);
+    const double* Qp = xptr(Q);
+    for (int i = 0; i < q; ++i) {
+      const sH_k& rec = Q_state[i];
+      const double* G = rec.initial ? C : xptr(rec.H);
+      const double* a = Qtype == 's' ? Qp + i : Qtype == 'd' ? Qp + n * i : Qp + n2 * i;
+      if (Qtype == 's') {
+        const double sa = a[0] * a[0];
+        for (int r = 0; r < n2; ++r)
+          H[r] += sa * G[r];
+      } else if (Qtype == 'd') {
+        for (int l = 0; l < n; ++l)
+          for (int k = 0; k < n; ++k)
+            H[k + n * l] += (a[k] * G[k + n * l]) * a[l];
+      } else {
+        // T1 = A G, then H += T1 A'.
+        for (int m = 0; m < n; ++m)
+          for (int k = 0; k < n; ++k) {
+            double t = 0.0;
+            for (int c = 0; c < n; ++c)
+              t = a[k + n * c] * G[c + n * m] + t;
+            T1[k + n * m] = t;
+          }
+        for (int l = 0; l < n; ++l)
+          for (int k = 0; k < n; ++k) {
+            double t = 0.0;
+            for (int m = 0; m < n; ++m)
+              t = T1[k + n * m] * a[l + n * m] + t;
+            M[k + n * l] = t;
+          }
+        for (int r = 0; r < n2; ++r)
+          H[r] += M[r];
+      }
+      if (!jac)
+        continue;
+      const double* Nf = nullptr;
+      double* Nt = nullptr;
+      if (Qtype == 'f') {
+        s.N.resize(static_cast<size_t>(n2) * n2);
+        s.Nt.resize(n2);
+        expand_kron_square(a, n, s.N.data());
+        Nf = s.N.data();
+        Nt = s.Nt.data();
+      }
+      if (!rec.initial) {
+        const char* prod_msg = Qtype == 'f'
+                                   ? "Error, kronprd, operator *, matrices not conformable."
+                                   : "Error, realmat, operator *, matrices not conformable.";
+        auto chain = [&](const realmat& stored, realmat& run) {
+          if (rows(stored) != n2)
+            liberr::error(prod_msg);
+          if (cols(stored) != cols(run))
+            liberr::error("Error, realmat, operator +=, matrices not conformable.");
+          add_garch_chain(Qtype, a, n, Nf, Nt, xptr(stored), cols(run), xptr(run));
+        };
+        if (s.has_b0)
+          chain(rec.dHdb0, s.dHdb0);
+        if (s.has_B)
+          chain(rec.dHdB, s.dHdB);
+        chain(rec.dHdR0, s.dHdR0);
+        chain(rec.dHdP, s.dHdP);
+        chain(rec.dHdQ, s.dHdQ);
+        if (v > 0)
+          chain(rec.dHdV, s.dHdV);
+      } else {
+        add_garch_chain(Qtype, a, n, Nf, Nt, xptr(s.dCdR0), lR, xptr(s.dHdR0));
+      }
+      double* dQ = xptr(s.dHdQ);
+      if (Qtype == 's') {
+        const double t = 2.0 * a[0];
+        for (int r = 0; r < n2; ++r)
+          dQ[r + n2 * i] += t * G[r];
+      } else if (Qtype == 'd') {
+        double* cols0 = dQ + n2 * n * i;
+        for (int j = 0; j < n; ++j)
+          for (int l = 0; l < n; ++l)
+            for (int k = 0; k < n; ++k) {
+              const double t1 = k == j ? G[k + n * l] * a[l] : 0.0;
+              const double t2 = l == j ? a[k] * G[k + n * l] : 0.0;
+              cols0[k + n * l + n2 * j] += t1 + t2;
+            }
+      } else {
+        add_mkron(T1, n, dQ + n2 * n2 * i); // M = A G
+      }
+    }
+    // Entry 0 takes H and its Jacobians as they stand before the level terms.
+    for (int k = q - 1; k >= 1; --k)
+      Q_state[k] = Q_state[k - 1];
+    sH_k& rec = Q_state[0];
+    libcpp::dgmcpy(s.H, rec.H);
+    if (jac && s.has_b0)
+      libcpp::dgmcpy(s.dHdb0, rec.dHdb0);
+    else
+      make_null(rec.dHdb0);
+    if (jac && s.has_B)
+      libcpp::dgmcpy(s.dHdB, rec.dHdB);
+    else
+      make_null(rec.dHdB);
+    if (jac) {
+      libcpp::dgmcpy(s.dHdR0, rec.dHdR0);
+      libcpp::dgmcpy(s.dHdP, rec.dHdP);
+      libcpp::dgmcpy(s.dHdQ, rec.dHdQ);
+    } else {
+      make_null(rec.dHdR0);
+      make_null(rec.dHdP);
+      make_null(rec.dHdQ);
+    }
+    if (jac && v > 0)
+      libcpp::dgmcpy(s.dHdV, rec.dHdV);
+    else
+      make_null(rec.dHdV);
+    make_null(rec.dHdW);
+    rec.initial = false;
+  }
+
+  // Level-effect block: x enters unsquashed; lx = ly is held by construction.
+  if (w > 0) {
+    if (rows(x) != lx)
+      liberr::error("Error, rfunc, operator (), x has wrong number of rows.");
+    for (int k = w - 1; k >= 1; --k)
+      W_state[k] = W_state[k - 1];
+    libcpp::dgmcpy(x, W_state[0].x);
+    W_state[0].initial = false;
+    if (jac)
+      zeros(s.dHdW, n2, rowsW * colsW);
+    const double* Wp = xptr(W);
+    for (int i = 0; i < w; ++i) {
+      const sX_k& rec = W_state[i];
+      if (rec.initial)
+        break;
+      const double* xi = xptr(rec.x);
+      const double* a = Wtype == 's' ? Wp + i : Wtype == 'd' ? Wp + n * i : Wp + n2 * i;
+      if (Wtype == 's') {
+        const double sa = a[0] * a[0];
+        for (int l = 0; l < n; ++l)
+          for (int k = 0; k < n; ++k)
+            H[k + n * l] += sa * (xi[k] * xi[l]);
+      } else {
+        if (Wtype == 'd')
+          for (int k = 0; k < n; ++k)
+            z[k] = a[k] * xi[k];
+        else
+          matvec(a, xi, z);
+        add_outer(z);
+      }
+      if (!jac)
+        continue;
+      const int per = Wtype == 's' ? 1 : Wtype == 'd' ? n : n2;
+      add_quad_coef(Wtype, a, xi, z, n, xptr(s.dHdW) + n2 * per * i);
+    }
+  }
+
+  // Factor H = R R' in packed form; J receives dvech(R)/dvech(H).
+  double* Rp = xptr(R);
+  for (int j = 0; j < n; ++j)
+    for (int k = 0; k <= j; ++k)
+      Rp[k + j * (j + 1) / 2] = H[k + n * j];
+  shape(s.J, lR, lR);
+  const int rc = factor(Rp, xptr(s.J), n, 1e-13);
+  if (warn_once && rc == -1) {
+    liberr::warn("Warning, rfunc, operator (), factorization failure");
+    warn_once = false;
+  }
+}
+
+namespace {
+
+// out (lR x cols) = J times the vech rows of a Jacobian of vec(H).
+void chain_factor(const realmat& J, const realmat& dH, int n, realmat& out) {
+  const int lR = rows(J);
+  const int n2 = n * n;
+  const int nc = cols(dH);
+  if (rows(out) != lR || cols(out) != nc)
+    out.resize(lR, nc);
+  const double* Jp = xptr(J);
+  const double* dp = xptr(dH);
+  double* op = xptr(out);
+  std::fill(op, op + lR * nc, 0.0);
+  for (int c = 0; c < nc; ++c) {
+    double* oc = op + lR * c;
+    const double* dc = dp + n2 * c;
+    for (int b = 0; b < n; ++b)
+      for (int a = 0; a <= b; ++a) {
+        const int pcol = a + b * (b + 1) / 2;
+        const double beta = dc[a + n * b];
+        const double* Jc = Jp + lR * pcol;
+        for (int r = 0; r < lR; ++r)
+          oc[r] = Jc[r] * beta + oc[r];
+      }
+  }
+}
+
+} // namespace
+
+const realmat& rfunc::operator()(const realmat& y, const realmat& u, const realmat& x) {
+  step(y, u, x, nullptr, nullptr, false);
+  return R;
+}
+
+const realmat& rfunc::operator()(const realmat& y, const realmat& u, const realmat& x,
+                                 const realmat& iuwb0, const kronprd& iduwB, realmat& dRdb0,
+                                 realmat& dRdB, realmat& dRdR0, realmat& dRdP, realmat& dRdQ,
+                                 realmat& dRdV, realmat& dRdW) {
+  step(y, u, x, &iuwb0, &iduwB, true);
+  const int n = ly;
+  chain_factor(ws.J, ws.dHdR0, n, dRdR0);
+  if (p > 0)
+    chain_factor(ws.J, ws.dHdP, n, dRdP);
+  if (q > 0)
+    chain_factor(ws.J, ws.dHdQ, n, dRdQ);
+  if (ws.has_b0)
+    chain_factor(ws.J, ws.dHdb0, n, dRdb0);
+  if (ws.has_B)
+    chain_factor(ws.J, ws.dHdB, n, dRdB);
+  if (v > 0)
+    chain_factor(ws.J, ws.dHdV, n, dRdV);
+  if (w > 0)
+    chain_factor(ws.J, ws.dHdW, n, dRdW);
+  return R;
+}
+
+const realmat& rfunc::operator()(const realmat& y, const realmat& u, const realmat& x,
+                                 const realmat& iuwb0, const kronprd& iduwB, realmat& dRdb0,
+                                 realmat& dRdB, realmat& dRdRparms) {
+  (*this)(y, u, x, iuwb0, iduwB, dRdb0, dRdB, ws.dRdR0, ws.dRdP, ws.dRdQ, ws.dRdV, ws.dRdW);
+  if (rows(dRdRparms) != lR || cols(dRdRparms) != lRparms)
+    dRdRparms.resize(lR, lRparms);
+  double* out = xptr(dRdRparms);
+  const realmat* parts[5] = {&ws.dRdR0, &ws.dRdP, &ws.dRdQ, &ws.dRdV, &ws.dRdW};
+  const int Ls[5] = {1, p, q, v, w};
+  int pos = 0;
+  for (int b = 0; b < 5; ++b) {
+    if (Ls[b] <= 0)
+      continue;
+    const double* src = xptr(*parts[b]);
+    const int m = len(*parts[b]);
+    std::copy(src, src + m, out + pos);
+    pos += m;
+  }
+  return R;
+}
+
+} // namespace libhesk

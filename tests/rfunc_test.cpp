@@ -1,0 +1,534 @@
+// Scale function: construction, parameter column, nesting, the variance
+// recursion against a hand recursion, and every Jacobian of a multi-call
+// pass against central differences of value-only passes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kronprd.h"
+#include "realmat.h"
+#include "rfunc.h"
+#include "support/handlers.h"
+#include "ufunc.h"
+
+using libhesk::rfunc;
+using libhesk::ufunc;
+
+namespace {
+
+realmat column(const std::vector<double>& v) {
+  realmat m(static_cast<int>(v.size()), 1);
+  for (int i = 1; i <= len(m); ++i)
+    m[i] = v[i - 1];
+  return m;
+}
+
+// --------------------------------------------------------------- model
+
+TEST(rfunc, ConstructorShapesParameterOrderAndIdentity) {
+  rfunc f(2, 2, 0, 2.0, 1, 'd', 1, 's', 0, 'x', 1, 'f');
+  EXPECT_EQ(f.get_lR(), 3);
+  EXPECT_EQ(f.get_rowsP(), 2);
+  EXPECT_EQ(f.get_colsP(), 1);
+  EXPECT_EQ(f.get_rowsQ(), 1);
+  EXPECT_EQ(f.get_colsQ(), 1);
+  EXPECT_EQ(f.get_rowsV(), 0);
+  EXPECT_EQ(f.get_colsV(), 0);
+  EXPECT_EQ(f.get_rowsW(), 2);
+  EXPECT_EQ(f.get_colsW(), 2);
+  EXPECT_EQ(f.get_lRparms(), 10);
+  const realmat& R0 = f.get_R0();
+  EXPECT_EQ(R0[1], 1.0);
+  EXPECT_EQ(R0[2], 0.0);
+  EXPECT_EQ(R0[3], 1.0);
+  EXPECT_EQ(f.get_R()[2], 0.0);
+  EXPECT_EQ(f.get_R()[3], 1.0);
+
+  // get_Rparms runs R0, P(1,1), P(2,1), Q(1,1), W(1,1), W(2,1), W(1,2), W(2,2).
+  std::vector<double> vals;
+  for (int i = 1; i <= 12; ++i)
+    vals.push_back(0.5 * i);
+  f.set_Rparms(column(vals));
+  EXPECT_EQ(f.get_R0()[3], 1.5);
+  EXPECT_EQ(f.get_P()(2, 1), 2.5);
+  EXPECT_EQ(f.get_Q()(1, 1), 3.0);
+  EXPECT_EQ(f.get_W()(2, 1), 4.0);
+  EXPECT_EQ(f.get_W()(1, 2), 4.5);
+  const realmat& back = f.get_Rparms();
+  ASSERT_EQ(rows(back), 10);
+  for (int i = 1; i <= 10; ++i)
+    EXPECT_EQ(back[i], vals[i - 1]);
+}
+
+TEST(rfunc, ConstructorMessages) {
+  EXPECT_LIB_ERROR(rfunc(2, 2, 0, 2.0, 0, 's', 1, 's', 0, 's', 0, 's'),
+                   "Error, rfunc, rfunc, q cannot be positive when p is zero");
+  EXPECT_LIB_ERROR(rfunc(2, 2, 0, 2.0, 0, 's', 0, 's', 1, 's', 0, 's'),
+                   "Error, rfunc, rfunc, v cannot be positive when p is zero");
+  EXPECT_LIB_ERROR(rfunc(2, 2, 0, 2.0, 1, 'x', 0, 's', 0, 's', 0, 's'),
+                   "Error, rfunc, rfunc, Ptype must be 's', 'd', or 'f'");
+  EXPECT_LIB_ERROR(rfunc(2, 2, 0, 2.0, 1, 's', 1, 'x', 0, 's', 0, 's'),
+                   "Error, rfunc, rfunc, Qtype must be 's', 'd', or 'f'");
+  EXPECT_LIB_ERROR(rfunc(2, 2, 0, 2.0, 1, 's', 0, 's', 1, 'x', 0, 's'),
+                   "Error, rfunc, rfunc, Vtype must be 's', 'd', or 'f'");
+  EXPECT_LIB_ERROR(rfunc(2, 2, 0, 2.0, 1, 's', 0, 's', 0, 's', 1, 'x'),
+                   "Error, rfunc, rfunc, Wtype must be 's', 'd', or 'f'");
+  EXPECT_LIB_ERROR(rfunc(0, 0, 0, 2.0, 0, 's', 0, 's', 0, 's', 0, 's'),
+                   "Error, realmat, realmat, number of rows not positive.");
+  EXPECT_LIB_ERROR(rfunc(2, 3, 0, 2.0, 0, 's', 0, 's', 0, 's', 1, 's'),
+                   "Error, rfunc, rfunc, lx must equal ly when w is positive");
+  // A block that is absent never has its type examined.
+  testsupport::throwing_handlers h;
+  rfunc ok(2, 2, 0, 2.0, 0, '?', 0, '?', 0, '?', 2, 's');
+  EXPECT_EQ(ok.get_lRparms(), 5);
+  rfunc f(2, 2, 0, 2.0, 1, 's', 0, 's', 0, 's', 0, 's');
+  EXPECT_LIB_ERROR(f.set_Rparms(realmat(3, 1, 0.0)),
+                   "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+}
+
+struct nest_case {
+  int p, q, v, w;      // old lag counts
+  char Pt, Qt, Vt, Wt; // old types
+  int np, nq, nv, nw;  // new lag counts
+  char nPt, nQt, nVt, nWt;
+  bool warns;
+};
+
+TEST(rfunc, NestingCarriesCoefficientsAndWarnsWhenOldCoefficientsAreLost) {
+  const std::vector<nest_case> cases = {
+      {1, 1, 1, 1, 's', 'd', 'f', 's', 1, 1, 1, 1, 's', 'd', 'f', 's', false}, // same orders
+      {1, 1, 0, 0, 's', 's', 's', 's', 2, 3, 1, 1, 's', 's', 's', 's', false}, // more lags
+      {2, 1, 0, 0, 's', 's', 's', 's', 1, 1, 0, 0, 's', 's', 's', 's', true},  // fewer lags
+      {1, 1, 0, 1, 's', 's', 's', 's', 1, 0, 0, 1, 's', 's', 's', 's', true},  // q dropped
+      {1, 0, 0, 0, 's', 's', 's', 's', 1, 1, 1, 1, 's', 'd', 'f', 'd', false}, // blocks added
+      {1, 1, 1, 1, 's', 's', 's', 's', 1, 1, 1, 1, 'd', 'f', 'd', 'f', false}, // widened types
+      {1, 0, 0, 0, 'd', 's', 's', 's', 1, 0, 0, 0, 's', 's', 's', 's', true},  // 'd' into 's'
+      {1, 0, 0, 0, 'f', 's', 's', 's', 1, 0, 0, 0, 'd', 's', 's', 's', true},  // 'f' into 'd'
+      {1, 0, 0, 0, 'f', 's', 's', 's', 1, 0, 0, 0, 's', 's', 's', 's', true},  // 'f' into 's'
+      {1, 0, 0, 0, 'd', 's', 's', 's', 1, 0, 0, 0, 'f', 's', 's', 's', false}, // 'd' into 'f'
+      // Negative lag counts mean an absent block, in the old or the new model.
+      {1, -1, 0, -2, 's', 's', 's', 's', 1, 0, 0, 0, 's', 's', 's', 's', false},
+      {1, 0, 0, -1, 's', 's', 's', 's', 1, 0, 0, 1, 's', 's', 's', 's', false},
+      {1, 1, 0, 1, 's', 's', 's', 's', 1, -1, 0, 1, 's', 's', 's', 's', true},
+      {1, 0, 0, 1, 's', 's', 's', 's', 1, 0, 0, -3, 's', 's', 's', 's', true},
+  };
+  const int n = 2;
+  for (size_t c = 0; c < cases.size(); ++c) {
+    const nest_case& k = cases[c];
+    SCOPED_TRACE("case " + std::to_string(c));
+    rfunc old(n, n, 0, 2.0, k.p, k.Pt, k.q, k.Qt, k.v, k.Vt, k.w, k.Wt);
+    realmat th(old.get_lRparms(), 1);
+    for (int i = 1; i <= len(th); ++i)
+      th[i] = 0.1 * i;
+    old.set_Rparms(th);
+    testsupport::warning_log log;
+    rfunc nw(old, n, n, 1, 3.0, k.np, k.nPt, k.nq, k.nQt, k.nv, k.nVt, k.nw, k.nWt);
+    ASSERT_EQ(log.messages().size(), k.warns ? 1u : 0u);
+    if (k.warns) {
+      EXPECT_EQ(log.messages()[0], "Warning, rfunc, rfunc, models not nested");
+    }
+    EXPECT_EQ(nw.get_squash(), 1);
+    EXPECT_EQ(nw.get_inflec(), 3.0);
+    for (int i = 1; i <= 3; ++i)
+      EXPECT_EQ(nw.get_R0()[i], old.get_R0()[i]);
+    // Lag 1 of every block both models have, read as a full matrix, agrees
+    // wherever the new type has room for an element: a diagonal keeps the
+    // old diagonal, a scalar the old (1, 1) element.
+    const realmat* olds[4] = {&old.get_P(), &old.get_Q(), &old.get_V(), &old.get_W()};
+    const realmat* news[4] = {&nw.get_P(), &nw.get_Q(), &nw.get_V(), &nw.get_W()};
+    const int Lo[4] = {k.p, k.q, k.v, k.w}, Ln[4] = {k.np, k.nq, k.nv, k.nw};
+    const char To[4] = {k.Pt, k.Qt, k.Vt, k.Wt}, Tn[4] = {k.nPt, k.nQt, k.nVt, k.nWt};
+    auto elem = [n](const realmat& m, char t, int r, int s) {
+      if (t == 's')
+        return r == s ? m(1, 1) : 0.0;
+      if (t == 'd')
+        return r == s ? m(r, 1) : 0.0;
+      return m(r, s);
+    };
+    for (int b = 0; b < 4; ++b) {
+      if (Lo[b] < 1 || Ln[b] < 1)
+        continue;
+      for (int r = 1; r <= n; ++r)
+        for (int s = 1; s <= n; ++s) {
+          const bool holds =
+              Tn[b] == 'f' || (Tn[b] == 'd' && r == s) || (Tn[b] == 's' && r == 1 && s == 1);
+          if (!holds)
+            continue;
+          EXPECT_EQ(elem(*news[b], Tn[b], r, s), elem(*olds[b], To[b], r, s)) << "block " << b;
+        }
+      // New lags beyond the old ones start at zero.
+      if (Ln[b] > Lo[b]) {
+        const int per = Tn[b] == 'f' ? n : 1;
+        for (int r = 1; r <= rows(*news[b]); ++r)
+          for (int s = Lo[b] * per + 1; s <= cols(*news[b]); ++s)
+            EXPECT_EQ((*news[b])(r, s), 0.0);
+      }
+    }
+  }
+  rfunc a(2, 2, 0, 2.0, 1, 's', 0, 's', 0, 's', 0, 's');
+  EXPECT_LIB_ERROR(rfunc(a, 3, 2, 0, 2.0, 1, 's', 0, 's', 0, 's', 0, 's'),
+                   "Error, rfunc, rfunc, y lengths differ");
+  EXPECT_LIB_ERROR(rfunc(a, 2, 3, 0, 2.0, 1, 's', 0, 's', 0, 's', 0, 's'),
+                   "Error, rfunc, rfunc, x lengths differ");
+}
+
+// ------------------------------------------------------- value recursion
+
+// 2c tanh(x/(2c)) is the logistic squash in closed form.
+double logistic_squash(double x, double c) { return 2.0 * c * std::tanh(x / (2.0 * c)); }
+
+TEST(rfunc, GarchOneOneInOneDimensionFollowsTheHandRecursion) {
+  for (int sq : {0, 2}) {
+    SCOPED_TRACE("squash " + std::to_string(sq));
+    const double r0 = 0.7, a = 0.4, b = 0.8, c = 1.5;
+    rfunc f(1, 1, sq, c, 1, 's', 1, 's', 0, 's', 0, 's');
+    f.set_Rparms(column({r0, a, b}));
+    const std::vector<double> ys = {1.3, -0.4, 2.5, 0.1, -3.0, 0.8};
+    const std::vector<double> us = {0.2, 0.1, -0.5, 0.3, 0.0, -0.2};
+    const double C = r0 * r0;
+    double hprev = C; // an initial GARCH lag stands for C
+    realmat x(1, 1, 0.0);
+    for (size_t t = 0; t < ys.size(); ++t) {
+      const double r = ys[t] - us[t];
+      const double e = sq == 2 ? logistic_squash(r, c) : r;
+      const double h = C + a * a * e * e + b * b * hprev;
+      const realmat& R = f(column({ys[t]}), column({us[t]}), x);
+      EXPECT_NEAR(R[1], std::sqrt(h), 1e-14 * std::sqrt(h));
+      hprev = h;
+    }
+    // A reset starts the recursion again from C.
+    f.initialize_state();
+    const double r = ys[0] - us[0];
+    const double e = sq == 2 ? logistic_squash(r, c) : r;
+    EXPECT_NEAR(f(column({ys[0]}), column({us[0]}), x)[1], std::sqrt(C + a * a * e * e + b * b * C),
+                1e-14);
+  }
+}
+
+TEST(rfunc, AllLagsZeroGivesTheFactorOfTheSquaredConstant) {
+  rfunc f(2, 2, 0, 2.0, 0, 's', 0, 's', 0, 's', 0, 's');
+  // Arguments are neither read nor tested without lags.
+  const realmat odd(5, 1, 9.0);
+  const realmat& R = f(odd, odd, odd);
+  EXPECT_EQ(R[1], 1.0);
+  EXPECT_EQ(R[2], 0.0);
+  EXPECT_EQ(R[3], 1.0);
+  // S0 = [[2, 1], [1, 3]] read from packed (2, 1, 3): C = S0 S0' = [[5, 5], [5, 10]].
+  f.set_Rparms(column({2.0, 1.0, 3.0}));
+  const realmat& R2 = f(odd, odd, odd);
+  // R R' with R = [[R1, R2], [0, R3]]: R1^2 + R2^2, R2 R3, R3^2.
+  EXPECT_NEAR(R2[1] * R2[1] + R2[2] * R2[2], 5.0, 1e-13);
+  EXPECT_NEAR(R2[2] * R2[3], 5.0, 1e-13);
+  EXPECT_NEAR(R2[3] * R2[3], 10.0, 1e-13);
+}
+
+TEST(rfunc, LeverageBelowZeroAddsNothing) {
+  // Residuals y - u > 0 with a negative leverage coefficient: z < 0 throughout.
+  rfunc with(2, 2, 0, 2.0, 1, 's', 0, 's', 1, 'd', 0, 's');
+  rfunc without(2, 2, 0, 2.0, 1, 's', 0, 's', 0, 's', 0, 's');
+  with.set_Rparms(column({1.0, 0.2, 0.9, 0.4, -0.5, -0.7}));
+  without.set_Rparms(column({1.0, 0.2, 0.9, 0.4}));
+  const realmat y = column({0.8, 1.5}), u = column({0.1, -0.3});
+  const realmat I2 = [] {
+    realmat m(2, 2, 0.0);
+    m(1, 1) = m(2, 2) = 1.0;
+    return m;
+  }();
+  realmat b1, B1, R01, P1, Q1, V1, W1, b2, B2, R02, P2, Q2, V2, W2;
+  for (int t = 0; t < 2; ++t) {
+    const realmat Rw = with(y, u, y, I2, kronprd(), b1, B1, R01, P1, Q1, V1, W1);
+    const realmat Ro = without(y, u, y, I2, kronprd(), b2, B2, R02, P2, Q2, V2, W2);
+    for (int i = 1; i <= 3; ++i)
+      EXPECT_EQ(Rw[i], Ro[i]);
+    ASSERT_EQ(rows(V1), 3);
+    ASSERT_EQ(cols(V1), 2);
+    for (int i = 1; i <= len(V1); ++i)
+      EXPECT_EQ(V1[i], 0.0);
+    for (int i = 1; i <= len(b1); ++i)
+      EXPECT_EQ(b1[i], b2[i]);
+  }
+}
+
+TEST(rfunc, ZeroConstantWarnsOnceAndReturnsTheZeroTriangle) {
+  rfunc f(2, 2, 0, 2.0, 0, 's', 0, 's', 0, 's', 0, 's');
+  f.set_Rparms(realmat(3, 1, 0.0));
+  testsupport::warning_log log;
+  const realmat y(2, 1, 0.0);
+  const realmat none;
+  realmat b0, B, dR0;
+  kronprd dB;
+  for (int call = 0; call < 3; ++call) {
+    const realmat& R = call == 1 ? f(y, y, y, none, dB, b0, B, dR0) : f(y, y, y);
+    for (int i = 1; i <= 3; ++i)
+      EXPECT_EQ(R[i], 0.0);
+  }
+  ASSERT_EQ(log.messages().size(), 1u);
+  EXPECT_EQ(log.messages()[0], "Warning, rfunc, operator (), factorization failure");
+  EXPECT_FALSE(f.get_warn_once());
+  // A copy carries the spent flag; a fresh model warns again.
+  rfunc g = f;
+  g(y, y, y);
+  EXPECT_EQ(log.messages().size(), 1u);
+}
+
+TEST(rfunc, StepMessages) {
+  rfunc f(2, 2, 0, 2.0, 1, 's', 0, 's', 0, 's', 1, 's');
+  const realmat y2(2, 1, 0.5), y3(3, 1, 0.5);
+  realmat d1, d2, d3;
+  EXPECT_LIB_ERROR(f(y3, y2, y2), "Error, rfunc, operator (), y or u has wrong number of rows.");
+  EXPECT_LIB_ERROR(f(y2, y3, y2), "Error, rfunc, operator (), y or u has wrong number of rows.");
+  EXPECT_LIB_ERROR(f(y2, y2, y2, realmat(3, 2, 1.0), kronprd(), d1, d2, d3),
+                   "Error, rfunc, operator (), iuwb0 has wrong row dimension");
+  EXPECT_LIB_ERROR(
+      f(y2, y2, y2, realmat(), kronprd(realmat(1, 2, 1.0), realmat(3, 3, 1.0)), d1, d2, d3),
+      "Error, rfunc, operator (), iduwB has wrong row dimension");
+  EXPECT_LIB_ERROR(f(y2, y2, y3), "Error, rfunc, operator (), x has wrong number of rows.");
+  // Lag records written by the value-only step carry no derivatives, so the
+  // step with Jacobians refuses them until the state is reset.
+  rfunc mixed(2, 2, 0, 2.0, 2, 's', 1, 's', 0, 's', 0, 's');
+  const realmat I2 = [] {
+    realmat m(2, 2, 0.0);
+    m(1, 1) = m(2, 2) = 1.0;
+    return m;
+  }();
+  mixed(y2, y2, y2);
+  EXPECT_LIB_ERROR(mixed(y2, y2, y2, I2, kronprd(), d1, d2, d3),
+                   "Error, realmat, operator *, matrices not conformable.");
+  mixed.initialize_state();
+  {
+    testsupport::throwing_handlers h;
+    mixed(y2, y2, y2, I2, kronprd(), d1, d2, d3);
+    mixed(y2, y2, y2, I2, kronprd(), d1, d2, d3);
+  }
+  // Without ARCH lags y and u are not tested.
+  rfunc g(2, 2, 0, 2.0, 0, 's', 0, 's', 0, 's', 0, 's');
+  testsupport::throwing_handlers h;
+  g(y3, y3, y3);
+}
+
+// ---------------------------------------------------- pass-level harness
+
+struct mix {
+  int squash;
+  int ly;
+  int p;
+  char Pt;
+  int q;
+  char Qt;
+  int v;
+  char Vt;
+  int w;
+  char Wt;
+  int ulag;   // lags of the location function
+  bool icept; // the location function has an intercept
+};
+
+// A data set, a location function and a scale function with coefficients
+// that keep H comfortably positive definite.
+struct pass_setup {
+  mix m;
+  std::vector<realmat> ys, xs;
+  ufunc uf;
+  rfunc rf;
+
+  explicit pass_setup(const mix& mm) : m(mm) {
+    const int n = m.ly;
+    std::mt19937 gen(20261227u + 7u * static_cast<unsigned>(m.p + 3 * m.q + 9 * m.v + 27 * m.w));
+    std::uniform_real_distribution<double> U(-1.0, 1.0);
+    const int T = 7;
+    for (int t = 0; t < T; ++t) {
+      realmat y(n, 1), x(n, 1);
+      for (int i = 1; i <= n; ++i) {
+        y[i] = 1.2 * U(gen);
+        x[i] = U(gen);
+      }
+      ys.push_back(y);
+      xs.push_back(x);
+    }
+    uf = ufunc(n, n, m.ulag, m.icept);
+    if (m.icept) {
+      realmat b0(n, 1);
+      for (int i = 1; i <= n; ++i)
+        b0[i] = 0.3 * U(gen);
+      uf.set_b0(b0);
+    }
+    realmat B(n, n * std::max(m.ulag, 1));
+    for (int i = 1; i <= len(B); ++i)
+      B[i] = 0.3 * U(gen);
+    uf.set_B(B);
+
+    rf = rfunc(n, n, m.squash, 0.8, m.p, m.Pt, m.q, m.Qt, m.v, m.Vt, m.w, m.Wt);
+    realmat th(rf.get_lRparms(), 1);
+    int pos = 1;
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= j; ++i)
+        th[pos++] = i == j ? 1.0 + 0.2 * U(gen) : 0.15 * U(gen);
+    auto fill_block = [&](int L, char t, double scale) {
+      if (L <= 0)
+        return;
+      const int per = t == 's' ? 1 : t == 'd' ? n : n * n;
+      for (int i = 0; i < L * per; ++i) {
+        double val = scale * (0.6 + 0.4 * U(gen));
+        // Off-diagonal elements of a full block are smaller and signed.
+        if (t == 'f' && (i % (n * n)) % (n + 1) != 0)
+          val = 0.3 * scale * U(gen);
+        th[pos++] = val;
+      }
+    };
+    fill_block(m.p, m.Pt, 0.5);
+    fill_block(m.q, m.Qt, 0.45);
+    fill_block(m.v, m.Vt, 0.9);
+    fill_block(m.w, m.Wt, 0.3);
+    rf.set_Rparms(th);
+  }
+};
+
+struct pass_result {
+  std::vector<realmat> R, dRdb0, dRdB, dRdRparms;
+};
+
+// One pass over the data: the location of y_t from x_{t-1} and the step
+// with that location, as the auxiliary log-likelihood drives them.
+pass_result run_pass(ufunc uf, rfunc rf, const pass_setup& s, bool jac) {
+  pass_result out;
+  uf.initialize_state();
+  rf.initialize_state();
+  for (size_t t = 1; t < s.ys.size(); ++t) {
+    if (jac) {
+      realmat db0;
+      kronprd dB;
+      const realmat u = uf(s.xs[t - 1], db0, dB);
+      realmat dRdb0(1, 1, -7.0), dRdB(1, 1, -7.0), dRdRparms;
+      out.R.push_back(rf(s.ys[t], u, s.xs[t], db0, dB, dRdb0, dRdB, dRdRparms));
+      out.dRdb0.push_back(dRdb0);
+      out.dRdB.push_back(dRdB);
+      out.dRdRparms.push_back(dRdRparms);
+    } else {
+      const realmat u = uf(s.xs[t - 1]);
+      out.R.push_back(rf(s.ys[t], u, s.xs[t]));
+    }
+  }
+  return out;
+}
+
+// Checks one Jacobian column at every call against (R(+h) - R(-h))/(2h).
+void expect_column(const std::vector<realmat>& J, int col, const pass_result& plus,
+                   const pass_result& minus, double h, const std::string& what) {
+  for (size_t t = 0; t < J.size(); ++t)
+    for (int r = 1; r <= rows(J[t]); ++r) {
+      const double fd = (plus.R[t][r] - minus.R[t][r]) / (2.0 * h);
+      EXPECT_NEAR(J[t](r, col), fd, 2e-7 * (1.0 + std::fabs(fd)))
+          << what << " column " << col << " call " << t + 1 << " row " << r;
+    }
+}
+
+class rfunc_pass : public ::testing::TestWithParam<mix> {};
+
+TEST_P(rfunc_pass, EveryJacobianColumnMatchesCentralDifferencesOverThePass) {
+  const pass_setup s(GetParam());
+  const int n = s.m.ly;
+  const int lR = n * (n + 1) / 2;
+  const pass_result base = run_pass(s.uf, s.rf, s, true);
+  const pass_result vals = run_pass(s.uf, s.rf, s, false);
+  ASSERT_EQ(base.R.size(), vals.R.size());
+  for (size_t t = 0; t < base.R.size(); ++t) {
+    ASSERT_EQ(rows(base.R[t]), lR);
+    ASSERT_EQ(rows(base.dRdRparms[t]), lR);
+    ASSERT_EQ(cols(base.dRdRparms[t]), s.rf.get_lRparms());
+    for (int r = 1; r <= lR; ++r)
+      EXPECT_EQ(base.R[t][r], vals.R[t][r]); // same recursion
+  }
+
+  const double h = 1e-6;
+  const realmat th = s.rf.get_Rparms();
+  for (int c = 1; c <= len(th); ++c) {
+    rfunc rp = s.rf, rm = s.rf;
+    realmat tp = th, tm = th;
+    tp[c] += h;
+    tm[c] -= h;
+    rp.set_Rparms(tp);
+    rm.set_Rparms(tm);
+    expect_column(base.dRdRparms, c, run_pass(s.uf, rp, s, false), run_pass(s.uf, rm, s, false), h,
+                  "Rparms");
+  }
+
+  const bool located = s.m.p > 0;
+  if (located && s.m.icept) {
+    const realmat b0 = s.uf.get_b0();
+    ASSERT_EQ(cols(base.dRdb0[0]), n);
+    for (int c = 1; c <= n; ++c) {
+      ufunc up = s.uf, um = s.uf;
+      realmat bp = b0, bm = b0;
+      bp[c] += h;
+      bm[c] -= h;
+      up.set_b0(bp);
+      um.set_b0(bm);
+      expect_column(base.dRdb0, c, run_pass(up, s.rf, s, false), run_pass(um, s.rf, s, false), h,
+                    "b0");
+    }
+  }
+  if (!located || !s.m.icept) {
+    for (const realmat& d : base.dRdb0)
+      EXPECT_EQ(d[1], -7.0); // left as passed
+  }
+  if (!located) {
+    for (const realmat& d : base.dRdB)
+      EXPECT_EQ(d[1], -7.0);
+  }
+
+  if (located) {
+    const realmat B = s.uf.get_B();
+    for (int c = 1; c <= len(B); ++c) {
+      ufunc up = s.uf, um = s.uf;
+      realmat bp = B, bm = B;
+      bp[c] += h;
+      bm[c] -= h;
+      up.set_B(bp);
+      um.set_B(bm);
+      ASSERT_EQ(cols(base.dRdB[0]), len(B));
+      expect_column(base.dRdB, c, run_pass(up, s.rf, s, false), run_pass(um, s.rf, s, false), h,
+                    "B");
+    }
+  }
+}
+
+// Together the mixes use every type of every block, each squash function,
+// one and two lags, with and without an intercept in the location.
+INSTANTIATE_TEST_SUITE_P(mixes, rfunc_pass,
+                         ::testing::Values(mix{0, 1, 1, 's', 1, 's', 0, 's', 0, 's', 1, true},
+                                           mix{0, 2, 1, 's', 1, 's', 0, 's', 0, 's', 1, true},
+                                           mix{2, 2, 2, 'd', 1, 'd', 1, 's', 1, 'd', 2, true},
+                                           mix{1, 2, 1, 'f', 2, 'f', 1, 'd', 1, 's', 1, false},
+                                           mix{0, 2, 2, 's', 1, 'f', 2, 'f', 2, 'f', 0, true},
+                                           mix{2, 3, 1, 'd', 2, 's', 1, 'f', 1, 'd', 1, true},
+                                           mix{1, 3, 2, 'f', 1, 'd', 2, 's', 0, 's', 2, false},
+                                           mix{0, 2, 0, 's', 0, 's', 0, 's', 2, 'f', 1, true},
+                                           mix{0, 2, 0, 's', 0, 's', 0, 's', 0, 's', 1, true}));
+
+TEST(rfunc, CopyTakenMidPassContinuesLikeItsSource) {
+  const pass_setup s(mix{2, 2, 2, 'f', 2, 'd', 1, 'f', 1, 's', 1, true});
+  ufunc uf = s.uf;
+  rfunc rf = s.rf;
+  uf.initialize_state();
+  rf.initialize_state();
+  realmat db0, d1, d2, d3;
+  kronprd dB;
+  for (int t = 1; t <= 3; ++t)
+    rf(s.ys[t], uf(s.xs[t - 1], db0, dB), s.xs[t], db0, dB, d1, d2, d3);
+  ufunc uc = uf;
+  rfunc rc = rf;
+  realmat e1, e2, e3;
+  for (int t = 4; t < 7; ++t) {
+    const realmat R = rf(s.ys[t], uf(s.xs[t - 1], db0, dB), s.xs[t], db0, dB, d1, d2, d3);
+    const realmat Rc = rc(s.ys[t], uc(s.xs[t - 1], db0, dB), s.xs[t], db0, dB, e1, e2, e3);
+    for (int i = 1; i <= 3; ++i)
+      EXPECT_EQ(R[i], Rc[i]);
+    for (int i = 1; i <= len(d3); ++i)
+      EXPECT_EQ(d3[i], e3[i]);
+  }
+}
+
+} // namespace
