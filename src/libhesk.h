@@ -3,7 +3,6 @@
 #pragma once
 
 #include "libcpp.h"
-#include "squash.h"
 #include "ufunc.h"
 #include "storage.h"
 #include "drinv.h"

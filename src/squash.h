@@ -1,3 +1,5 @@
+// Internal to the scale function (rfunc); not part of the library's public
+// umbrella header.
 // Squash transforms of a residual and a smooth replacement of max(z, 0).
 // Three squash families of a value x with scale c, each with members giving
 // g, g and g', or g, g' and g'': logistic gst (g = 2c tanh(x/(2c)), bounded

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "libhesk.h"
+#include "squash.h"
 
 namespace {
 
