@@ -453,6 +453,70 @@ TEST(bstrap_asymptotics, a_derivative_that_is_not_finite_zeroes_the_centre_and_d
   expect_near(I_out, I / 2, 1e-10);
 }
 
+TEST(bstrap_asymptotics, more_than_twenty_usable_forms_lose_a_tenth_at_each_end) {
+  // Eleven parameters: 23 copies, 22 bootstrap items, so t = 22 / 10 = 2
+  // forms are trimmed at each end and 18 items are retained.
+  const int p = 11;
+  realmat data(p, 1, 0.0); // n = 1
+  realmat A(p, p, 0.0);
+  for (int i = 1; i <= p; ++i)
+    A(i, i) = 1.0;
+  quad_log log;
+  quad_usrmod model(p);
+  quad_objfun crit(realmat(p, 1, 0.0), A, log);
+  fixed_chain chain;
+  // Draws +-e_i: mean 0, covariance I / 11, so invJ = I / 11 (n = 1).
+  realmat chunk(p, 2 * p, 0.0);
+  for (int i = 1; i <= p; ++i) {
+    chunk(i, 2 * i - 1) = 1.0;
+    chunk(i, 2 * i) = -1.0;
+  }
+  // Column k + 1 is the data set of item k (step 1); distinct centres a_k.
+  model.boot.resize(p, 2 * p + 1);
+  for (int t = 1; t <= 2 * p + 1; ++t)
+    for (int i = 1; i <= p; ++i)
+      model.boot(i, t) = std::sin(0.7 * t * i) * (1.0 + 0.1 * t);
+  bstrap_asymptotics a(data, model, crit, chain);
+  EXPECT_TRUE(a.set_asymptotics(chunk));
+  EXPECT_TRUE(log.live.empty());
+  EXPECT_EQ(log.made, 2 * p + 1);
+
+  // At rho_hat = 0 the derivative of copy k is -a_k; centre G their mean.
+  const int items = 2 * p;
+  realmat G(p, 1, 0.0);
+  for (int k = 1; k <= items; ++k)
+    for (int i = 1; i <= p; ++i)
+      G[i] -= model.boot(i, k + 1) / items;
+  std::vector<double> forms;
+  std::vector<realmat> e;
+  for (int k = 1; k <= items; ++k) {
+    realmat ek(p, 1);
+    for (int i = 1; i <= p; ++i)
+      ek[i] = -model.boot(i, k + 1) - G[i];
+    e.push_back(ek);
+    forms.push_back((T(ek) * ek)[1] / p);
+  }
+  std::vector<double> sorted = forms;
+  std::sort(sorted.begin(), sorted.end());
+  const double lo = sorted[2], hi = sorted[items - 3];
+  realmat I(p, p, 0.0);
+  int reps = 0;
+  for (int k = 0; k < items; ++k)
+    if (forms[static_cast<size_t>(k)] >= lo && forms[static_cast<size_t>(k)] <= hi) {
+      I += e[static_cast<size_t>(k)] * T(e[static_cast<size_t>(k)]);
+      ++reps;
+    }
+  ASSERT_EQ(reps, 18);
+
+  realmat rho_mean, rho_mode, I_out, invJ, foc_hat;
+  double post_high;
+  int reps_out;
+  a.get_asymptotics(rho_mean, rho_mode, post_high, I_out, invJ, foc_hat, reps_out);
+  EXPECT_EQ(reps_out, 18);
+  expect_near(invJ, A / p, 1e-15);
+  expect_near(I_out, I / reps, 1e-8);
+}
+
 TEST(bstrap_asymptotics, items_accumulate_over_calls) {
   bstrap_fixture f;
   f.set_boot({col({9.0, 9.0}), col({1.1, 2.0}), col({0.8, 2.1}), col({1.0, 2.5}),

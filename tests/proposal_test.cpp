@@ -555,6 +555,46 @@ TEST(conditional_move, draw_takes_one_uniform_then_one_normal) {
   }
 }
 
+TEST(conditional_move, density_in_both_directions_is_that_of_the_move_as_drawn) {
+  // r = 0.8 keeps the coefficient B = r s1 / s2 (and r s2 / s1 for the other
+  // move); x2 away from mu2 makes the prediction of move 1 far from zero.
+  const double s1 = 2.0, s2 = 0.5, r = 0.8;
+  const realmat mu = col({1.0, -3.0});
+  const realmat V = mat(2, 2, {s1 * s1, r * s1 * s2, r * s1 * s2, s2 * s2});
+  std::ostringstream detail;
+  conditional_move m({grp(1.0, "1,2", V, mu)}, detail, false);
+  const realmat x = col({0.4, -2.0});
+  const double cs[2] = {s1 * std::sqrt(1.0 - r * r), s2 * std::sqrt(1.0 - r * r)};
+  const double pred[2] = {r * s1 / s2 * (x[2] - mu[2]), r * s2 / s1 * (x[1] - mu[1])};
+  int moved[2] = {0, 0};
+  for (int start : {3, 1001, 65537, 2000000, 424242, 77}) {
+    int seed = start;
+    realmat y;
+    m.draw(seed, x, y);
+    int manual = start;
+    const int l = libcpp::ran(manual) <= 0.5 ? 0 : 1;
+    const double z = libcpp::unsk(manual);
+    ++moved[l];
+    const int dep = l + 1, other = 2 - l;
+    // The draw: the prediction plus the shock, added to the current value.
+    EXPECT_NEAR(y[dep], x[dep] + pred[l] + z * cs[l], 1e-12);
+    EXPECT_EQ(y[other], x[other]);
+    // Forward: the normal density of the shock that was drawn.
+    const double log_c = std::log(0.5) - std::log(cs[l] * std::sqrt(2.0 * M_PI));
+    const density_value fwd = m(x, y);
+    EXPECT_TRUE(fwd.nonzero);
+    EXPECT_NEAR(fwd.log_value, log_c - 0.5 * z * z, 1e-10);
+    // Reverse: the draw from y, whose prediction is again pred (the other
+    // coordinate is unchanged), must reach x by the shock -(z + 2 pred / cs).
+    const double zr = z + 2.0 * pred[l] / cs[l];
+    const density_value rev = m(y, x);
+    EXPECT_TRUE(rev.nonzero);
+    EXPECT_NEAR(rev.log_value, log_c - 0.5 * zr * zr, 1e-10);
+  }
+  EXPECT_GT(moved[0], 0);
+  EXPECT_GT(moved[1], 0);
+}
+
 TEST(conditional_move, reports_each_regression) {
   std::ostringstream detail;
   conditional_move m({grp(1.0, "1", mat(1, 1, {2.25})), grp(0.0, "3", mat(1, 1, {1.0})),
