@@ -3,28 +3,13 @@
 #include <vector>
 
 #include "liberr.h"
+#include "selection_detail.h"
 
 namespace libcpp {
 
 namespace {
 
-// 0-based positions selected by list from 1..n: all of them for an empty
-// list, otherwise the entries inside 1..n in their order.
-std::vector<int> selection(const intvec& list, int n) {
-  std::vector<int> out;
-  const int k = len(list);
-  if (k == 0) {
-    out.reserve(n);
-    for (int i = 0; i < n; ++i)
-      out.push_back(i);
-    return out;
-  }
-  const int* const x = ixptr(list);
-  for (int i = 0; i < k; ++i)
-    if (x[i] >= 1 && x[i] <= n)
-      out.push_back(x[i] - 1);
-  return out;
-}
+using detail::selection;
 
 // An operand: its buffer and leading dimension, with optional row and
 // column lists (null: identity).
