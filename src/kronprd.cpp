@@ -304,13 +304,26 @@ realmat operator-(const kronprd& K, const realmat& M) {
       [x, m](int i, int j) { return x[i + m * j]; }, false);
 }
 
-kronprd invpsd(const kronprd& K, int& rank, double eps) {
+namespace {
+
+// An inverse of A (x) B as the Kronecker product of the factors' inverses,
+// (A (x) B)^-1 = A^-1 (x) B^-1 (likewise for the generalized inverses); the
+// rank of a Kronecker product is the product of the factors' ranks.
+template <class Inverse>
+kronprd factorwise(const realmat& A, const realmat& B, int& rank, double eps, Inverse invert) {
   int ra = 0;
   int rb = 0;
-  const realmat a = invpsd(K.A, ra, eps);
-  const realmat b = invpsd(K.B, rb, eps);
+  const realmat a = invert(A, ra, eps);
+  const realmat b = invert(B, rb, eps);
   rank = ra * rb;
   return kronprd(a, b);
+}
+
+} // namespace
+
+kronprd invpsd(const kronprd& K, int& rank, double eps) {
+  return factorwise(K.A, K.B, rank, eps,
+                    [](const realmat& M, int& r, double e) { return invpsd(M, r, e); });
 }
 
 kronprd invpsd(const kronprd& K, double eps) {
@@ -319,12 +332,8 @@ kronprd invpsd(const kronprd& K, double eps) {
 }
 
 kronprd inv(const kronprd& K, int& rank, double eps) {
-  int ra = 0;
-  int rb = 0;
-  const realmat a = inv(K.A, ra, eps);
-  const realmat b = inv(K.B, rb, eps);
-  rank = ra * rb;
-  return kronprd(a, b);
+  return factorwise(K.A, K.B, rank, eps,
+                    [](const realmat& M, int& r, double e) { return inv(M, r, e); });
 }
 
 kronprd inv(const kronprd& K, double eps) {
@@ -333,12 +342,8 @@ kronprd inv(const kronprd& K, double eps) {
 }
 
 kronprd ginv(const kronprd& K, int& rank, double eps) {
-  int ra = 0;
-  int rb = 0;
-  const realmat a = ginv(K.A, ra, eps);
-  const realmat b = ginv(K.B, rb, eps);
-  rank = ra * rb;
-  return kronprd(a, b);
+  return factorwise(K.A, K.B, rank, eps,
+                    [](const realmat& M, int& r, double e) { return ginv(M, r, e); });
 }
 
 kronprd ginv(const kronprd& K, double eps) {
