@@ -9,49 +9,16 @@
 #include <vector>
 
 #include "support/handlers.h"
+#include "support/matrices.h"
+#include "support/scalar_fn.h"
 
 namespace {
 
 using libcpp::linesrch;
 
-// A scalar function of a column with its gradient row; counts and records
-// the points at which get_F is called. fails(x) makes an evaluation fail.
-class scalar_fn : public libcpp::nleqns_base {
-public:
-  std::function<double(const realmat&)> value;
-  std::function<realmat(const realmat&)> gradient;
-  std::function<bool(const realmat&)> fails = [](const realmat&) { return false; };
-  std::vector<realmat> points;
-
-  bool get_f(const realmat& x, realmat& f) override {
-    f.resize(1, 1);
-    f[1] = value(x);
-    return true;
-  }
-  bool get_F(const realmat& x, realmat& f, realmat& F) override {
-    points.push_back(x);
-    if (fails(x))
-      return false;
-    f.resize(1, 1);
-    f[1] = value(x);
-    F = gradient(x);
-    return true;
-  }
-};
-
-realmat column(const std::vector<double>& v) {
-  realmat x(static_cast<int>(v.size()), 1);
-  for (std::size_t i = 0; i < v.size(); ++i)
-    x[static_cast<int>(i) + 1] = v[i];
-  return x;
-}
-
-realmat row(const std::vector<double>& v) {
-  realmat x(1, static_cast<int>(v.size()));
-  for (std::size_t i = 0; i < v.size(); ++i)
-    x[static_cast<int>(i) + 1] = v[i];
-  return x;
-}
+using testsupport::column;
+using testsupport::row;
+using testsupport::scalar_fn;
 
 // phi(a) = (a - 1)^2 along d = 1 from x0 = 0.
 scalar_fn shifted_square() {
