@@ -12,6 +12,7 @@
 #include "libcpp.h"
 #include "storage.h"
 #include "support/handlers.h"
+#include "support/matrices.h"
 
 // Counts every allocation of the test program, so that a test can assert that
 // an evaluation allocates nothing.
@@ -53,12 +54,7 @@ const double e0_default = 2.220446049250313e-16;
 
 trealmat tv(const realmat& x) { return trealmat(rows(x), cols(x), xptr(x)); }
 
-realmat column(const std::vector<double>& v) {
-  realmat x(static_cast<int>(v.size()), 1);
-  for (int i = 1; i <= rows(x); ++i)
-    x[i] = v[i - 1];
-  return x;
-}
+using testsupport::column;
 
 // A density with random coefficients, location and a well-conditioned scale.
 heskden random_density(int Kz, int Iz, int ly, double e0, std::mt19937& gen) {
