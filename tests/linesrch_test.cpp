@@ -88,19 +88,7 @@ std::vector<wolfe_case> wolfe_cases() {
     wolfe_case c{"shifted square", shifted_square(), column({0.0}), column({1.0})};
     cases.push_back(c);
   }
-  {
-    scalar_fn f;
-    f.value = [](const realmat& x) {
-      const double a = x[2] - x[1] * x[1];
-      const double b = 1.0 - x[1];
-      return 100.0 * a * a + b * b;
-    };
-    f.gradient = [](const realmat& x) {
-      const double a = x[2] - x[1] * x[1];
-      return row({-400.0 * x[1] * a - 2.0 * (1.0 - x[1]), 200.0 * a});
-    };
-    cases.push_back({"Rosenbrock", f, column({-1.2, 1.0}), realmat()});
-  }
+  cases.push_back({"Rosenbrock", testsupport::rosenbrock(), column({-1.2, 1.0}), realmat()});
   {
     scalar_fn f; // a double well with a tilt
     f.value = [](const realmat& x) { return std::pow(x[1], 4) - 2.0 * x[1] * x[1] + 0.5 * x[1]; };

@@ -21,6 +21,7 @@ namespace {
 using libcpp::nlopt;
 
 using testsupport::column;
+using testsupport::rosenbrock;
 using testsupport::row;
 using testsupport::scalar_fn;
 
@@ -32,20 +33,6 @@ scalar_fn separable() {
     return (x[1] - 1.0) * (x[1] - 1.0) + (x[2] - 2.0) * (x[2] - 2.0);
   };
   f.gradient = [](const realmat& x) { return row({2.0 * (x[1] - 1.0), 2.0 * (x[2] - 2.0)}); };
-  return f;
-}
-
-scalar_fn rosenbrock() {
-  scalar_fn f;
-  f.value = [](const realmat& x) {
-    const double a = x[2] - x[1] * x[1];
-    const double b = 1.0 - x[1];
-    return 100.0 * a * a + b * b;
-  };
-  f.gradient = [](const realmat& x) {
-    const double a = x[2] - x[1] * x[1];
-    return row({-400.0 * x[1] * a - 2.0 * (1.0 - x[1]), 200.0 * a});
-  };
   return f;
 }
 
