@@ -398,11 +398,13 @@ void grid_point(const std::vector<double>& g, const intvec& multi, realmat& p) {
     p[j] = g[multi[j]];
 }
 
-} // namespace
-
-void heskden::reg_poly(realmat& a_reg) const {
-  if (rows(a_reg) != la || cols(a_reg) != 1)
-    a_reg.resize(la, 1);
+// The interpolation system at the grid points of the la terms, with the
+// Hermite basis 'h' and the regular basis 'r' of degree Kz (interactions
+// Iz), built and evaluated in that order: rhs[j] is the series with
+// coefficients coef in one basis (the Hermite one when from_hermite) at
+// point j (rhs is la x 1), and row j of the returned A the other basis there.
+realmat grid_system(const std::vector<intvec>& alpha, int ly, int Kz, int Iz, int la,
+                    const realmat& coef, bool from_hermite, realmat& rhs) {
   const std::vector<double> g = interpolation_grid(Kz);
   realmat p(ly, 1);
   grid_point(g, alpha[0], p);
@@ -416,13 +418,24 @@ void heskden::reg_poly(realmat& a_reg) const {
     pb.set_x(p);
     hb.get_basis(hv);
     pb.get_basis(pv);
+    const realmat& from = from_hermite ? hv : pv;
+    const realmat& to = from_hermite ? pv : hv;
     double val = 0.0;
     for (int i = 1; i <= la; ++i)
-      val += a[i] * hv[i];
-    a_reg[j] = val;
+      val += coef[i] * from[i];
+    rhs[j] = val;
     for (int k = 1; k <= la; ++k)
-      A(j, k) = pv[k];
+      A(j, k) = to[k];
   }
+  return A;
+}
+
+} // namespace
+
+void heskden::reg_poly(realmat& a_reg) const {
+  if (rows(a_reg) != la || cols(a_reg) != 1)
+    a_reg.resize(la, 1);
+  realmat A = grid_system(alpha, ly, Kz, Iz, la, a, true, a_reg);
   if (libcpp::solve(A, a_reg, 1e-13) != 0)
     liberr::warn("Warning, heskden, reg_poly, inversion error");
 }
@@ -432,27 +445,8 @@ realmat heskden::herm_poly(realmat a_reg) const {
     liberr::error("Error, heskden, herm_poly, wrong dimensions for a_reg");
   if (a_reg[1] == 0.0)
     liberr::error("Error, heskden, herm_poly, a_reg[1] == 0");
-  const std::vector<double> g = interpolation_grid(Kz);
-  realmat p(ly, 1);
-  grid_point(g, alpha[0], p);
-  libcpp::poly hb('h', p, Kz, Iz);
-  libcpp::poly pb('r', p, Kz, Iz);
-  realmat A(la, la);
   realmat res(la, 1);
-  realmat hv, pv;
-  for (int j = 1; j <= la; ++j) {
-    grid_point(g, alpha[j - 1], p);
-    hb.set_x(p);
-    pb.set_x(p);
-    hb.get_basis(hv);
-    pb.get_basis(pv);
-    double val = 0.0;
-    for (int i = 1; i <= la; ++i)
-      val += a_reg[i] * pv[i];
-    res[j] = val;
-    for (int k = 1; k <= la; ++k)
-      A(j, k) = hv[k];
-  }
+  realmat A = grid_system(alpha, ly, Kz, Iz, la, a_reg, false, res);
   if (libcpp::solve(A, res, 1e-13) != 0)
     liberr::warn("Warning, heskden, herm_poly, inversion error");
   return res;
