@@ -3,28 +3,13 @@
 #include <vector>
 
 #include "liberr.h"
+#include "selection_detail.h"
 
 namespace libcpp {
 
 namespace {
 
-// 0-based positions selected by list from 1..n: all of them for an empty
-// list, otherwise the entries inside 1..n in their order.
-std::vector<int> selection(const intvec& list, int n) {
-  std::vector<int> out;
-  const int k = len(list);
-  if (k == 0) {
-    out.reserve(n);
-    for (int i = 0; i < n; ++i)
-      out.push_back(i);
-    return out;
-  }
-  const int* const x = ixptr(list);
-  for (int i = 0; i < k; ++i)
-    if (x[i] >= 1 && x[i] <= n)
-      out.push_back(x[i] - 1);
-  return out;
-}
+using detail::selection;
 
 // An operand: its buffer and leading dimension, with optional row and
 // column lists (null: identity).
@@ -85,6 +70,24 @@ void product(const operand& a, const operand& b, int nr, int n, int nc, realmat&
   }
 }
 
+// The rows and columns of M that lists r and c select; a null M, or a
+// selection with nothing left, is refused as a null matrix.
+struct selected {
+  std::vector<int> r;
+  std::vector<int> c;
+};
+
+selected select_from(const realmat& M, const intvec& r, const intvec& c) {
+  if (len(M) == 0)
+    liberr::error("Error, dgmprd, null matrix.");
+  selected s;
+  s.c = selection(c, cols(M));
+  s.r = selection(r, rows(M));
+  if (s.c.empty() || s.r.empty())
+    liberr::error("Error, dgmprd, null matrix.");
+  return s;
+}
+
 // Computes into C, or through a temporary when C is one of the operands.
 void product_into(const realmat& A, const realmat& B, const operand& a, const operand& b, int nr,
                   int n, int nc, realmat& C) {
@@ -111,56 +114,36 @@ void dgmprd(const realmat& A, const realmat& B, realmat& C) {
 
 void dgmprd(const realmat& A, const intvec& ra, const intvec& ca, const realmat& B,
             const intvec& rb, const intvec& cb, realmat& C) {
-  if (len(A) == 0)
-    liberr::error("Error, dgmprd, null matrix.");
-  const std::vector<int> sca = selection(ca, cols(A));
-  const std::vector<int> sra = selection(ra, rows(A));
-  if (sca.empty() || sra.empty())
-    liberr::error("Error, dgmprd, null matrix.");
-  if (len(B) == 0)
-    liberr::error("Error, dgmprd, null matrix.");
-  const std::vector<int> scb = selection(cb, cols(B));
-  const std::vector<int> srb = selection(rb, rows(B));
-  if (scb.empty() || srb.empty())
-    liberr::error("Error, dgmprd, null matrix.");
-  if (srb.size() != sca.size())
+  const selected sa = select_from(A, ra, ca);
+  const selected sb = select_from(B, rb, cb);
+  if (sb.r.size() != sa.c.size())
     liberr::error("Error, dgmprd, matrices not conformable.");
-  const operand a{xptr(A), rows(A), sra.data(), sca.data()};
-  const operand b{xptr(B), rows(B), srb.data(), scb.data()};
-  product_into(A, B, a, b, static_cast<int>(sra.size()), static_cast<int>(sca.size()),
-               static_cast<int>(scb.size()), C);
+  const operand a{xptr(A), rows(A), sa.r.data(), sa.c.data()};
+  const operand b{xptr(B), rows(B), sb.r.data(), sb.c.data()};
+  product_into(A, B, a, b, static_cast<int>(sa.r.size()), static_cast<int>(sa.c.size()),
+               static_cast<int>(sb.c.size()), C);
 }
 
 void dgmprd(const realmat& A, const intvec& ra, const intvec& ca, const realmat& B, realmat& C) {
-  if (len(A) == 0)
-    liberr::error("Error, dgmprd, null matrix.");
-  const std::vector<int> sca = selection(ca, cols(A));
-  const std::vector<int> sra = selection(ra, rows(A));
-  if (sca.empty() || sra.empty())
-    liberr::error("Error, dgmprd, null matrix.");
+  const selected sa = select_from(A, ra, ca);
   if (len(B) == 0)
     liberr::error("Error, dgmprd, null matrix.");
-  if (rows(B) != static_cast<int>(sca.size()))
+  if (rows(B) != static_cast<int>(sa.c.size()))
     liberr::error("Error, dgmprd, matrices not conformable.");
-  const operand a{xptr(A), rows(A), sra.data(), sca.data()};
+  const operand a{xptr(A), rows(A), sa.r.data(), sa.c.data()};
   const operand b{xptr(B), rows(B), nullptr, nullptr};
-  product_into(A, B, a, b, static_cast<int>(sra.size()), rows(B), cols(B), C);
+  product_into(A, B, a, b, static_cast<int>(sa.r.size()), rows(B), cols(B), C);
 }
 
 void dgmprd(const realmat& A, const realmat& B, const intvec& rb, const intvec& cb, realmat& C) {
   if (len(A) == 0)
     liberr::error("Error, dgmprd, null matrix.");
-  if (len(B) == 0)
-    liberr::error("Error, dgmprd, null matrix.");
-  const std::vector<int> scb = selection(cb, cols(B));
-  const std::vector<int> srb = selection(rb, rows(B));
-  if (scb.empty() || srb.empty())
-    liberr::error("Error, dgmprd, null matrix.");
-  if (static_cast<int>(srb.size()) != cols(A))
+  const selected sb = select_from(B, rb, cb);
+  if (static_cast<int>(sb.r.size()) != cols(A))
     liberr::error("Error, dgmprd, matrices not conformable.");
   const operand a{xptr(A), rows(A), nullptr, nullptr};
-  const operand b{xptr(B), rows(B), srb.data(), scb.data()};
-  product_into(A, B, a, b, rows(A), cols(A), static_cast<int>(scb.size()), C);
+  const operand b{xptr(B), rows(B), sb.r.data(), sb.c.data()};
+  product_into(A, B, a, b, rows(A), cols(A), static_cast<int>(sb.c.size()), C);
 }
 
 } // namespace libcpp

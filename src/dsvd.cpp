@@ -24,6 +24,17 @@ inline void rotate(double* q, double* r, int len, long stride, double c, double 
   }
 }
 
+// Householder reflection of x by c over positions lo..hi (1-based):
+// x <- x - (c'x / den) c, with c and x read at strides cs and xs.
+inline void reflect(const double* c, long cs, double* x, long xs, int lo, int hi, double den) {
+  double tau = 0.0;
+  for (int l = lo; l <= hi; ++l)
+    tau += c[(l - 1) * cs] * x[(l - 1) * xs];
+  const double f = tau / den;
+  for (int l = lo; l <= hi; ++l)
+    x[(l - 1) * xs] = x[(l - 1) * xs] - f * c[(l - 1) * cs];
+}
+
 // Fills what the decomposition returns with NaN.
 void fill_nan(double* a, long m, long n, long p, long nu, long nv, double* s, double* u,
               double* v) {
@@ -96,13 +107,7 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
       if (i < np) {
         const double den = (sigma + alpha) * sigma;
         for (int j = i + 1; j <= np; ++j) {
-          double* const cj = &A(1, j);
-          double tau = 0.0;
-          for (int l = i; l <= m; ++l)
-            tau += ci[l - 1] * cj[l - 1];
-          const double f = tau / den;
-          for (int l = i; l <= m; ++l)
-            cj[l - 1] = cj[l - 1] - f * ci[l - 1];
+          reflect(ci, 1, &A(1, j), 1, i, m, den);
         }
         const double sg = -sgn(ci[i - 1]);
         for (int j = i + 1; j <= np; ++j)
@@ -123,12 +128,7 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
       A(i, i + 1) = sgn(A(i, i + 1)) * (alpha + sigma);
       const double den = (sigma + alpha) * sigma;
       for (int k = i + 1; k <= m; ++k) {
-        double tau = 0.0;
-        for (int l = i + 1; l <= n; ++l)
-          tau += A(i, l) * A(k, l);
-        const double f = tau / den;
-        for (int l = i + 1; l <= n; ++l)
-          A(k, l) = A(k, l) - f * A(i, l);
+        reflect(&A(i, 1), lda, &A(k, 1), lda, i + 1, n, den);
       }
       const double sg = -sgn(A(i, i + 1));
       for (int k = i + 1; k <= m; ++k)
@@ -313,13 +313,7 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
         U(i, j) = sg * U(i, j);
       const double den = std::fabs(ci[i - 1] * d[i]);
       for (int j = 1; j <= nu; ++j) {
-        double* const uj = &U(1, j);
-        double tau = 0.0;
-        for (int l = i; l <= m; ++l)
-          tau += ci[l - 1] * uj[l - 1];
-        const double f = tau / den;
-        for (int l = i; l <= m; ++l)
-          uj[l - 1] = uj[l - 1] - f * ci[l - 1];
+        reflect(ci, 1, &U(1, j), 1, i, m, den);
       }
     }
   }
@@ -334,13 +328,7 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
         V(i + 1, j) = sg * V(i + 1, j);
       const double den = std::fabs(A(i, i + 1)) * e[i + 1];
       for (int j = 1; j <= nv; ++j) {
-        double* const vj = &V(1, j);
-        double tau = 0.0;
-        for (int l = i + 1; l <= n; ++l)
-          tau += A(i, l) * vj[l - 1];
-        const double f = tau / den;
-        for (int l = i + 1; l <= n; ++l)
-          vj[l - 1] = vj[l - 1] - f * A(i, l);
+        reflect(&A(i, 1), lda, &V(1, j), 1, i + 1, n, den);
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "liberr.h"
 
@@ -33,6 +34,23 @@ void copy_text(const std::unique_ptr<char[]>& from, std::unique_ptr<char[]>& to)
   to = std::move(buffer);
 }
 
+// Copies format into f (fsize bytes) and writes value under it into o (osize
+// bytes); the sizes were computed to suffice, which is checked before each
+// copy.
+template <class T>
+void render(const std::string& format, char* f, std::size_t fsize, char* o, std::size_t osize,
+            T value) {
+  if (format.size() + 1 > fsize)
+    liberr::error("Error, fmt, fmt, this should never happen #1.");
+  std::memcpy(f, format.c_str(), format.size() + 1);
+
+  const int len = std::snprintf(nullptr, 0, f, value);
+  if (len < 0 || static_cast<std::size_t>(len) + 1 > osize) {
+    liberr::error("Error, fmt, fmt, this should never happen #2.");
+  }
+  std::snprintf(o, osize, f, value);
+}
+
 } // namespace
 
 namespace libcpp {
@@ -53,15 +71,7 @@ fmt::fmt(char code, int width, int value) {
   ostr = allocate(osize);
 
   const std::string format = "%" + std::to_string(w) + code;
-  if (format.size() + 1 > fsize)
-    liberr::error("Error, fmt, fmt, this should never happen #1.");
-  std::memcpy(fstr.get(), format.c_str(), format.size() + 1);
-
-  const int len = std::snprintf(nullptr, 0, fstr.get(), value);
-  if (len < 0 || static_cast<std::size_t>(len) + 1 > osize) {
-    liberr::error("Error, fmt, fmt, this should never happen #2.");
-  }
-  std::snprintf(ostr.get(), osize, fstr.get(), value);
+  render(format, fstr.get(), fsize, ostr.get(), osize, value);
 }
 
 fmt::fmt(char code, int width, int precision, double value) {
@@ -83,15 +93,7 @@ fmt::fmt(char code, int width, int precision, double value) {
   ostr = allocate(osize);
 
   const std::string format = "%" + std::to_string(w) + "." + std::to_string(p) + code;
-  if (format.size() + 1 > fsize)
-    liberr::error("Error, fmt, fmt, this should never happen #1.");
-  std::memcpy(fstr.get(), format.c_str(), format.size() + 1);
-
-  const int len = std::snprintf(nullptr, 0, fstr.get(), value);
-  if (len < 0 || static_cast<std::size_t>(len) + 1 > osize) {
-    liberr::error("Error, fmt, fmt, this should never happen #2.");
-  }
-  std::snprintf(ostr.get(), osize, fstr.get(), value);
+  render(format, fstr.get(), fsize, ostr.get(), osize, value);
 }
 
 fmt::fmt(const fmt& other) {

@@ -58,6 +58,37 @@ work_layout layout(double* base, int ly, int la, int Kz, int lR) {
   return l;
 }
 
+// x'y accumulated from 0 in increasing index.
+double sum_of_products(const double* x, const double* y, int n) {
+  double s = 0.0;
+  for (int i = 0; i < n; ++i)
+    s += x[i] * y[i];
+  return s;
+}
+
+// Rinv, the packed inverse of R expanded to the full upper triangle, into
+// l.rinv, and z = Rinv (y - u), formed column by column, into l.z.
+void standardize(const work_layout& l, const double* yp, const double* up, const double* Rp, int ly,
+                 int lR) {
+  const std::ptrdiff_t n = ly;
+  double* ri = l.rinv;
+  for (int k = 0; k < lR; ++k)
+    ri[k] = Rp[k];
+  drinv(ri, ly);
+  upr2gen(ri, ly);
+
+  for (int i = 0; i < ly; ++i)
+    l.w[i] = yp[i] - up[i];
+  for (int i = 0; i < ly; ++i)
+    l.z[i] = 0.0;
+  for (std::ptrdiff_t k = 0; k < n; ++k) {
+    const double wk = l.w[k];
+    const double* col = ri + n * k;
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+      l.z[i] += col[i] * wk;
+  }
+}
+
 // ly as a row count, refused before anything is built when ly x ly (the work
 // matrix of log_f) would not fit int; the dimension comes from a parameter file.
 int checked_ly(int ly) {
@@ -235,24 +266,8 @@ double heskden::log_f(const realmat& y, realmat& d_a, realmat& d_u, realmat& d_R
   const double* ap = xptr(a);
   const std::ptrdiff_t n = ly;
 
-  // Rinv: the packed inverse of R expanded to the full upper triangle.
-  double* ri = l.rinv;
-  for (int k = 0; k < lR; ++k)
-    ri[k] = Rp[k];
-  drinv(ri, ly);
-  upr2gen(ri, ly);
-
-  // z = Rinv (y - u), column by column.
-  for (int i = 0; i < ly; ++i)
-    l.w[i] = yp[i] - up[i];
-  for (int i = 0; i < ly; ++i)
-    l.z[i] = 0.0;
-  for (std::ptrdiff_t k = 0; k < n; ++k) {
-    const double wk = l.w[k];
-    const double* col = ri + n * k;
-    for (std::ptrdiff_t i = 0; i < n; ++i)
-      l.z[i] += col[i] * wk;
-  }
+  standardize(l, yp, up, Rp, ly, lR);
+  const double* ri = l.rinv;
   const double* zp = l.z;
 
   // D = dz/d(packed R): D(i, k + j(j-1)/2) = -Rinv(i, k) z_j.
@@ -273,23 +288,17 @@ double heskden::log_f(const realmat& y, realmat& d_a, realmat& d_u, realmat& d_R
     l.m[k * (k + 1) / 2 - 1] = -1.0 / r;
   }
 
-  double zz = 0.0;
-  for (int i = 0; i < ly; ++i)
-    zz += zp[i] * zp[i];
+  const double zz = sum_of_products(zp, zp, ly);
   const double quad = -0.5 * zz;
 
   hermite_basis(zp, true);
 
-  double P = 0.0;
-  for (int i = 0; i < la; ++i)
-    P += ap[i] * l.h[i];
+  const double P = sum_of_products(ap, l.h, la);
   const double P2e = P * P + e0;
   const double poly_term = std::log(P2e);
   const double c = 2.0 * P / P2e;
 
-  double aa = 0.0;
-  for (int i = 0; i < la; ++i)
-    aa += ap[i] * ap[i];
+  const double aa = sum_of_products(ap, ap, la);
   const double s = aa + e0;
   const double result = ((normal + quad) + poly_term) - std::log(s);
 
@@ -349,45 +358,23 @@ double heskden::log_f(const realmat& y) {
   const double* up = xptr(u);
   const double* Rp = xptr(R);
   const double* ap = xptr(a);
-  const std::ptrdiff_t n = ly;
 
-  double* ri = l.rinv;
-  for (int k = 0; k < lR; ++k)
-    ri[k] = Rp[k];
-  drinv(ri, ly);
-  upr2gen(ri, ly);
-
-  for (int i = 0; i < ly; ++i)
-    l.w[i] = yp[i] - up[i];
-  for (int i = 0; i < ly; ++i)
-    l.z[i] = 0.0;
-  for (std::ptrdiff_t k = 0; k < n; ++k) {
-    const double wk = l.w[k];
-    const double* col = ri + n * k;
-    for (std::ptrdiff_t i = 0; i < n; ++i)
-      l.z[i] += col[i] * wk;
-  }
+  standardize(l, yp, up, Rp, ly, lR);
   const double* zp = l.z;
 
   double normal = ly * log_root_two_pi;
   for (int k = 1; k <= ly; ++k)
     normal -= std::log(std::fabs(Rp[k * (k + 1) / 2 - 1]));
 
-  double zz = 0.0;
-  for (int i = 0; i < ly; ++i)
-    zz += zp[i] * zp[i];
+  const double zz = sum_of_products(zp, zp, ly);
   const double quad = -0.5 * zz;
 
   hermite_basis(zp, false);
 
-  double P = 0.0;
-  for (int i = 0; i < la; ++i)
-    P += ap[i] * l.h[i];
+  const double P = sum_of_products(ap, l.h, la);
   const double poly_term = std::log(P * P + e0);
 
-  double aa = 0.0;
-  for (int i = 0; i < la; ++i)
-    aa += ap[i] * ap[i];
+  const double aa = sum_of_products(ap, ap, la);
   return ((normal + quad) + poly_term) - std::log(aa + e0);
 }
 
@@ -411,11 +398,13 @@ void grid_point(const std::vector<double>& g, const intvec& multi, realmat& p) {
     p[j] = g[multi[j]];
 }
 
-} // namespace
-
-void heskden::reg_poly(realmat& a_reg) const {
-  if (rows(a_reg) != la || cols(a_reg) != 1)
-    a_reg.resize(la, 1);
+// The interpolation system at the grid points of the la terms, with the
+// Hermite basis 'h' and the regular basis 'r' of degree Kz (interactions
+// Iz), built and evaluated in that order: rhs[j] is the series with
+// coefficients coef in one basis (the Hermite one when from_hermite) at
+// point j (rhs is la x 1), and row j of the returned A the other basis there.
+realmat grid_system(const std::vector<intvec>& alpha, int ly, int Kz, int Iz, int la,
+                    const realmat& coef, bool from_hermite, realmat& rhs) {
   const std::vector<double> g = interpolation_grid(Kz);
   realmat p(ly, 1);
   grid_point(g, alpha[0], p);
@@ -429,13 +418,24 @@ void heskden::reg_poly(realmat& a_reg) const {
     pb.set_x(p);
     hb.get_basis(hv);
     pb.get_basis(pv);
+    const realmat& from = from_hermite ? hv : pv;
+    const realmat& to = from_hermite ? pv : hv;
     double val = 0.0;
     for (int i = 1; i <= la; ++i)
-      val += a[i] * hv[i];
-    a_reg[j] = val;
+      val += coef[i] * from[i];
+    rhs[j] = val;
     for (int k = 1; k <= la; ++k)
-      A(j, k) = pv[k];
+      A(j, k) = to[k];
   }
+  return A;
+}
+
+} // namespace
+
+void heskden::reg_poly(realmat& a_reg) const {
+  if (rows(a_reg) != la || cols(a_reg) != 1)
+    a_reg.resize(la, 1);
+  realmat A = grid_system(alpha, ly, Kz, Iz, la, a, true, a_reg);
   if (libcpp::solve(A, a_reg, 1e-13) != 0)
     liberr::warn("Warning, heskden, reg_poly, inversion error");
 }
@@ -445,27 +445,8 @@ realmat heskden::herm_poly(realmat a_reg) const {
     liberr::error("Error, heskden, herm_poly, wrong dimensions for a_reg");
   if (a_reg[1] == 0.0)
     liberr::error("Error, heskden, herm_poly, a_reg[1] == 0");
-  const std::vector<double> g = interpolation_grid(Kz);
-  realmat p(ly, 1);
-  grid_point(g, alpha[0], p);
-  libcpp::poly hb('h', p, Kz, Iz);
-  libcpp::poly pb('r', p, Kz, Iz);
-  realmat A(la, la);
   realmat res(la, 1);
-  realmat hv, pv;
-  for (int j = 1; j <= la; ++j) {
-    grid_point(g, alpha[j - 1], p);
-    hb.set_x(p);
-    pb.set_x(p);
-    hb.get_basis(hv);
-    pb.get_basis(pv);
-    double val = 0.0;
-    for (int i = 1; i <= la; ++i)
-      val += a_reg[i] * pv[i];
-    res[j] = val;
-    for (int k = 1; k <= la; ++k)
-      A(j, k) = hv[k];
-  }
+  realmat A = grid_system(alpha, ly, Kz, Iz, la, a_reg, false, res);
   if (libcpp::solve(A, res, 1e-13) != 0)
     liberr::warn("Warning, heskden, herm_poly, inversion error");
   return res;

@@ -25,6 +25,12 @@ struct intvec_kernel {
     v.x_ = buf.release();
     v.len_ = n;
   }
+  // A new vector of n elements from buf.
+  static intvec wrap(std::unique_ptr<int[]> buf, int n) {
+    intvec v;
+    adopt(v, std::move(buf), n);
+    return v;
+  }
 };
 
 namespace {
@@ -251,9 +257,7 @@ intvec operator+(const intvec& a, const intvec& b) {
   const int* bx = ixptr(b);
   for (int k = 0; k < len(a); ++k)
     buf[k] = ax[k] + bx[k];
-  intvec r;
-  intvec_kernel::adopt(r, std::move(buf), len(a));
-  return r;
+  return intvec_kernel::wrap(std::move(buf), len(a));
 }
 
 intvec operator+(const intvec& a) {
@@ -263,9 +267,7 @@ intvec operator+(const intvec& a) {
   if (!buf)
     liberr::error("Error, intvec, operator +, operator new failed.");
   std::memcpy(buf.get(), ixptr(a), sizeof(int) * static_cast<size_t>(len(a)));
-  intvec r;
-  intvec_kernel::adopt(r, std::move(buf), len(a));
-  return r;
+  return intvec_kernel::wrap(std::move(buf), len(a));
 }
 
 intvec operator-(const intvec& a, const intvec& b) {
@@ -280,9 +282,7 @@ intvec operator-(const intvec& a, const intvec& b) {
   const int* bx = ixptr(b);
   for (int k = 0; k < len(a); ++k)
     buf[k] = ax[k] - bx[k];
-  intvec r;
-  intvec_kernel::adopt(r, std::move(buf), len(a));
-  return r;
+  return intvec_kernel::wrap(std::move(buf), len(a));
 }
 
 intvec operator-(const intvec& a) {
@@ -294,9 +294,7 @@ intvec operator-(const intvec& a) {
   const int* ax = ixptr(a);
   for (int k = 0; k < len(a); ++k)
     buf[k] = -ax[k];
-  intvec r;
-  intvec_kernel::adopt(r, std::move(buf), len(a));
-  return r;
+  return intvec_kernel::wrap(std::move(buf), len(a));
 }
 
 intvec operator*(int s, const intvec& a) {
@@ -308,20 +306,30 @@ intvec operator*(int s, const intvec& a) {
   const int* ax = ixptr(a);
   for (int k = 0; k < len(a); ++k)
     buf[k] = s * ax[k];
-  intvec r;
-  intvec_kernel::adopt(r, std::move(buf), len(a));
-  return r;
+  return intvec_kernel::wrap(std::move(buf), len(a));
 }
 
 intvec operator*(const intvec& a, int s) { return s * a; }
 
+namespace {
+
+// True unless breaks(a[k], b[k]) holds at some element, scanned in order;
+// the callers test the lengths first.
+template <class Breaks> bool no_element_breaks(const intvec& a, const intvec& b, Breaks breaks) {
+  const int* ax = ixptr(a);
+  const int* bx = ixptr(b);
+  for (int k = 0; k < len(a); ++k)
+    if (breaks(ax[k], bx[k]))
+      return false;
+  return true;
+}
+
+} // namespace
+
 bool operator==(const intvec& a, const intvec& b) {
   if (len(a) != len(b))
     return false;
-  for (int k = 0; k < len(a); ++k)
-    if (ixptr(a)[k] != ixptr(b)[k])
-      return false;
-  return true;
+  return no_element_breaks(a, b, [](int x, int y) { return x != y; });
 }
 
 bool operator!=(const intvec& a, const intvec& b) { return !(a == b); }
@@ -329,37 +337,25 @@ bool operator!=(const intvec& a, const intvec& b) { return !(a == b); }
 bool operator<(const intvec& a, const intvec& b) {
   if (len(a) != len(b) || len(a) == 0)
     return false;
-  for (int k = 0; k < len(a); ++k)
-    if (ixptr(a)[k] >= ixptr(b)[k])
-      return false;
-  return true;
+  return no_element_breaks(a, b, [](int x, int y) { return x >= y; });
 }
 
 bool operator<=(const intvec& a, const intvec& b) {
   if (len(a) != len(b))
     return false;
-  for (int k = 0; k < len(a); ++k)
-    if (ixptr(a)[k] > ixptr(b)[k])
-      return false;
-  return true;
+  return no_element_breaks(a, b, [](int x, int y) { return x > y; });
 }
 
 bool operator>(const intvec& a, const intvec& b) {
   if (len(a) != len(b) || len(a) == 0)
     return false;
-  for (int k = 0; k < len(a); ++k)
-    if (ixptr(a)[k] <= ixptr(b)[k])
-      return false;
-  return true;
+  return no_element_breaks(a, b, [](int x, int y) { return x <= y; });
 }
 
 bool operator>=(const intvec& a, const intvec& b) {
   if (len(a) != len(b))
     return false;
-  for (int k = 0; k < len(a); ++k)
-    if (ixptr(a)[k] < ixptr(b)[k])
-      return false;
-  return true;
+  return no_element_breaks(a, b, [](int x, int y) { return x < y; });
 }
 
 void fill(intvec& a, int v) {

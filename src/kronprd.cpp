@@ -7,26 +7,11 @@
 #include "dsolve.h"
 #include "dsweep.h"
 #include "liberr.h"
+#include "selection_detail.h"
 
 namespace {
 
-// 0-based positions selected by list from 1..n: all for an empty list,
-// otherwise the entries inside 1..n in their order.
-std::vector<int> selection(const intvec& list, int n) {
-  std::vector<int> out;
-  const int k = len(list);
-  if (k == 0) {
-    out.reserve(n);
-    for (int i = 0; i < n; ++i)
-      out.push_back(i);
-    return out;
-  }
-  const int* const x = ixptr(list);
-  for (int i = 0; i < k; ++i)
-    if (x[i] >= 1 && x[i] <= n)
-      out.push_back(x[i] - 1);
-  return out;
-}
+using libcpp::detail::selection;
 
 } // namespace
 
@@ -319,13 +304,26 @@ realmat operator-(const kronprd& K, const realmat& M) {
       [x, m](int i, int j) { return x[i + m * j]; }, false);
 }
 
-kronprd invpsd(const kronprd& K, int& rank, double eps) {
+namespace {
+
+// An inverse of A (x) B as the Kronecker product of the factors' inverses,
+// (A (x) B)^-1 = A^-1 (x) B^-1 (likewise for the generalized inverses); the
+// rank of a Kronecker product is the product of the factors' ranks.
+template <class Inverse>
+kronprd factorwise(const realmat& A, const realmat& B, int& rank, double eps, Inverse invert) {
   int ra = 0;
   int rb = 0;
-  const realmat a = invpsd(K.A, ra, eps);
-  const realmat b = invpsd(K.B, rb, eps);
+  const realmat a = invert(A, ra, eps);
+  const realmat b = invert(B, rb, eps);
   rank = ra * rb;
   return kronprd(a, b);
+}
+
+} // namespace
+
+kronprd invpsd(const kronprd& K, int& rank, double eps) {
+  return factorwise(K.A, K.B, rank, eps,
+                    [](const realmat& M, int& r, double e) { return invpsd(M, r, e); });
 }
 
 kronprd invpsd(const kronprd& K, double eps) {
@@ -334,12 +332,8 @@ kronprd invpsd(const kronprd& K, double eps) {
 }
 
 kronprd inv(const kronprd& K, int& rank, double eps) {
-  int ra = 0;
-  int rb = 0;
-  const realmat a = inv(K.A, ra, eps);
-  const realmat b = inv(K.B, rb, eps);
-  rank = ra * rb;
-  return kronprd(a, b);
+  return factorwise(K.A, K.B, rank, eps,
+                    [](const realmat& M, int& r, double e) { return inv(M, r, e); });
 }
 
 kronprd inv(const kronprd& K, double eps) {
@@ -348,12 +342,8 @@ kronprd inv(const kronprd& K, double eps) {
 }
 
 kronprd ginv(const kronprd& K, int& rank, double eps) {
-  int ra = 0;
-  int rb = 0;
-  const realmat a = ginv(K.A, ra, eps);
-  const realmat b = ginv(K.B, rb, eps);
-  rank = ra * rb;
-  return kronprd(a, b);
+  return factorwise(K.A, K.B, rank, eps,
+                    [](const realmat& M, int& r, double e) { return ginv(M, r, e); });
 }
 
 kronprd ginv(const kronprd& K, double eps) {

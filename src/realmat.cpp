@@ -375,17 +375,23 @@ bool same_shape(const realmat& a, const realmat& b) {
   return rows(a) == rows(b) && cols(a) == cols(b);
 }
 
+// True unless breaks(a[k], b[k]) holds at some element, scanned in storage
+// order; the callers test the shapes first.
+template <class Breaks> bool no_element_breaks(const realmat& a, const realmat& b, Breaks breaks) {
+  const double* ax = xptr(a);
+  const double* bx = xptr(b);
+  for (int k = 0; k < len(a); ++k)
+    if (breaks(ax[k], bx[k]))
+      return false;
+  return true;
+}
+
 } // namespace
 
 bool operator==(const realmat& a, const realmat& b) {
   if (!same_shape(a, b))
     return false;
-  const double* ax = xptr(a);
-  const double* bx = xptr(b);
-  for (int k = 0; k < len(a); ++k)
-    if (!(ax[k] == bx[k]))
-      return false;
-  return true;
+  return no_element_breaks(a, b, [](double x, double y) { return !(x == y); });
 }
 
 bool operator!=(const realmat& a, const realmat& b) { return !(a == b); }
@@ -393,45 +399,25 @@ bool operator!=(const realmat& a, const realmat& b) { return !(a == b); }
 bool operator<(const realmat& a, const realmat& b) {
   if (!same_shape(a, b) || len(a) == 0)
     return false;
-  const double* ax = xptr(a);
-  const double* bx = xptr(b);
-  for (int k = 0; k < len(a); ++k)
-    if (ax[k] >= bx[k])
-      return false;
-  return true;
+  return no_element_breaks(a, b, [](double x, double y) { return x >= y; });
 }
 
 bool operator<=(const realmat& a, const realmat& b) {
   if (!same_shape(a, b))
     return false;
-  const double* ax = xptr(a);
-  const double* bx = xptr(b);
-  for (int k = 0; k < len(a); ++k)
-    if (ax[k] > bx[k])
-      return false;
-  return true;
+  return no_element_breaks(a, b, [](double x, double y) { return x > y; });
 }
 
 bool operator>(const realmat& a, const realmat& b) {
   if (!same_shape(a, b) || len(a) == 0)
     return false;
-  const double* ax = xptr(a);
-  const double* bx = xptr(b);
-  for (int k = 0; k < len(a); ++k)
-    if (ax[k] <= bx[k])
-      return false;
-  return true;
+  return no_element_breaks(a, b, [](double x, double y) { return x <= y; });
 }
 
 bool operator>=(const realmat& a, const realmat& b) {
   if (!same_shape(a, b))
     return false;
-  const double* ax = xptr(a);
-  const double* bx = xptr(b);
-  for (int k = 0; k < len(a); ++k)
-    if (ax[k] < bx[k])
-      return false;
-  return true;
+  return no_element_breaks(a, b, [](double x, double y) { return x < y; });
 }
 
 // ---------------------------------------------------------------------------

@@ -9,40 +9,12 @@
 #include "intvec.h"
 #include "realmat.h"
 #include "support/handlers.h"
+#include "support/matrices.h"
 
 namespace {
 
-realmat rm(int r, int c, std::initializer_list<double> v) {
-  realmat m(r, c);
-  auto it = v.begin();
-  for (int i = 1; i <= r; ++i)
-    for (int j = 1; j <= c; ++j)
-      m(i, j) = *it++;
-  return m;
-}
-
-// Rows r and columns c of M by the selection rule: an empty list means all,
-// entries outside the matrix are dropped, nothing left gives a null matrix.
-realmat pick(const realmat& M, const intvec& r, const intvec& c) {
-  std::vector<int> rr, cc;
-  for (int i = 1; i <= (len(r) ? len(r) : rows(M)); ++i) {
-    const int v = len(r) ? r[i] : i;
-    if (v >= 1 && v <= rows(M))
-      rr.push_back(v);
-  }
-  for (int j = 1; j <= (len(c) ? len(c) : cols(M)); ++j) {
-    const int v = len(c) ? c[j] : j;
-    if (v >= 1 && v <= cols(M))
-      cc.push_back(v);
-  }
-  if (rr.empty() || cc.empty())
-    return realmat();
-  realmat S(static_cast<int>(rr.size()), static_cast<int>(cc.size()));
-  for (size_t j = 0; j < cc.size(); ++j)
-    for (size_t i = 0; i < rr.size(); ++i)
-      S(static_cast<int>(i) + 1, static_cast<int>(j) + 1) = M(rr[i], cc[j]);
-  return S;
-}
+using testsupport::pick;
+using testsupport::rm;
 
 // Integer-valued operands: every product is exact, so the results can be
 // compared with the realmat product of the selected matrices for equality.

@@ -12,6 +12,7 @@
 #include "libcpp.h"
 #include "storage.h"
 #include "support/handlers.h"
+#include "support/matrices.h"
 
 // Counts every allocation of the test program, so that a test can assert that
 // an evaluation allocates nothing.
@@ -53,12 +54,7 @@ const double e0_default = 2.220446049250313e-16;
 
 trealmat tv(const realmat& x) { return trealmat(rows(x), cols(x), xptr(x)); }
 
-realmat column(const std::vector<double>& v) {
-  realmat x(static_cast<int>(v.size()), 1);
-  for (int i = 1; i <= rows(x); ++i)
-    x[i] = v[i - 1];
-  return x;
-}
+using testsupport::column;
 
 // A density with random coefficients, location and a well-conditioned scale.
 heskden random_density(int Kz, int Iz, int ly, double e0, std::mt19937& gen) {
@@ -253,6 +249,38 @@ double integrate_1d(heskden& d, int power = 0) {
   return sum * h * std::fabs(r);
 }
 
+// Midpoint quadrature over the plane for a density in two dimensions:
+// y = u + R t with t on the grid of step h = 0.08 over [-10, 10]^2 and R the
+// scale as a full upper triangle, so that each point stands for the area
+// h^2 |det R|.
+struct plane_grid {
+  realmat Rg;
+  double det;
+  double h;
+};
+
+plane_grid plane_grid_of(heskden& d) {
+  plane_grid g;
+  d.get_Rgen(g.Rg);
+  g.det = std::fabs(g.Rg(1, 1) * g.Rg(2, 2));
+  g.h = 0.08;
+  return g;
+}
+
+// Calls visit(y) at every point of the grid, row by row.
+template <class Visit> void scan_plane(heskden& d, const plane_grid& g, Visit visit) {
+  const realmat& Rg = g.Rg;
+  const double h = g.h;
+  realmat y(2, 1);
+  for (int i = -125; i <= 125; ++i)
+    for (int j = -125; j <= 125; ++j) {
+      const double t1 = i * h, t2 = j * h;
+      y[1] = d.get_u()[1] + Rg(1, 1) * t1 + Rg(1, 2) * t2;
+      y[2] = d.get_u()[2] + Rg(2, 2) * t2;
+      visit(y);
+    }
+}
+
 TEST(heskden, density_integrates_to_one_in_one_dimension) {
   std::mt19937 gen(5);
   for (int Kz : {1, 4, 6})
@@ -267,20 +295,10 @@ TEST(heskden, density_integrates_to_one_in_two_dimensions) {
   for (shape s : {shape{3, 3, 2}, shape{4, 1, 2}})
     for (double e0 : {e0_default, 0.5}) {
       heskden d = random_density(s.Kz, s.Iz, 2, e0, gen);
-      realmat Rg;
-      d.get_Rgen(Rg);
-      const double det = std::fabs(Rg(1, 1) * Rg(2, 2));
-      const double h = 0.08;
+      const plane_grid g = plane_grid_of(d);
       double sum = 0.0;
-      realmat y(2, 1);
-      for (int i = -125; i <= 125; ++i)
-        for (int j = -125; j <= 125; ++j) {
-          const double t1 = i * h, t2 = j * h;
-          y[1] = d.get_u()[1] + Rg(1, 1) * t1 + Rg(1, 2) * t2;
-          y[2] = d.get_u()[2] + Rg(2, 2) * t2;
-          sum += std::exp(d.log_f(y));
-        }
-      EXPECT_NEAR(sum * h * h * det, 1.0, 1e-8) << s.Kz << " " << e0;
+      scan_plane(d, g, [&](const realmat& y) { sum += std::exp(d.log_f(y)); });
+      EXPECT_NEAR(sum * g.h * g.h * g.det, 1.0, 1e-8) << s.Kz << " " << e0;
     }
 }
 
@@ -602,25 +620,17 @@ TEST(heskden, mean_and_variance_of_y_match_quadrature) {
     ASSERT_EQ(cols(sig), 2);
     EXPECT_NEAR(sig(1, 2), sig(2, 1), 1e-15);
 
-    realmat Rg;
-    d.get_Rgen(Rg);
-    const double det = std::fabs(Rg(1, 1) * Rg(2, 2));
-    const double h = 0.08;
+    const plane_grid g = plane_grid_of(d);
     double m0 = 0, m1 = 0, m2 = 0, s11 = 0, s12 = 0, s22 = 0;
-    realmat y(2, 1);
-    for (int i = -125; i <= 125; ++i)
-      for (int j = -125; j <= 125; ++j) {
-        const double t1 = i * h, t2 = j * h;
-        y[1] = d.get_u()[1] + Rg(1, 1) * t1 + Rg(1, 2) * t2;
-        y[2] = d.get_u()[2] + Rg(2, 2) * t2;
-        const double f = std::exp(d.log_f(y)) * h * h * det;
-        m0 += f;
-        m1 += f * y[1];
-        m2 += f * y[2];
-        s11 += f * y[1] * y[1];
-        s12 += f * y[1] * y[2];
-        s22 += f * y[2] * y[2];
-      }
+    scan_plane(d, g, [&](const realmat& y) {
+      const double f = std::exp(d.log_f(y)) * g.h * g.h * g.det;
+      m0 += f;
+      m1 += f * y[1];
+      m2 += f * y[2];
+      s11 += f * y[1] * y[1];
+      s12 += f * y[1] * y[2];
+      s22 += f * y[2] * y[2];
+    });
     EXPECT_NEAR(m0, 1.0, 1e-8);
     EXPECT_NEAR(mu[1], m1, 1e-8);
     EXPECT_NEAR(mu[2], m2, 1e-8);

@@ -13,18 +13,13 @@
 #include "libdorl.h"
 #include "support/gauss_model.h"
 #include "support/handlers.h"
+#include "support/matrices.h"
 
+using testsupport::column;
 using testsupport::gauss_objfun;
 using testsupport::gauss_usrmod;
 
 namespace {
-
-realmat col(std::vector<double> v) {
-  realmat r(static_cast<int>(v.size()), 1);
-  for (size_t i = 0; i < v.size(); ++i)
-    r[static_cast<int>(i) + 1] = v[i];
-  return r;
-}
 
 bool same_bits(const realmat& a, const realmat& b) {
   return rows(a) == rows(b) && cols(a) == cols(b) &&
@@ -42,8 +37,8 @@ std::string file_text(const char* name) {
 
 TEST(GridLikehood, SnapsToCellCentres) {
   gauss_usrmod m(1);
-  gauss_objfun f(col({0}), col({1}));
-  libdorl::grid_likehood lik(m, f, col({0.5}));
+  gauss_objfun f(column({0}), column({1}));
+  libdorl::grid_likehood lik(m, f, column({0.5}));
   const std::vector<std::pair<double, double>> cases = {
       {0.3, 0.25},
       {-0.3, -0.25},
@@ -61,20 +56,20 @@ TEST(GridLikehood, SnapsToCellCentres) {
       {1073741822.5, 1073741822.5},
   };
   for (const auto& c : cases) {
-    realmat r = col({c.first});
+    realmat r = column({c.first});
     lik.get_grid(r);
     EXPECT_EQ(r[1], c.second) << "x = " << c.first;
     EXPECT_FALSE(std::signbit(r[1]) && c.second > 0);
   }
-  realmat n = col({std::nan("")});
+  realmat n = column({std::nan("")});
   lik.get_grid(n);
   EXPECT_TRUE(std::isnan(n[1]));
 }
 
 TEST(GridLikehood, SnapsEveryColumnByRowWidth) {
   gauss_usrmod m(2);
-  gauss_objfun f(col({0, 0}), col({1, 1}));
-  libdorl::grid_likehood lik(m, f, col({0.5, 2.0}));
+  gauss_objfun f(column({0, 0}), column({1, 1}));
+  libdorl::grid_likehood lik(m, f, column({0.5, 2.0}));
   realmat r(2, 3);
   r(1, 1) = 0.3;
   r(2, 1) = 0.3;
@@ -98,28 +93,28 @@ TEST(GridLikehood, SnapsEveryColumnByRowWidth) {
 
 TEST(GridLikehood, RefusesWrongShapes) {
   gauss_usrmod m(2);
-  gauss_objfun f(col({0, 0}), col({1, 1}));
-  EXPECT_LIB_ERROR(libdorl::grid_likehood(m, f, col({0.5})),
+  gauss_objfun f(column({0, 0}), column({1, 1}));
+  EXPECT_LIB_ERROR(libdorl::grid_likehood(m, f, column({0.5})),
                    "Error, grid_likehood, wrong dimensions");
   EXPECT_LIB_ERROR(libdorl::grid_likehood(m, f, realmat(1, 2, 0.5)),
                    "Error, grid_likehood, wrong dimensions");
-  libdorl::grid_likehood lik(m, f, col({0.5, 0.5}));
+  libdorl::grid_likehood lik(m, f, column({0.5, 0.5}));
   EXPECT_EQ(lik.len_rho(), 2);
   EXPECT_EQ(lik.len_stats(), 2);
   realmat stats;
   EXPECT_LIB_ERROR(lik(realmat(2, 2, 0.0), stats),
                    "Error, grid_likehood, operator(), rho has wrong dimensions");
-  EXPECT_LIB_ERROR(lik(col({1, 2, 3}), stats),
+  EXPECT_LIB_ERROR(lik(column({1, 2, 3}), stats),
                    "Error, grid_likehood, operator(), rho has wrong dimensions");
 }
 
 TEST(GridLikehood, OneSimulationPerCell) {
   gauss_usrmod m(2);
-  gauss_objfun f(col({1.0, -1.0}), col({1.0, 2.0}));
-  libdorl::grid_likehood lik(m, f, col({0.5, 0.5}));
+  gauss_objfun f(column({1.0, -1.0}), column({1.0, 2.0}));
+  libdorl::grid_likehood lik(m, f, column({0.5, 0.5}));
   realmat s1, s2;
-  const density_value a = lik(col({0.30, 0.40}), s1);
-  const density_value b = lik(col({0.49, 0.26}), s2);
+  const density_value a = lik(column({0.30, 0.40}), s1);
+  const density_value b = lik(column({0.49, 0.26}), s2);
   EXPECT_EQ(m.sims, 1);
   EXPECT_TRUE(a.nonzero);
   EXPECT_EQ(a.log_value, b.log_value);
@@ -129,25 +124,25 @@ TEST(GridLikehood, OneSimulationPerCell) {
   EXPECT_DOUBLE_EQ(a.log_value, -(0.5 * 0.75 * 0.75 + 0.5 * (1.25 / 2) * (1.25 / 2)));
   EXPECT_EQ(s1[1], 0.25);
   EXPECT_EQ(s1[2], 0.25);
-  lik(col({0.51, 0.26}), s2);
+  lik(column({0.51, 0.26}), s2);
   EXPECT_EQ(m.sims, 2);
 }
 
 TEST(GridLikehood, RingForgetsTheOldestCentre) {
   gauss_usrmod m(1);
-  gauss_objfun f(col({0}), col({1e6}));
-  libdorl::grid_likehood lik(m, f, col({1.0}));
+  gauss_objfun f(column({0}), column({1e6}));
+  libdorl::grid_likehood lik(m, f, column({1.0}));
   realmat s;
   for (int k = 0; k < 250000; ++k)
-    lik(col({k + 0.5}), s);
+    lik(column({k + 0.5}), s);
   EXPECT_EQ(m.sims, 250000);
-  lik(col({0.7}), s);
-  EXPECT_EQ(m.sims, 250000); // still remembered
-  lik(col({250000.5}), s);   // the 250001st centre pushes out the first
+  lik(column({0.7}), s);
+  EXPECT_EQ(m.sims, 250000);  // still remembered
+  lik(column({250000.5}), s); // the 250001st centre pushes out the first
   EXPECT_EQ(m.sims, 250001);
-  lik(col({1.5}), s);
+  lik(column({1.5}), s);
   EXPECT_EQ(m.sims, 250001);
-  lik(col({0.2}), s);
+  lik(column({0.2}), s);
   EXPECT_EQ(m.sims, 250002);
   realmat c;
   lik.get_cache(c);
@@ -157,12 +152,12 @@ TEST(GridLikehood, RingForgetsTheOldestCentre) {
 TEST(GridLikehood, ZeroLikelihoodsAreRememberedAndReported) {
   gauss_usrmod m(1);
   m.fail = [](const realmat& r) { return r[1] > 10.0; };
-  gauss_objfun f(col({0}), col({1}));
-  libdorl::grid_likehood lik(m, f, col({1.0}));
+  gauss_objfun f(column({0}), column({1}));
+  libdorl::grid_likehood lik(m, f, column({1.0}));
   realmat s(3, 3, 5.0);
   for (int pass = 0; pass < 2; ++pass) {
     testing::internal::CaptureStderr();
-    const density_value d = lik(col({11.2}), s);
+    const density_value d = lik(column({11.2}), s);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Here it is\n");
     EXPECT_FALSE(d.nonzero);
     EXPECT_EQ(d.log_value, -DBL_MAX);
@@ -174,7 +169,7 @@ TEST(GridLikehood, ZeroLikelihoodsAreRememberedAndReported) {
 
   f.nan_value = true;
   testing::internal::CaptureStderr();
-  const density_value d = lik(col({2.2}), s);
+  const density_value d = lik(column({2.2}), s);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "I do not like what you returned nan\nHere it is\n");
   EXPECT_FALSE(d.nonzero);
@@ -184,11 +179,11 @@ TEST(GridLikehood, ZeroLikelihoodsAreRememberedAndReported) {
 
 TEST(GridLikehood, NanCandidateIsAZeroLikelihoodOutsideTheMemory) {
   gauss_usrmod m(2);
-  gauss_objfun f(col({0, 0}), col({1, 1}));
-  libdorl::grid_likehood lik(m, f, col({1.0, 1.0}));
+  gauss_objfun f(column({0, 0}), column({1, 1}));
+  libdorl::grid_likehood lik(m, f, column({1.0, 1.0}));
   realmat s;
   testing::internal::CaptureStderr();
-  const density_value d = lik(col({0.5, std::nan("")}), s);
+  const density_value d = lik(column({0.5, std::nan("")}), s);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Here it is\n");
   EXPECT_FALSE(d.nonzero);
   EXPECT_EQ(d.log_value, -DBL_MAX);
@@ -203,15 +198,15 @@ TEST(GridLikehood, NanCandidateIsAZeroLikelihoodOutsideTheMemory) {
 
 TEST(GridLikehood, CacheFileRoundTripsBitForBit) {
   gauss_usrmod m(2);
-  gauss_objfun f(col({0.3, -0.7}), col({1.1, 0.9}));
+  gauss_objfun f(column({0.3, -0.7}), column({1.1, 0.9}));
   m.fail = [](const realmat& r) { return r[1] > 3.0; };
-  libdorl::grid_likehood lik(m, f, col({0.1, 0.3}));
+  libdorl::grid_likehood lik(m, f, column({0.1, 0.3}));
   realmat s;
   const std::vector<std::vector<double>> pts = {
       {0.37, -1.1}, {-2.03, 0.2}, {1.0 / 3.0, 2.0 / 3.0}, {3.5, 0.0}, {-0.01, -0.01}, {0.37, 5.0}};
   testing::internal::CaptureStderr();
   for (const auto& p : pts)
-    lik(col(p), s);
+    lik(column(p), s);
   testing::internal::GetCapturedStderr();
   realmat before;
   lik.get_cache(before);
@@ -227,7 +222,7 @@ TEST(GridLikehood, CacheFileRoundTripsBitForBit) {
   EXPECT_TRUE(lik.write_cache(name));
   gauss_usrmod m2(2);
   m2.fail = m.fail;
-  libdorl::grid_likehood fresh(m2, f, col({0.1, 0.3}));
+  libdorl::grid_likehood fresh(m2, f, column({0.1, 0.3}));
   EXPECT_TRUE(fresh.read_cache(name));
   EXPECT_EQ(m2.sims, 1); // the check of the first column only
   realmat after;
@@ -235,23 +230,23 @@ TEST(GridLikehood, CacheFileRoundTripsBitForBit) {
   EXPECT_TRUE(same_bits(before, after));
 
   // The loaded centres are hits.
-  fresh(col({0.37, -1.1}), s);
+  fresh(column({0.37, -1.1}), s);
   EXPECT_EQ(m2.sims, 1);
 }
 
 TEST(GridLikehood, CacheThatDisagreesIsRefusedWhole) {
   gauss_usrmod m(1);
-  gauss_objfun f(col({0}), col({1}));
-  gauss_objfun other(col({1.0}), col({1}));
-  libdorl::grid_likehood a(m, other, col({0.5}));
+  gauss_objfun f(column({0}), column({1}));
+  gauss_objfun other(column({1.0}), column({1}));
+  libdorl::grid_likehood a(m, other, column({0.5}));
   realmat s;
-  a(col({0.1}), s);
-  a(col({0.6}), s);
+  a(column({0.1}), s);
+  a(column({0.6}), s);
   const char* name = "likehood_other.dat";
   ASSERT_TRUE(a.write_cache(name));
 
-  libdorl::grid_likehood b(m, f, col({0.5}));
-  b(col({0.6}), s); // b's own memory must survive the refusal
+  libdorl::grid_likehood b(m, f, column({0.5}));
+  b(column({0.6}), s); // b's own memory must survive the refusal
   realmat mine;
   b.get_cache(mine);
   {
@@ -291,7 +286,7 @@ TEST(GridLikehood, CacheThatDisagreesIsRefusedWhole) {
 // would agree, and ncols limits how many columns are loaded.
 TEST(GridLikehood, FirstColumnDecidesForTheWholeCache) {
   gauss_usrmod m(1);
-  gauss_objfun f(col({0}), col({1}));
+  gauss_objfun f(column({0}), column({1}));
   // Columns (key, obj, stats) for keys 0.25, 0.75, 1.25, with the values the
   // criterion c(x) = x^2/2 gives there, except a wrong obj in column 1.
   realmat c(3, 3);
@@ -302,7 +297,7 @@ TEST(GridLikehood, FirstColumnDecidesForTheWholeCache) {
     c(3, i) = key[i - 1];
   }
   c(2, 1) = 5.0;
-  libdorl::grid_likehood lik(m, f, col({0.5}));
+  libdorl::grid_likehood lik(m, f, column({0.5}));
   EXPECT_LIB_WARN(lik.set_cache(c), "Warning, likehood, cache read in does not agree with model");
   realmat got;
   lik.get_cache(got);
@@ -321,38 +316,38 @@ TEST(GridLikehood, FirstColumnDecidesForTheWholeCache) {
 
 TEST(GridLikehood, CacheFromOtherWidthsKeepsItsKeys) {
   gauss_usrmod m(1);
-  gauss_objfun f(col({0}), col({1}));
-  libdorl::grid_likehood coarse(m, f, col({1.0}));
+  gauss_objfun f(column({0}), column({1}));
+  libdorl::grid_likehood coarse(m, f, column({1.0}));
   realmat s;
-  coarse(col({0.2}), s); // centre 0.5
-  coarse(col({1.2}), s); // centre 1.5
+  coarse(column({0.2}), s); // centre 0.5
+  coarse(column({1.2}), s); // centre 1.5
   const char* name = "likehood_widths.dat";
   ASSERT_TRUE(coarse.write_cache(name));
 
   gauss_usrmod m2(1);
-  libdorl::grid_likehood fine(m2, f, col({0.25}));
+  libdorl::grid_likehood fine(m2, f, column({0.25}));
   EXPECT_TRUE(fine.read_cache(name));
   realmat c;
   fine.get_cache(c);
   EXPECT_EQ(c(1, 1), 0.5);
   EXPECT_EQ(c(1, 2), 1.5);
   m2.sims = 0;
-  fine(col({1.4}), s); // centre 1.375: new
+  fine(column({1.4}), s); // centre 1.375: new
   EXPECT_EQ(m2.sims, 1);
-  fine(col({1.5}), s); // centre 1.625: new as well
+  fine(column({1.5}), s); // centre 1.625: new as well
   EXPECT_EQ(m2.sims, 2);
-  fine(col({0.4}), s); // centre 0.375
+  fine(column({0.4}), s); // centre 0.375
   EXPECT_EQ(m2.sims, 3);
   fine.get_cache(c);
   EXPECT_EQ(cols(c), 5);
 
   // With width 3 the loaded key 1.5 is the centre of the cell [0, 3).
   gauss_usrmod m3(1);
-  libdorl::grid_likehood wide(m3, f, col({3.0}));
+  libdorl::grid_likehood wide(m3, f, column({3.0}));
   EXPECT_TRUE(wide.read_cache(name));
   m3.sims = 0;
   realmat s3;
-  const density_value d = wide(col({1.0}), s3);
+  const density_value d = wide(column({1.0}), s3);
   EXPECT_EQ(m3.sims, 0);
   EXPECT_EQ(d.log_value, -(0.5 * 1.5 * 1.5));
   EXPECT_EQ(s3[1], 1.5);
@@ -360,8 +355,8 @@ TEST(GridLikehood, CacheFromOtherWidthsKeepsItsKeys) {
 
 TEST(GridLikehood, WriteCacheReportsFailures) {
   gauss_usrmod m(1);
-  gauss_objfun f(col({0}), col({1}));
-  libdorl::grid_likehood lik(m, f, col({1.0}));
+  gauss_objfun f(column({0}), column({1}));
+  libdorl::grid_likehood lik(m, f, column({1.0}));
   const char* name = "likehood_empty.dat";
   EXPECT_FALSE(lik.write_cache(name));
   EXPECT_EQ(file_text(name), "0\n0\n");
@@ -371,7 +366,7 @@ TEST(GridLikehood, WriteCacheReportsFailures) {
   EXPECT_FALSE(lik.read_cache(name));
 
   realmat s;
-  lik(col({0.3}), s);
+  lik(column({0.3}), s);
   EXPECT_FALSE(lik.write_cache("no_such_directory/cache.dat"));
   EXPECT_FALSE(lik.read_cache("no_such_directory/cache.dat"));
   {

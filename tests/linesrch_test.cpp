@@ -9,49 +9,16 @@
 #include <vector>
 
 #include "support/handlers.h"
+#include "support/matrices.h"
+#include "support/scalar_fn.h"
 
 namespace {
 
 using libcpp::linesrch;
 
-// A scalar function of a column with its gradient row; counts and records
-// the points at which get_F is called. fails(x) makes an evaluation fail.
-class scalar_fn : public libcpp::nleqns_base {
-public:
-  std::function<double(const realmat&)> value;
-  std::function<realmat(const realmat&)> gradient;
-  std::function<bool(const realmat&)> fails = [](const realmat&) { return false; };
-  std::vector<realmat> points;
-
-  bool get_f(const realmat& x, realmat& f) override {
-    f.resize(1, 1);
-    f[1] = value(x);
-    return true;
-  }
-  bool get_F(const realmat& x, realmat& f, realmat& F) override {
-    points.push_back(x);
-    if (fails(x))
-      return false;
-    f.resize(1, 1);
-    f[1] = value(x);
-    F = gradient(x);
-    return true;
-  }
-};
-
-realmat column(const std::vector<double>& v) {
-  realmat x(static_cast<int>(v.size()), 1);
-  for (std::size_t i = 0; i < v.size(); ++i)
-    x[static_cast<int>(i) + 1] = v[i];
-  return x;
-}
-
-realmat row(const std::vector<double>& v) {
-  realmat x(1, static_cast<int>(v.size()));
-  for (std::size_t i = 0; i < v.size(); ++i)
-    x[static_cast<int>(i) + 1] = v[i];
-  return x;
-}
+using testsupport::column;
+using testsupport::row;
+using testsupport::scalar_fn;
 
 // phi(a) = (a - 1)^2 along d = 1 from x0 = 0.
 scalar_fn shifted_square() {
@@ -121,19 +88,7 @@ std::vector<wolfe_case> wolfe_cases() {
     wolfe_case c{"shifted square", shifted_square(), column({0.0}), column({1.0})};
     cases.push_back(c);
   }
-  {
-    scalar_fn f;
-    f.value = [](const realmat& x) {
-      const double a = x[2] - x[1] * x[1];
-      const double b = 1.0 - x[1];
-      return 100.0 * a * a + b * b;
-    };
-    f.gradient = [](const realmat& x) {
-      const double a = x[2] - x[1] * x[1];
-      return row({-400.0 * x[1] * a - 2.0 * (1.0 - x[1]), 200.0 * a});
-    };
-    cases.push_back({"Rosenbrock", f, column({-1.2, 1.0}), realmat()});
-  }
+  cases.push_back({"Rosenbrock", testsupport::rosenbrock(), column({-1.2, 1.0}), realmat()});
   {
     scalar_fn f; // a double well with a tilt
     f.value = [](const realmat& x) { return std::pow(x[1], 4) - 2.0 * x[1] * x[1] + 0.5 * x[1]; };

@@ -10,18 +10,13 @@
 #include "libdorl.h"
 #include "support/gauss_model.h"
 #include "support/handlers.h"
+#include "support/matrices.h"
 
+using testsupport::column;
 using testsupport::gauss_objfun;
 using testsupport::gauss_usrmod;
 
 namespace {
-
-realmat col(std::vector<double> v) {
-  realmat r(static_cast<int>(v.size()), 1);
-  for (size_t i = 0; i < v.size(); ++i)
-    r[static_cast<int>(i) + 1] = v[i];
-  return r;
-}
 
 // Proposes a fixed point y with log density fwd from anywhere except y, and
 // log density back from y; draws one uniform per call.
@@ -93,7 +88,7 @@ TEST(PropGroup, CopiesDeeply) {
   libdorl::prop_group g;
   g.freq = 2.0;
   g.gvec = intvec(2, 1);
-  g.mean = col({1.0, 2.0});
+  g.mean = column({1.0, 2.0});
   g.Vmat = realmat(2, 2, 1.0);
   libdorl::prop_group h = g;
   h.gvec[1] = 7;
@@ -141,9 +136,9 @@ TEST(ObjfunBase, DefaultsReportOrSucceed) {
 
 TEST(DorlMcmc, RefusesBadSettingsAndStarts) {
   gauss_usrmod m(2);
-  gauss_objfun f(col({0, 0}), col({1, 1}));
+  gauss_objfun f(column({0, 0}), column({1, 1}));
   testsupport::exact_likehood lik(m, f);
-  testsupport::rw_proposal prop(col({1, 1}));
+  testsupport::rw_proposal prop(column({1, 1}));
   libdorl::dorl_mcmc chain(prop, lik, m);
   EXPECT_EQ(chain.get_temp(), 1.0);
   EXPECT_EQ(chain.get_high(), -DBL_MAX);
@@ -157,7 +152,7 @@ TEST(DorlMcmc, RefusesBadSettingsAndStarts) {
 
   int seed = 1234;
   realmat sr, ss, sp;
-  realmat rho3 = col({0, 0, 0});
+  realmat rho3 = column({0, 0, 0});
   EXPECT_LIB_ERROR(chain.draw(seed, rho3, sr, ss, sp), "Error, dorl_mcmc, bad rho_start or usrmod");
   EXPECT_EQ(m.sims, 0);
 
@@ -169,7 +164,7 @@ TEST(DorlMcmc, RefusesBadSettingsAndStarts) {
   EXPECT_LIB_ERROR(c3.draw(seed, rho3, sr, ss, sp), "Error, dorl_mcmc, bad rho_start or proposal");
 
   m.log_prior = [](const realmat&, const realmat&) { return density_value(); };
-  realmat rho = col({0, 0});
+  realmat rho = column({0, 0});
   EXPECT_LIB_ERROR(chain.draw(seed, rho, sr, ss, sp), "Error, dorl_mcmc, bad rho_start or prior");
   EXPECT_EQ(seed, 1234);
 }
@@ -177,14 +172,14 @@ TEST(DorlMcmc, RefusesBadSettingsAndStarts) {
 TEST(DorlMcmc, OutsideSupportKeepsStartAndAdvancesSeed) {
   gauss_usrmod m(1);
   m.in_support = [](const realmat& r) { return r[1] < 5.0; };
-  gauss_objfun f(col({0}), col({1}));
+  gauss_objfun f(column({0}), column({1}));
   testsupport::exact_likehood lik(m, f);
-  fixed_proposal prop(col({10.0}), density_value(true, 0.0), density_value(true, 0.0));
+  fixed_proposal prop(column({10.0}), density_value(true, 0.0), density_value(true, 0.0));
   libdorl::dorl_mcmc chain(prop, lik, m);
   chain.set_simulation_size(7);
   chain.set_temp(2.0);
   int seed = 4711;
-  realmat rho = col({1.0});
+  realmat rho = column({1.0});
   realmat sr, ss, sp;
   const double rate = chain.draw(seed, rho, sr, ss, sp);
   EXPECT_EQ(rate, 1.0);
@@ -208,13 +203,13 @@ TEST(DorlMcmc, OutsideSupportKeepsStartAndAdvancesSeed) {
 
 TEST(DorlMcmc, EqualPosteriorIsAlwaysAcceptedAndOneStepGivesOneColumn) {
   gauss_usrmod m(2);
-  gauss_objfun f(col({0, 0}), col({1e300, 1e300})); // flat: c = 0 everywhere
+  gauss_objfun f(column({0, 0}), column({1e300, 1e300})); // flat: c = 0 everywhere
   testsupport::exact_likehood lik(m, f);
-  testsupport::rw_proposal prop(col({1, 1}));
+  testsupport::rw_proposal prop(column({1, 1}));
   libdorl::dorl_mcmc chain(prop, lik, m);
   chain.set_simulation_size(500);
   int seed = 99;
-  realmat rho = col({0.5, -0.5});
+  realmat rho = column({0.5, -0.5});
   realmat sr, ss, sp;
   EXPECT_EQ(chain.draw(seed, rho, sr, ss, sp), 0.0);
   EXPECT_EQ(rho[1], sr(1, 500));
@@ -231,14 +226,14 @@ TEST(DorlMcmc, EqualPosteriorIsAlwaysAcceptedAndOneStepGivesOneColumn) {
 
 TEST(DorlMcmc, ModeIsTakenBeforeTheAcceptanceTestAndResetEachCall) {
   gauss_usrmod m(1);
-  gauss_objfun f(col({0}), col({1}));
+  gauss_objfun f(column({0}), column({1}));
   testsupport::exact_likehood lik(m, f);
   // y = 0.1 is better than the start 1.0, but the way back is very unlikely.
-  fixed_proposal prop(col({0.1}), density_value(true, 0.0), density_value(true, -100.0));
+  fixed_proposal prop(column({0.1}), density_value(true, 0.0), density_value(true, -100.0));
   libdorl::dorl_mcmc chain(prop, lik, m);
   chain.set_simulation_size(3);
   int seed = 5;
-  realmat rho = col({1.0});
+  realmat rho = column({1.0});
   realmat sr, ss, sp;
   EXPECT_EQ(chain.draw(seed, rho, sr, ss, sp), 1.0);
   EXPECT_EQ(rho[1], 1.0);
@@ -248,7 +243,7 @@ TEST(DorlMcmc, ModeIsTakenBeforeTheAcceptanceTestAndResetEachCall) {
   // A second call from a start worse than 0.1, whose only candidate is
   // outside the support, keeps its own start as the mode.
   m.in_support = [](const realmat& r) { return r[1] > 0.5; };
-  realmat rho2 = col({2.0});
+  realmat rho2 = column({2.0});
   chain.draw(seed, rho2, sr, ss, sp);
   EXPECT_EQ(chain.get_mode()[1], 2.0);
   EXPECT_EQ(chain.get_high(), -2.0);
@@ -256,13 +251,13 @@ TEST(DorlMcmc, ModeIsTakenBeforeTheAcceptanceTestAndResetEachCall) {
 
 TEST(DorlMcmc, ZeroDensityBothWaysIsRejected) {
   gauss_usrmod m(1);
-  gauss_objfun f(col({0}), col({1}));
+  gauss_objfun f(column({0}), column({1}));
   testsupport::exact_likehood lik(m, f);
-  fixed_proposal prop(col({0.0}), density_value(), density_value());
+  fixed_proposal prop(column({0.0}), density_value(), density_value());
   libdorl::dorl_mcmc chain(prop, lik, m);
   chain.set_simulation_size(20);
   int seed = 77;
-  realmat rho = col({3.0});
+  realmat rho = column({3.0});
   realmat sr, ss, sp;
   EXPECT_EQ(chain.draw(seed, rho, sr, ss, sp), 1.0);
   EXPECT_EQ(rho[1], 3.0);
@@ -296,7 +291,7 @@ private:
 TEST(DorlMcmc, AcceptanceUsesTheUniformAfterTheProposals) {
   const double a = 1.0, b = 2.0;
   gauss_usrmod m(1);
-  gauss_objfun f(col({0}), col({1e300})); // c = 0 everywhere
+  gauss_objfun f(column({0}), column({1e300})); // c = 0 everywhere
   m.log_prior = [b](const realmat& r, const realmat&) {
     return density_value(true, r[1] == b ? std::log(0.5) : 0.0);
   };
@@ -306,7 +301,7 @@ TEST(DorlMcmc, AcceptanceUsesTheUniformAfterTheProposals) {
   const int S = 200;
   chain.set_simulation_size(S);
   int seed = 8675309;
-  realmat rho = col({a});
+  realmat rho = column({a});
   realmat sr, ss, sp;
   const double rate = chain.draw(seed, rho, sr, ss, sp);
 
@@ -335,18 +330,18 @@ class ChainMoments : public ::testing::TestWithParam<double> {};
 
 TEST_P(ChainMoments, ReproduceTheTemperedTarget) {
   const double T = GetParam();
-  const realmat mu = col({1.0, -2.0});
-  const realmat sd = col({0.5, 2.0});
+  const realmat mu = column({1.0, -2.0});
+  const realmat sd = column({0.5, 2.0});
   gauss_usrmod m(2);
   gauss_objfun f(mu, sd);
   testsupport::exact_likehood lik(m, f);
-  testsupport::rw_proposal prop(col({1.0 / std::sqrt(T), 4.0 / std::sqrt(T)}));
+  testsupport::rw_proposal prop(column({1.0 / std::sqrt(T), 4.0 / std::sqrt(T)}));
   libdorl::dorl_mcmc chain(prop, lik, m);
   const int S = 100000;
   chain.set_simulation_size(S);
   chain.set_temp(T);
   int seed = 20240611;
-  realmat rho = col({1.0, -2.0});
+  realmat rho = column({1.0, -2.0});
   realmat sr, ss, sp;
   const double rate = chain.draw(seed, rho, sr, ss, sp);
   EXPECT_GT(rate, 0.2);
@@ -380,15 +375,15 @@ INSTANTIATE_TEST_SUITE_P(Temperatures, ChainMoments, ::testing::Values(1.0, 2.5)
 TEST(DorlMcmc, SnappedDrawsFollowTheCellCentres) {
   const double w = 0.5, T = 1.5;
   gauss_usrmod m(1);
-  gauss_objfun f(col({0.1}), col({1.0}));
-  libdorl::grid_likehood lik(m, f, col({w}));
-  testsupport::rw_proposal prop(col({1.5}));
+  gauss_objfun f(column({0.1}), column({1.0}));
+  libdorl::grid_likehood lik(m, f, column({w}));
+  testsupport::rw_proposal prop(column({1.5}));
   libdorl::dorl_mcmc chain(prop, lik, m);
   const int S = 100000;
   chain.set_simulation_size(S);
   chain.set_temp(T);
   int seed = 31337;
-  realmat rho = col({0.3});
+  realmat rho = column({0.3});
   realmat sr, ss, sp;
   chain.draw(seed, rho, sr, ss, sp);
   EXPECT_LT(m.sims, 200); // one simulation per visited cell
@@ -396,7 +391,8 @@ TEST(DorlMcmc, SnappedDrawsFollowTheCellCentres) {
   lik.get_grid(sr);
   int unsnapped = 0; // the chain's states are the candidates, not their centres
   for (int t = 1; t <= S; ++t)
-    if (raw(1, t) != sr(1, t)) ++unsnapped;
+    if (raw(1, t) != sr(1, t))
+      ++unsnapped;
   EXPECT_EQ(unsnapped, S);
   realmat mode = chain.get_mode(), centre = mode;
   lik.get_grid(centre);
@@ -407,7 +403,7 @@ TEST(DorlMcmc, SnappedDrawsFollowTheCellCentres) {
   for (int k = -8; k < 8; ++k) {
     const double c = k * w + 0.5 * w;
     centres.push_back(c);
-    const double pk = std::exp(-T * f(col({c})));
+    const double pk = std::exp(-T * f(column({c})));
     prob.push_back(pk);
     tot += pk;
   }

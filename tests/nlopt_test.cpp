@@ -13,51 +13,17 @@
 #include "linesrch.h"
 #include "starbox.h"
 #include "support/handlers.h"
+#include "support/matrices.h"
+#include "support/scalar_fn.h"
 
 namespace {
 
 using libcpp::nlopt;
 
-// A scalar function of a column with its gradient row; records the points
-// at which get_F is called. fails(x) makes an evaluation fail.
-class scalar_fn : public libcpp::nleqns_base {
-public:
-  std::function<double(const realmat&)> value;
-  std::function<realmat(const realmat&)> gradient;
-  std::function<bool(const realmat&)> fails = [](const realmat&) { return false; };
-  std::vector<realmat> points;
-
-  bool get_f(const realmat& x, realmat& f) override {
-    if (fails(x))
-      return false;
-    f.resize(1, 1);
-    f[1] = value(x);
-    return true;
-  }
-  bool get_F(const realmat& x, realmat& f, realmat& F) override {
-    points.push_back(x);
-    if (fails(x))
-      return false;
-    f.resize(1, 1);
-    f[1] = value(x);
-    F = gradient(x);
-    return true;
-  }
-};
-
-realmat column(const std::vector<double>& v) {
-  realmat x(static_cast<int>(v.size()), 1);
-  for (std::size_t i = 0; i < v.size(); ++i)
-    x[static_cast<int>(i) + 1] = v[i];
-  return x;
-}
-
-realmat row(const std::vector<double>& v) {
-  realmat x(1, static_cast<int>(v.size()));
-  for (std::size_t i = 0; i < v.size(); ++i)
-    x[static_cast<int>(i) + 1] = v[i];
-  return x;
-}
+using testsupport::column;
+using testsupport::rosenbrock;
+using testsupport::row;
+using testsupport::scalar_fn;
 
 // (x1 - 1)^2 + (x2 - 2)^2: from (3, -1) the first line search lands exactly
 // on the minimiser (1, 2), where the next direction is zero.
@@ -67,20 +33,6 @@ scalar_fn separable() {
     return (x[1] - 1.0) * (x[1] - 1.0) + (x[2] - 2.0) * (x[2] - 2.0);
   };
   f.gradient = [](const realmat& x) { return row({2.0 * (x[1] - 1.0), 2.0 * (x[2] - 2.0)}); };
-  return f;
-}
-
-scalar_fn rosenbrock() {
-  scalar_fn f;
-  f.value = [](const realmat& x) {
-    const double a = x[2] - x[1] * x[1];
-    const double b = 1.0 - x[1];
-    return 100.0 * a * a + b * b;
-  };
-  f.gradient = [](const realmat& x) {
-    const double a = x[2] - x[1] * x[1];
-    return row({-400.0 * x[1] * a - 2.0 * (1.0 - x[1]), 200.0 * a});
-  };
   return f;
 }
 

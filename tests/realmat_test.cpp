@@ -15,16 +15,11 @@
 #include <vector>
 
 #include "support/handlers.h"
+#include "support/matrices.h"
 
 namespace {
 
-// Column-major matrix from a list.
-realmat make(int r, int c, std::vector<double> v) {
-  realmat a(r, c);
-  for (int k = 1; k <= r * c; ++k)
-    a[k] = v[k - 1];
-  return a;
-}
+using testsupport::make;
 
 void expect_null(const realmat& a) {
   EXPECT_EQ(rows(a), 0);

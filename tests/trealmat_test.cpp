@@ -5,15 +5,11 @@
 #include <vector>
 
 #include "support/handlers.h"
+#include "support/matrices.h"
 
 namespace {
 
-realmat make(int r, int c, std::vector<double> v) {
-  realmat a(r, c);
-  for (int k = 1; k <= r * c; ++k)
-    a[k] = v[k - 1];
-  return a;
-}
+using testsupport::make;
 
 // The transpose built element by element through the range-tested access.
 realmat transpose_by_hand(const realmat& a) {
