@@ -247,7 +247,7 @@ rfunc::sE_k& rfunc::sE_k::operator=(const sE_k& o) {
     libcpp::dgmcpy(o.y, y);
     libcpp::dgmcpy(o.u, u);
     libcpp::dgmcpy(o.iuwb0, iuwb0);
-    iduwB = o.iduwB;
+    iduwB.copy_from(o.iduwB);
     initial = o.initial;
   }
   return *this;
@@ -628,7 +628,7 @@ void rfunc::step(const realmat& y, const realmat& u, const realmat& x, const rea
     libcpp::dgmcpy(u, rec.u);
     if (jac) {
       libcpp::dgmcpy(*iuwb0, rec.iuwb0);
-      rec.iduwB = *iduwB;
+      rec.iduwB.copy_from(*iduwB);
     } else {
       make_null(rec.iuwb0);
       if (kp_rows(rec.iduwB) != 0)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +18,37 @@
 
 using libhesk::rfunc;
 using libhesk::ufunc;
+
+// Every global allocation of this test program is counted, so that a test
+// can show that a warm step of the scale function allocates nothing.
+namespace {
+long allocations = 0;
+void* counted_new(std::size_t n) {
+  ++allocations;
+  return std::malloc(n == 0 ? 1 : n);
+}
+// Through a pointer, so that the compiler does not pair free with new.
+void (*volatile release)(void*) = std::free;
+} // namespace
+
+void* operator new(std::size_t n) {
+  if (void* p = counted_new(n))
+    return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  if (void* p = counted_new(n))
+    return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_new(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_new(n); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace {
 
@@ -507,6 +540,43 @@ INSTANTIATE_TEST_SUITE_P(mixes, rfunc_pass,
                                            mix{1, 3, 2, 'f', 1, 'd', 2, 's', 0, 's', 2, false},
                                            mix{0, 2, 0, 's', 0, 's', 0, 's', 2, 'f', 1, true},
                                            mix{0, 2, 0, 's', 0, 's', 0, 's', 0, 's', 1, true}));
+
+// Once every lag record holds a real lag, a step keeps all its storage in
+// the object: neither variant allocates, for any block type.
+TEST(rfunc, WarmStepAllocatesNothing) {
+  const std::vector<mix> mixes = {mix{2, 2, 2, 'd', 1, 'd', 1, 's', 1, 'd', 2, true},
+                                  mix{1, 2, 1, 'f', 2, 'f', 1, 'd', 1, 's', 1, false},
+                                  mix{0, 2, 2, 's', 1, 'f', 2, 'f', 2, 'f', 0, true},
+                                  mix{2, 3, 1, 'd', 2, 's', 1, 'f', 1, 'd', 1, true}};
+  for (const mix& m : mixes) {
+    const pass_setup s(m);
+    ufunc uf = s.uf;
+    uf.initialize_state();
+    std::vector<realmat> us, db0s;
+    std::vector<kronprd> dBs;
+    for (size_t t = 1; t < s.ys.size(); ++t) {
+      realmat db0;
+      kronprd dB;
+      us.push_back(uf(s.xs[t - 1], db0, dB));
+      db0s.push_back(db0);
+      dBs.push_back(dB);
+    }
+    rfunc rf = s.rf, rv = s.rf;
+    rf.initialize_state();
+    rv.initialize_state();
+    realmat dRdb0, dRdB, dRdRparms, d0, dB0, dR0, dP, dQ, dV, dW;
+    long counted = 0;
+    for (size_t t = 1; t < s.ys.size(); ++t) {
+      const long before = allocations;
+      rf(s.ys[t], us[t - 1], s.xs[t], db0s[t - 1], dBs[t - 1], dRdb0, dRdB, dRdRparms);
+      rf(s.ys[t], us[t - 1], s.xs[t], db0s[t - 1], dBs[t - 1], d0, dB0, dR0, dP, dQ, dV, dW);
+      rv(s.ys[t], us[t - 1], s.xs[t]);
+      if (t > 4) // both steps of a call have filled every record (lags <= 2)
+        counted += allocations - before;
+    }
+    EXPECT_EQ(counted, 0) << "mix with ly " << m.ly;
+  }
+}
 
 TEST(rfunc, CopyTakenMidPassContinuesLikeItsSource) {
   const pass_setup s(mix{2, 2, 2, 'f', 2, 'd', 1, 'f', 1, 's', 1, true});
