@@ -900,9 +900,14 @@ void rfunc::step(const realmat& y, const realmat& u, const realmat& x, const rea
   }
 
   // Level-effect block: x enters unsquashed; lx = ly is held by construction.
+  // An x of another length does not fit the block: the product A x ('f') or
+  // the sum H + z z' ('s', 'd') refuses it.
   if (w > 0) {
-    if (rows(x) != lx)
-      liberr::error("Error, rfunc, operator (), x has wrong number of rows.");
+    if (rows(x) != lx) {
+      if (Wtype == 'f')
+        liberr::error("Error, realmat, operator *, matrices not conformable.");
+      liberr::error("Error, realmat, operator +=, matrices not conformable.");
+    }
     for (int k = w - 1; k >= 1; --k)
       W_state[k] = W_state[k - 1];
     libcpp::dgmcpy(x, W_state[0].x);

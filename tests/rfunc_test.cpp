@@ -3,6 +3,7 @@
 // pass against central differences of value-only passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -241,6 +242,30 @@ TEST(rfunc, GarchOneOneInOneDimensionFollowsTheHandRecursion) {
   }
 }
 
+// One dimension with one lag in every block: H_t = r0^2 + a^2 e^2 +
+// max0(c e)^2 + b^2 G_{t-1} + d^2 x^2, where the GARCH record G_t is H_t
+// without its level term and C stands in before the first period. |c e| is
+// at least 0.1, where the smooth maximum is max(z, 0) exactly.
+TEST(rfunc, EveryBlockInOneDimensionFollowsTheHandRecursion) {
+  const double r0 = 0.6, a = 0.5, b = 0.7, c = 0.9, d = 0.4;
+  rfunc f(1, 1, 0, 2.0, 1, 's', 1, 's', 1, 's', 1, 's');
+  f.set_Rparms(column({r0, a, b, c, d}));
+  const std::vector<double> ys = {1.1, -0.6, 0.9, -1.4, 0.5, 2.0};
+  const std::vector<double> us = {0.2, 0.1, -0.3, 0.2, 0.0, -0.1};
+  const std::vector<double> xs = {0.3, -1.2, 0.8, 0.1, -0.5, 1.5};
+  const double C = r0 * r0;
+  double G = C;
+  for (size_t t = 0; t < ys.size(); ++t) {
+    const double e = ys[t] - us[t];
+    const double lev = std::max(c * e, 0.0);
+    const double Gt = C + a * a * e * e + lev * lev + b * b * G;
+    const double h = Gt + d * d * xs[t] * xs[t];
+    const realmat& R = f(column({ys[t]}), column({us[t]}), column({xs[t]}));
+    EXPECT_NEAR(R[1], std::sqrt(h), 1e-14 * std::sqrt(h)) << "call " << t + 1;
+    G = Gt;
+  }
+}
+
 TEST(rfunc, AllLagsZeroGivesTheFactorOfTheSquaredConstant) {
   rfunc f(2, 2, 0, 2.0, 0, 's', 0, 's', 0, 's', 0, 's');
   // Arguments are neither read nor tested without lags.
@@ -318,7 +343,14 @@ TEST(rfunc, StepMessages) {
   EXPECT_LIB_ERROR(
       f(y2, y2, y2, realmat(), kronprd(realmat(1, 2, 1.0), realmat(3, 3, 1.0)), d1, d2, d3),
       "Error, rfunc, operator (), iduwB has wrong row dimension");
-  EXPECT_LIB_ERROR(f(y2, y2, y3), "Error, rfunc, operator (), x has wrong number of rows.");
+  // An x that does not fit the level block is refused by the matrix operation
+  // it enters: H + z z' for 's' and 'd', A x for 'f'.
+  EXPECT_LIB_ERROR(f(y2, y2, y3), "Error, realmat, operator +=, matrices not conformable.");
+  rfunc fd(2, 2, 0, 2.0, 0, 's', 0, 's', 0, 's', 1, 'd');
+  EXPECT_LIB_ERROR(fd(y2, y2, realmat(1, 1, 0.5)),
+                   "Error, realmat, operator +=, matrices not conformable.");
+  rfunc ff(2, 2, 0, 2.0, 0, 's', 0, 's', 0, 's', 1, 'f');
+  EXPECT_LIB_ERROR(ff(y2, y2, y3), "Error, realmat, operator *, matrices not conformable.");
   // Lag records written by the value-only step carry no derivatives, so the
   // step with Jacobians refuses them until the state is reset.
   rfunc mixed(2, 2, 0, 2.0, 2, 's', 1, 's', 0, 's', 0, 's');
