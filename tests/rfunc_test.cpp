@@ -374,6 +374,41 @@ TEST(rfunc, StepMessages) {
   g(y3, y3, y3);
 }
 
+// The form with one output per parameter block writes only the outputs of
+// the blocks present and of the location derivatives passed non-empty.
+TEST(rfunc, OutputsOfAbsentBlocksKeepWhatTheCallerPassed) {
+  const realmat y = column({0.8, -0.4}), u = column({0.1, 0.2}), x = column({0.3, 0.5});
+  for (int p : {0, 1}) {
+    SCOPED_TRACE("p " + std::to_string(p));
+    rfunc f(2, 2, 0, 2.0, p, 's', 0, 's', 0, 's', 0, 's');
+    f.set_Rparms(column({1.2, 0.3, 0.9, 0.5}));
+    rfunc g = f;
+    std::vector<realmat> out(7, realmat(1, 1, -7.0)); // b0, B, R0, P, Q, V, W
+    realmat d0, dB, dRparms;
+    for (int t = 0; t < 2; ++t) {
+      f(y, u, x, realmat(), kronprd(), out[0], out[1], out[2], out[3], out[4], out[5], out[6]);
+      g(y, u, x, realmat(), kronprd(), d0, dB, dRparms);
+      ASSERT_EQ(rows(out[2]), 3);
+      ASSERT_EQ(cols(out[2]), 3);
+      for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c)
+          EXPECT_EQ(out[2](r, c), dRparms(r, c));
+      if (p > 0) {
+        ASSERT_EQ(cols(out[3]), 1);
+        for (int r = 1; r <= 3; ++r)
+          EXPECT_EQ(out[3](r, 1), dRparms(r, 4));
+      }
+      for (int k : {0, 1, 4, 5, 6}) {
+        ASSERT_EQ(len(out[k]), 1) << "output " << k;
+        EXPECT_EQ(out[k][1], -7.0) << "output " << k;
+      }
+      if (p == 0) {
+        EXPECT_EQ(out[3][1], -7.0);
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------- pass-level harness
 
 struct mix {
