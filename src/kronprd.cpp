@@ -350,3 +350,26 @@ kronprd ginv(const kronprd& K, double eps) {
   int rank;
   return ginv(K, rank, eps);
 }
+
+void kronprd::copy_from(const kronprd& k) {
+  if (this == &k)
+    return;
+  // Copy into the existing factor storage, as libcpp::dgmcpy does.
+  const realmat* const from[2] = {&k.A, &k.B};
+  realmat* const to[2] = {&A, &B};
+  for (int f = 0; f < 2; ++f) {
+    to[f]->resize(::rows(*from[f]), ::cols(*from[f]));
+    const double* const s = xptr(*from[f]);
+    double* const d = xptr(*to[f]);
+    const int n = ::len(*from[f]);
+    for (int i = 0; i < n; ++i)
+      d[i] = s[i];
+  }
+  rA = k.rA;
+  cA = k.cA;
+  rB = k.rB;
+  cB = k.cB;
+  rows = k.rows;
+  cols = k.cols;
+  len = k.len;
+}

@@ -69,6 +69,10 @@ public:
   friend kronprd invpsd(const kronprd& K, int& rank, double eps);
   friend kronprd inv(const kronprd& K, int& rank, double eps);
   friend kronprd ginv(const kronprd& K, int& rank, double eps);
+
+  // *this = k, keeping the factors' storage where it is large enough
+  // (libcpp::dgmcpy), so a copy into a warm object allocates nothing.
+  void copy_from(const kronprd& k);
 };
 
 int rows(const kronprd& k); // rA*rB

@@ -247,7 +247,7 @@ rfunc::sE_k& rfunc::sE_k::operator=(const sE_k& o) {
     libcpp::dgmcpy(o.y, y);
     libcpp::dgmcpy(o.u, u);
     libcpp::dgmcpy(o.iuwb0, iuwb0);
-    iduwB = o.iduwB;
+    iduwB.copy_from(o.iduwB);
     initial = o.initial;
   }
   return *this;
@@ -628,7 +628,7 @@ void rfunc::step(const realmat& y, const realmat& u, const realmat& x, const rea
     libcpp::dgmcpy(u, rec.u);
     if (jac) {
       libcpp::dgmcpy(*iuwb0, rec.iuwb0);
-      rec.iduwB = *iduwB;
+      rec.iduwB.copy_from(*iduwB);
     } else {
       make_null(rec.iuwb0);
       if (kp_rows(rec.iduwB) != 0)
@@ -900,9 +900,14 @@ void rfunc::step(const realmat& y, const realmat& u, const realmat& x, const rea
   }
 
   // Level-effect block: x enters unsquashed; lx = ly is held by construction.
+  // An x of another length does not fit the block: the product A x ('f') or
+  // the sum H + z z' ('s', 'd') refuses it.
   if (w > 0) {
-    if (rows(x) != lx)
-      liberr::error("Error, rfunc, operator (), x has wrong number of rows.");
+    if (rows(x) != lx) {
+      if (Wtype == 'f')
+        liberr::error("Error, realmat, operator *, matrices not conformable.");
+      liberr::error("Error, realmat, operator +=, matrices not conformable.");
+    }
     for (int k = w - 1; k >= 1; --k)
       W_state[k] = W_state[k - 1];
     libcpp::dgmcpy(x, W_state[0].x);

@@ -3,7 +3,10 @@
 // pass against central differences of value-only passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +19,37 @@
 
 using libhesk::rfunc;
 using libhesk::ufunc;
+
+// Every global allocation of this test program is counted, so that a test
+// can show that a warm step of the scale function allocates nothing.
+namespace {
+long allocations = 0;
+void* counted_new(std::size_t n) {
+  ++allocations;
+  return std::malloc(n == 0 ? 1 : n);
+}
+// Through a pointer, so that the compiler does not pair free with new.
+void (*volatile release)(void*) = std::free;
+} // namespace
+
+void* operator new(std::size_t n) {
+  if (void* p = counted_new(n))
+    return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  if (void* p = counted_new(n))
+    return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_new(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_new(n); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace {
 
@@ -208,6 +242,30 @@ TEST(rfunc, GarchOneOneInOneDimensionFollowsTheHandRecursion) {
   }
 }
 
+// One dimension with one lag in every block: H_t = r0^2 + a^2 e^2 +
+// max0(c e)^2 + b^2 G_{t-1} + d^2 x^2, where the GARCH record G_t is H_t
+// without its level term and C stands in before the first period. |c e| is
+// at least 0.1, where the smooth maximum is max(z, 0) exactly.
+TEST(rfunc, EveryBlockInOneDimensionFollowsTheHandRecursion) {
+  const double r0 = 0.6, a = 0.5, b = 0.7, c = 0.9, d = 0.4;
+  rfunc f(1, 1, 0, 2.0, 1, 's', 1, 's', 1, 's', 1, 's');
+  f.set_Rparms(column({r0, a, b, c, d}));
+  const std::vector<double> ys = {1.1, -0.6, 0.9, -1.4, 0.5, 2.0};
+  const std::vector<double> us = {0.2, 0.1, -0.3, 0.2, 0.0, -0.1};
+  const std::vector<double> xs = {0.3, -1.2, 0.8, 0.1, -0.5, 1.5};
+  const double C = r0 * r0;
+  double G = C;
+  for (size_t t = 0; t < ys.size(); ++t) {
+    const double e = ys[t] - us[t];
+    const double lev = std::max(c * e, 0.0);
+    const double Gt = C + a * a * e * e + lev * lev + b * b * G;
+    const double h = Gt + d * d * xs[t] * xs[t];
+    const realmat& R = f(column({ys[t]}), column({us[t]}), column({xs[t]}));
+    EXPECT_NEAR(R[1], std::sqrt(h), 1e-14 * std::sqrt(h)) << "call " << t + 1;
+    G = Gt;
+  }
+}
+
 TEST(rfunc, AllLagsZeroGivesTheFactorOfTheSquaredConstant) {
   rfunc f(2, 2, 0, 2.0, 0, 's', 0, 's', 0, 's', 0, 's');
   // Arguments are neither read nor tested without lags.
@@ -285,7 +343,14 @@ TEST(rfunc, StepMessages) {
   EXPECT_LIB_ERROR(
       f(y2, y2, y2, realmat(), kronprd(realmat(1, 2, 1.0), realmat(3, 3, 1.0)), d1, d2, d3),
       "Error, rfunc, operator (), iduwB has wrong row dimension");
-  EXPECT_LIB_ERROR(f(y2, y2, y3), "Error, rfunc, operator (), x has wrong number of rows.");
+  // An x that does not fit the level block is refused by the matrix operation
+  // it enters: H + z z' for 's' and 'd', A x for 'f'.
+  EXPECT_LIB_ERROR(f(y2, y2, y3), "Error, realmat, operator +=, matrices not conformable.");
+  rfunc fd(2, 2, 0, 2.0, 0, 's', 0, 's', 0, 's', 1, 'd');
+  EXPECT_LIB_ERROR(fd(y2, y2, realmat(1, 1, 0.5)),
+                   "Error, realmat, operator +=, matrices not conformable.");
+  rfunc ff(2, 2, 0, 2.0, 0, 's', 0, 's', 0, 's', 1, 'f');
+  EXPECT_LIB_ERROR(ff(y2, y2, y3), "Error, realmat, operator *, matrices not conformable.");
   // Lag records written by the value-only step carry no derivatives, so the
   // step with Jacobians refuses them until the state is reset.
   rfunc mixed(2, 2, 0, 2.0, 2, 's', 1, 's', 0, 's', 0, 's');
@@ -307,6 +372,41 @@ TEST(rfunc, StepMessages) {
   rfunc g(2, 2, 0, 2.0, 0, 's', 0, 's', 0, 's', 0, 's');
   testsupport::throwing_handlers h;
   g(y3, y3, y3);
+}
+
+// The form with one output per parameter block writes only the outputs of
+// the blocks present and of the location derivatives passed non-empty.
+TEST(rfunc, OutputsOfAbsentBlocksKeepWhatTheCallerPassed) {
+  const realmat y = column({0.8, -0.4}), u = column({0.1, 0.2}), x = column({0.3, 0.5});
+  for (int p : {0, 1}) {
+    SCOPED_TRACE("p " + std::to_string(p));
+    rfunc f(2, 2, 0, 2.0, p, 's', 0, 's', 0, 's', 0, 's');
+    f.set_Rparms(column({1.2, 0.3, 0.9, 0.5}));
+    rfunc g = f;
+    std::vector<realmat> out(7, realmat(1, 1, -7.0)); // b0, B, R0, P, Q, V, W
+    realmat d0, dB, dRparms;
+    for (int t = 0; t < 2; ++t) {
+      f(y, u, x, realmat(), kronprd(), out[0], out[1], out[2], out[3], out[4], out[5], out[6]);
+      g(y, u, x, realmat(), kronprd(), d0, dB, dRparms);
+      ASSERT_EQ(rows(out[2]), 3);
+      ASSERT_EQ(cols(out[2]), 3);
+      for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c)
+          EXPECT_EQ(out[2](r, c), dRparms(r, c));
+      if (p > 0) {
+        ASSERT_EQ(cols(out[3]), 1);
+        for (int r = 1; r <= 3; ++r)
+          EXPECT_EQ(out[3](r, 1), dRparms(r, 4));
+      }
+      for (int k : {0, 1, 4, 5, 6}) {
+        ASSERT_EQ(len(out[k]), 1) << "output " << k;
+        EXPECT_EQ(out[k][1], -7.0) << "output " << k;
+      }
+      if (p == 0) {
+        EXPECT_EQ(out[3][1], -7.0);
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------- pass-level harness
@@ -507,6 +607,43 @@ INSTANTIATE_TEST_SUITE_P(mixes, rfunc_pass,
                                            mix{1, 3, 2, 'f', 1, 'd', 2, 's', 0, 's', 2, false},
                                            mix{0, 2, 0, 's', 0, 's', 0, 's', 2, 'f', 1, true},
                                            mix{0, 2, 0, 's', 0, 's', 0, 's', 0, 's', 1, true}));
+
+// Once every lag record holds a real lag, a step keeps all its storage in
+// the object: neither variant allocates, for any block type.
+TEST(rfunc, WarmStepAllocatesNothing) {
+  const std::vector<mix> mixes = {mix{2, 2, 2, 'd', 1, 'd', 1, 's', 1, 'd', 2, true},
+                                  mix{1, 2, 1, 'f', 2, 'f', 1, 'd', 1, 's', 1, false},
+                                  mix{0, 2, 2, 's', 1, 'f', 2, 'f', 2, 'f', 0, true},
+                                  mix{2, 3, 1, 'd', 2, 's', 1, 'f', 1, 'd', 1, true}};
+  for (const mix& m : mixes) {
+    const pass_setup s(m);
+    ufunc uf = s.uf;
+    uf.initialize_state();
+    std::vector<realmat> us, db0s;
+    std::vector<kronprd> dBs;
+    for (size_t t = 1; t < s.ys.size(); ++t) {
+      realmat db0;
+      kronprd dB;
+      us.push_back(uf(s.xs[t - 1], db0, dB));
+      db0s.push_back(db0);
+      dBs.push_back(dB);
+    }
+    rfunc rf = s.rf, rv = s.rf;
+    rf.initialize_state();
+    rv.initialize_state();
+    realmat dRdb0, dRdB, dRdRparms, d0, dB0, dR0, dP, dQ, dV, dW;
+    long counted = 0;
+    for (size_t t = 1; t < s.ys.size(); ++t) {
+      const long before = allocations;
+      rf(s.ys[t], us[t - 1], s.xs[t], db0s[t - 1], dBs[t - 1], dRdb0, dRdB, dRdRparms);
+      rf(s.ys[t], us[t - 1], s.xs[t], db0s[t - 1], dBs[t - 1], d0, dB0, dR0, dP, dQ, dV, dW);
+      rv(s.ys[t], us[t - 1], s.xs[t]);
+      if (t > 4) // both steps of a call have filled every record (lags <= 2)
+        counted += allocations - before;
+    }
+    EXPECT_EQ(counted, 0) << "mix with ly " << m.ly;
+  }
+}
 
 TEST(rfunc, CopyTakenMidPassContinuesLikeItsSource) {
   const pass_setup s(mix{2, 2, 2, 'f', 2, 'd', 1, 'f', 1, 's', 1, true});
