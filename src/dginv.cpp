@@ -1,12 +1,13 @@
 #include "dginv.h"
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "dsvd.h"
 #include "liberr.h"
+#include "realmat_detail.h"
 
 int zdginv1(double* s, int n, double eps) {
   if (n < 1)
@@ -111,9 +112,7 @@ realmat ginv(const realmat& A, int& rank, double eps) {
   if (!g)
     liberr::error("Error, realmat, ginv, operator new failed.");
   rank = libcpp::dginv(xptr(A), m, n, g.get(), eps);
-  realmat result(n, m);
-  std::memcpy(xptr(result), g.get(), mn * sizeof(double));
-  return result;
+  return realmat_kernel::wrap(std::move(g), n, m);
 }
 
 realmat ginv(const realmat& A, double eps) {

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "liberr.h"
+#include "realmat_detail.h"
 
 namespace libcpp {
 
@@ -124,9 +126,7 @@ realmat inv(const realmat& A, int& rank, double eps) {
   const int k = libcpp::dsolve(work.get(), r.get(), n, n, eps);
   rank = n - k;
   work.reset();
-  realmat result(n, n);
-  std::memcpy(xptr(result), r.get(), nn * sizeof(double));
-  return result;
+  return realmat_kernel::wrap(std::move(r), n, n);
 }
 
 realmat inv(const realmat& A, double eps) {

@@ -3,9 +3,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "dcnd.h"
 #include "liberr.h"
+#include "realmat_detail.h"
 
 namespace libcpp {
 
@@ -85,9 +87,7 @@ realmat invpsd(const realmat& A, int& rank, double eps) {
   libcpp::dcnd(r.get(), n, s.get(), 1);
   rank = n - k;
   s.reset();
-  realmat result(n, n);
-  std::memcpy(xptr(result), r.get(), nn * sizeof(double));
-  return result;
+  return realmat_kernel::wrap(std::move(r), n, n);
 }
 
 realmat invpsd(const realmat& A, double eps) {

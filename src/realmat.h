@@ -20,7 +20,7 @@ private:
   int len_;   // element count, rows_*cols_
   double* x_; // owned buffer, at least len_ elements; null for the null matrix
 
-  friend struct realmat_kernel;
+  friend struct realmat_kernel; // internal buffer handling (realmat_detail.h)
 
 public:
   realmat();
@@ -158,7 +158,7 @@ private:
   int len_;   // element count
   double* x_; // viewed elements, not owned
 
-  friend struct realmat_kernel;
+  friend struct realmat_kernel; // internal buffer handling (realmat_detail.h)
 
 public:
   trealmat() : rows_(0), cols_(0), len_(0), x_(nullptr) {}
