@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dcnd.h"
+#include "dginv.h"
 #include "dpsdsol.h"
 #include "dsolve.h"
 #include "dsweep.h"
@@ -429,6 +430,48 @@ TEST(inv, messages) {
   EXPECT_EQ(log.messages()[0], "Warning, realmat, inv, eps appears to be set too small.\n");
   EXPECT_EQ(rank, 2);
   EXPECT_LT(maxabs_diff(g, rm(2, 2, {1, -1, -1, 2})), 1e-15);
+}
+
+// At a size where the result buffer is large, each inverse returns a matrix
+// of the right shape that inverts a well-conditioned input: X X' + n I for
+// invpsd, a diagonally dominant matrix for inv, and for ginv tall and wide
+// matrices of full rank, whose generalized inverse is a one-sided inverse.
+TEST(inverses, invert_well_conditioned_200_by_200_matrices) {
+  const int n = 200;
+  const int p = 120;
+  std::mt19937 gen(200);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  realmat x(n, n), a(n, n), tall(n, p);
+  for (int k = 1; k <= n * n; ++k) {
+    x[k] = u(gen);
+    a[k] = u(gen);
+  }
+  for (int k = 1; k <= n * p; ++k)
+    tall[k] = u(gen);
+  realmat s = x * T(x);
+  for (int i = 1; i <= n; ++i) {
+    s(i, i) += n;
+    a(i, i) += n;
+  }
+  for (int i = 1; i <= p; ++i)
+    tall(i, i) += n;
+  const realmat wide = T(tall);
+  const realmat in = diag(realmat(n, 1, 1.0));
+  const realmat ip = diag(realmat(p, 1, 1.0));
+
+  int rank = -1;
+  const realmat gs = invpsd(s, rank);
+  EXPECT_EQ(rank, n);
+  EXPECT_LT(maxabs_diff(s * gs, in), 1e-12);
+  const realmat ga = inv(a, rank);
+  EXPECT_EQ(rank, n);
+  EXPECT_LT(maxabs_diff(a * ga, in), 1e-12);
+  const realmat gt = ginv(tall, rank);
+  EXPECT_EQ(rank, p);
+  EXPECT_LT(maxabs_diff(gt * tall, ip), 1e-12);
+  const realmat gw = ginv(wide, rank);
+  EXPECT_EQ(rank, p);
+  EXPECT_LT(maxabs_diff(wide * gw, ip), 1e-12);
 }
 
 TEST(solve, solves_in_place_and_counts_deficient_pivots) {
