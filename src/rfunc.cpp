@@ -71,9 +71,14 @@ struct squasher {
 
 // C(n2 x nc) += N X for the GARCH coefficient of one lag, N = A (x) A with
 // A = a I ('s': a^2 times the identity), diag(a) ('d': a_k a_l on the
-// diagonal) or the full A ('f': N expanded in Nf, n2 x n2, tmp n2 scratch).
-void add_garch_chain(char type, const double* a, int n, const double* Nf, double* tmp,
-                     const double* X, int nc, double* C) {
+// diagonal) or the full A ('f'). The full N is never stored: its rows are
+// formed one at a time in Nrow (n2), element (c-1) n + d of row (l-1) n + k
+// being A(l, c) A(k, d), the left factor's element first. Each element of the
+// product N X accumulates from 0 over the columns p of N in ascending order
+// as N(r, p) X(p, j) + sum, as the Kronecker-times-matrix product does, and is
+// then added to C.
+void add_garch_chain(char type, const double* a, int n, double* Nrow, const double* X, int nc,
+                     double* C) {
   const int n2 = n * n;
   if (type == 's') {
     const double s = a[0] * a[0];
@@ -88,30 +93,23 @@ void add_garch_chain(char type, const double* a, int n, const double* Nf, double
           C[r + n2 * j] += (a[k] * a[l]) * X[r + n2 * j];
         }
   } else {
-    for (int j = 0; j < nc; ++j) {
-      const double* Xj = X + n2 * j;
-      std::fill(tmp, tmp + n2, 0.0);
-      for (int p = 0; p < n2; ++p) {
-        const double beta = Xj[p];
-        const double* Np = Nf + n2 * p;
-        for (int r = 0; r < n2; ++r)
-          tmp[r] = Np[r] * beta + tmp[r];
+    for (int l = 0; l < n; ++l)
+      for (int k = 0; k < n; ++k) {
+        for (int c = 0; c < n; ++c) {
+          const double alc = a[l + n * c]; // element of the left factor
+          for (int d = 0; d < n; ++d)
+            Nrow[d + n * c] = alc * a[k + n * d];
+        }
+        const int r = k + n * l;
+        for (int j = 0; j < nc; ++j) {
+          const double* Xj = X + n2 * j;
+          double t = 0.0;
+          for (int p = 0; p < n2; ++p)
+            t = Nrow[p] * Xj[p] + t;
+          C[r + n2 * j] += t;
+        }
       }
-      double* Cj = C + n2 * j;
-      for (int r = 0; r < n2; ++r)
-        Cj[r] += tmp[r];
-    }
   }
-}
-
-// Nf = A (x) A expanded: element ((k,l),(d,c)) = A(l,c) A(k,d).
-void expand_kron_square(const double* A, int n, double* Nf) {
-  const int n2 = n * n;
-  for (int c = 0; c < n; ++c)
-    for (int d = 0; d < n; ++d)
-      for (int l = 0; l < n; ++l)
-        for (int k = 0; k < n; ++k)
-          Nf[(k + n * l) + n2 * (d + n * c)] = A[l + n * c] * A[k + n * d];
 }
 
 // Columns of a block's Jacobian for one lag of a quadratic term z z' with
@@ -819,14 +817,11 @@ void rfunc::step(const realmat& y, const realmat& u, const realmat& x, const rea
       }
       if (!jac)
         continue;
-      const double* Nf = nullptr;
-      double* Nt = nullptr;
+      // One row of the full type's N at a time.
+      double* Nrow = nullptr;
       if (Qtype == 'f') {
-        s.N.resize(static_cast<size_t>(n2) * n2);
-        s.Nt.resize(n2);
-        expand_kron_square(a, n, s.N.data());
-        Nf = s.N.data();
-        Nt = s.Nt.data();
+        s.Nrow.resize(n2);
+        Nrow = s.Nrow.data();
       }
       if (!rec.initial) {
         const char* prod_msg = Qtype == 'f'
@@ -837,7 +832,7 @@ void rfunc::step(const realmat& y, const realmat& u, const realmat& x, const rea
             liberr::error(prod_msg);
           if (cols(stored) != cols(run))
             liberr::error("Error, realmat, operator +=, matrices not conformable.");
-          add_garch_chain(Qtype, a, n, Nf, Nt, xptr(stored), cols(run), xptr(run));
+          add_garch_chain(Qtype, a, n, Nrow, xptr(stored), cols(run), xptr(run));
         };
         if (s.has_b0)
           chain(rec.dHdb0, s.dHdb0);
@@ -849,7 +844,7 @@ void rfunc::step(const realmat& y, const realmat& u, const realmat& x, const rea
         if (v > 0)
           chain(rec.dHdV, s.dHdV);
       } else {
-        add_garch_chain(Qtype, a, n, Nf, Nt, xptr(s.dCdR0), lR, xptr(s.dHdR0));
+        add_garch_chain(Qtype, a, n, Nrow, xptr(s.dCdR0), lR, xptr(s.dHdR0));
       }
       double* dQ = xptr(s.dHdQ);
       if (Qtype == 's') {

@@ -596,7 +596,8 @@ TEST_P(rfunc_pass, EveryJacobianColumnMatchesCentralDifferencesOverThePass) {
 }
 
 // Together the mixes use every type of every block, each squash function,
-// one and two lags, with and without an intercept in the location.
+// one and two lags, with and without an intercept in the location; full
+// GARCH coefficients at ly = 2 and 3.
 INSTANTIATE_TEST_SUITE_P(mixes, rfunc_pass,
                          ::testing::Values(mix{0, 1, 1, 's', 1, 's', 0, 's', 0, 's', 1, true},
                                            mix{0, 2, 1, 's', 1, 's', 0, 's', 0, 's', 1, true},
@@ -605,6 +606,7 @@ INSTANTIATE_TEST_SUITE_P(mixes, rfunc_pass,
                                            mix{0, 2, 2, 's', 1, 'f', 2, 'f', 2, 'f', 0, true},
                                            mix{2, 3, 1, 'd', 2, 's', 1, 'f', 1, 'd', 1, true},
                                            mix{1, 3, 2, 'f', 1, 'd', 2, 's', 0, 's', 2, false},
+                                           mix{2, 3, 1, 's', 2, 'f', 0, 's', 1, 'f', 1, true},
                                            mix{0, 2, 0, 's', 0, 's', 0, 's', 2, 'f', 1, true},
                                            mix{0, 2, 0, 's', 0, 's', 0, 's', 0, 's', 1, true}));
 
