@@ -208,7 +208,7 @@ TEST(minimal_asymptotics, chain_draws_at_any_temperature_give_the_posterior_cova
     quad_usrmod model(2);
     model.record = false;
     quad_objfun crit(mu, inverse2(Sigma), log);
-    testsupport::quad_likehood like(model, crit);
+    testsupport::exact_likehood like(model, crit);
     libdorl::prop_group g;
     g.freq = 1.0;
     g.gvec = intvec("1,2");

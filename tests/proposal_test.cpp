@@ -655,7 +655,7 @@ TEST_P(chain_target, reproduces_the_targets_mean_and_covariance) {
   testsupport::quad_usrmod model(3);
   model.record = false;
   testsupport::quad_objfun crit(mu, spd_inverse(Sigma), log);
-  testsupport::quad_likehood like(model, crit);
+  testsupport::exact_likehood like(model, crit);
   std::unique_ptr<libdorl::proposal_base> prop(GetParam().make(mu, Sigma));
   libdorl::dorl_mcmc chain(*prop, like, model);
   int seed = 8675309;

@@ -15,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "exact_likehood.h"
 #include "libdorl.h"
 
 namespace testsupport {
@@ -81,12 +82,7 @@ public:
     log_->parms.push_back(data);
     if (log_->on_set_parms)
       log_->on_set_parms(data);
-    for (int j = 1; j <= rows(data); ++j) {
-      double s = 0.0;
-      for (int t = 1; t <= cols(data); ++t)
-        s += data(j, t);
-      a_[j] = s / cols(data);
-    }
+    row_means(data, a_);
   }
   double operator()(const realmat& sim) const override {
     const int p = rows(a_);
@@ -113,25 +109,6 @@ private:
   realmat a_;
   realmat A_;
   quad_log* log_;
-};
-
-// exp(-c) of the model's simulation at rho, without a grid.
-class quad_likehood : public libdorl::likehood_base {
-public:
-  quad_likehood(libdorl::usrmod_base& m, libdorl::objfun_base& f) : m_(&m), f_(&f) {}
-  density_value operator()(const realmat& rho, realmat& stats) override {
-    m_->set_rho(rho);
-    realmat sim;
-    if (!m_->gen_sim(sim, stats))
-      return density_value();
-    return density_value(true, -(*f_)(sim));
-  }
-  int len_rho() override { return m_->len_rho(); }
-  int len_stats() override { return m_->len_stats(); }
-
-private:
-  libdorl::usrmod_base* m_;
-  libdorl::objfun_base* f_;
 };
 
 // A chain that draws nothing and reports what the test sets.
