@@ -10,6 +10,7 @@
 
 #include "libhesk.h"
 #include "support/handlers.h"
+#include "support/hermite.h"
 
 using libhesk::afunc;
 
@@ -63,21 +64,14 @@ std::vector<realmat> pass(afunc f, int n) {
   return out;
 }
 
-// He_d(x)/sqrt(d!), the orthonormal Hermite polynomials, written out.
+// He_d(x)/sqrt(d!), the orthonormal Hermite polynomials; the bases here
+// reach degree 3 at most.
 double hermite(int d, double x) {
-  switch (d) {
-  case 0:
-    return 1.0;
-  case 1:
-    return x;
-  case 2:
-    return (x * x - 1.0) / std::sqrt(2.0);
-  case 3:
-    return (x * x * x - 3.0 * x) / std::sqrt(6.0);
-  default:
+  if (d < 0 || d > 3) {
     ADD_FAILURE() << "degree " << d;
     return 0.0;
   }
+  return testsupport::hermite(d, x);
 }
 
 TEST(Afunc, SplitByDegree) {

@@ -8,17 +8,13 @@
 
 #include "libhesk.h"
 #include "support/handlers.h"
+#include "support/matrices.h"
 
 using libhesk::ufunc;
 
 namespace {
 
-realmat column(const std::vector<double>& v) {
-  realmat m(static_cast<int>(v.size()), 1);
-  for (int i = 1; i <= len(m); ++i)
-    m[i] = v[i - 1];
-  return m;
-}
+using testsupport::column;
 
 // Deterministic, irregular values for coefficients and data.
 double wobble(int k) { return std::sin(1.3 * k + 0.4) + 0.25 * std::cos(0.7 * k * k); }
