@@ -43,6 +43,15 @@ struct ivec_pair_cmp {
   }
 };
 
+// a[odx[k]] = a0[k]: the coefficients that do not depend on x.
+void place_a0(realmat& a, const realmat& a0, const intvec& odx, int nrowa0) {
+  double* ap = xptr(a);
+  const double* a0p = xptr(a0);
+  const int* op = ixptr(odx);
+  for (int k = 0; k < nrowa0; ++k)
+    ap[op[k] - 1] = a0p[k];
+}
+
 } // namespace
 
 afunc::afunc()
@@ -267,14 +276,11 @@ const realmat& afunc::operator()(const realmat& x, realmat& d_a0, realmat& d_A) 
     if (rows(d_a0) != la || cols(d_a0) != nrowa0)
       d_a0.resize(la, nrowa0);
     fill(d_a0, 0.0);
+    place_a0(a, a0, odx, nrowa0);
     double* da = xptr(d_a0);
-    double* ap = xptr(a);
-    const double* a0p = xptr(a0);
     const int* op = ixptr(odx);
-    for (int k = 0; k < nrowa0; ++k) {
-      ap[op[k] - 1] = a0p[k];
+    for (int k = 0; k < nrowa0; ++k)
       da[(op[k] - 1) + k * la] = 1.0;
-    }
   }
   return a;
 }
@@ -286,11 +292,7 @@ const realmat& afunc::operator()(const realmat& x) {
   realmat h;
   Hx.get_basis(h);
   fill_a(h);
-  double* ap = xptr(a);
-  const double* a0p = xptr(a0);
-  const int* op = ixptr(odx);
-  for (int k = 0; k < nrowa0; ++k)
-    ap[op[k] - 1] = a0p[k];
+  place_a0(a, a0, odx, nrowa0);
   return a;
 }
 
