@@ -11,20 +11,15 @@
 #include <functional>
 #include <new>
 
-#include "exact_likehood.h"
 #include "libdorl.h"
+#include "rho_model.h"
 
 namespace testsupport {
 
-class gauss_usrmod : public libdorl::usrmod_base {
+class gauss_usrmod : public rho_usrmod {
 public:
-  explicit gauss_usrmod(int p) : p_(p), rho_(p, 1, 0.0) {}
-  int len_rho() override { return p_; }
-  int len_stats() override { return p_; }
-  bool gen_sim(realmat& sim) override {
-    realmat stats;
-    return gen_sim(sim, stats);
-  }
+  explicit gauss_usrmod(int p) : rho_usrmod(p) {}
+  using rho_usrmod::gen_sim;
   bool gen_sim(realmat& sim, realmat& stats) override {
     ++sims;
     if (fail && fail(rho_))
@@ -44,8 +39,6 @@ public:
         boot(j, t) = rho_[j] + (len(boot_shift) == p_ ? t * boot_shift[j] : 0.0);
     return true;
   }
-  void get_rho(realmat& rho) override { rho = rho_; }
-  void set_rho(const realmat& rho) override { rho_ = rho; }
   bool support(const realmat& rho) override { return in_support ? in_support(rho) : true; }
   density_value prior(const realmat& rho, const realmat& stats) override {
     return log_prior ? log_prior(rho, stats) : density_value(true, 0.0);
@@ -58,10 +51,6 @@ public:
   int boot_cols = 1;
   realmat boot_shift;
   bool boot_fail = false;
-
-private:
-  int p_;
-  realmat rho_;
 };
 
 class gauss_objfun : public libdorl::objfun_base {

@@ -15,20 +15,15 @@
 #include <set>
 #include <vector>
 
-#include "exact_likehood.h"
 #include "libdorl.h"
+#include "rho_model.h"
 
 namespace testsupport {
 
-class quad_usrmod : public libdorl::usrmod_base {
+class quad_usrmod : public rho_usrmod {
 public:
-  explicit quad_usrmod(int p) : p_(p), rho_(p, 1, 0.0) {}
-  int len_rho() override { return p_; }
-  int len_stats() override { return p_; }
-  bool gen_sim(realmat& sim) override {
-    realmat stats;
-    return gen_sim(sim, stats);
-  }
+  explicit quad_usrmod(int p) : rho_usrmod(p) {}
+  using rho_usrmod::gen_sim;
   bool gen_sim(realmat& sim, realmat& stats) override {
     if (record)
       sim_points.push_back(rho_);
@@ -45,8 +40,6 @@ public:
     b = boot;
     return true;
   }
-  void get_rho(realmat& rho) override { rho = rho_; }
-  void set_rho(const realmat& rho) override { rho_ = rho; }
   bool support(const realmat&) override { return true; }
   density_value prior(const realmat&, const realmat&) override {
     return density_value(true, log_prior);
@@ -59,10 +52,6 @@ public:
   realmat boot;                             // the bootstrap sample handed out
   bool boot_fail = false;
   double log_prior = 0.0;
-
-private:
-  int p_;
-  realmat rho_;
 };
 
 // Book-keeping shared by a criterion and all its copies.

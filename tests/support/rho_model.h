@@ -1,12 +1,34 @@
-// Test-only pieces shared by the test criteria: re-basing a centre on the
+// Test-only pieces shared by the test models and criteria: a user model
+// whose simulation and statistics are rho itself, re-basing a centre on the
 // row means of a data set, and the exact likelihood exp(-c) of a model's
 // simulation under a criterion c, without a grid.
-#ifndef TESTS_SUPPORT_EXACT_LIKEHOOD_H
-#define TESTS_SUPPORT_EXACT_LIKEHOOD_H
+#ifndef TESTS_SUPPORT_RHO_MODEL_H
+#define TESTS_SUPPORT_RHO_MODEL_H
 
 #include "libdorl.h"
 
 namespace testsupport {
+
+// The parts of a user model of p parameters whose simulation is rho: a
+// derived model adds its own gen_sim(sim, stats), bootstrap, support and
+// prior (and brings gen_sim into scope with a using-declaration).
+class rho_usrmod : public libdorl::usrmod_base {
+public:
+  explicit rho_usrmod(int p) : p_(p), rho_(p, 1, 0.0) {}
+  int len_rho() override { return p_; }
+  int len_stats() override { return p_; }
+  bool gen_sim(realmat& sim) override {
+    realmat stats;
+    return gen_sim(sim, stats);
+  }
+  using libdorl::usrmod_base::gen_sim;
+  void get_rho(realmat& rho) override { rho = rho_; }
+  void set_rho(const realmat& rho) override { rho_ = rho; }
+
+protected:
+  int p_;
+  realmat rho_;
+};
 
 // centre[j] = the mean of row j of data, summed in column order.
 inline void row_means(const realmat& data, realmat& centre) {
