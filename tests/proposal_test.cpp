@@ -38,17 +38,26 @@ prop_group grp(double freq, const char* gvec, const realmat& V, realmat mean = r
   return g;
 }
 
+// The solution y of L y = b for a lower triangular L, by forward substitution.
+std::vector<double> forward_solve(const realmat& L, const realmat& b) {
+  const int k = rows(L);
+  std::vector<double> y(k);
+  for (int i = 0; i < k; ++i) {
+    double s = b[i + 1];
+    for (int m = 0; m < i; ++m)
+      s -= L(i + 1, m + 1) * y[m];
+    y[i] = s / L(i + 1, i + 1);
+  }
+  return y;
+}
+
 // log of the N(0, V) density at d, by a Cholesky factor.
 double log_normal(const realmat& d, const realmat& V) {
   const int k = rows(V);
   const realmat L = cholesky(V);
-  std::vector<double> y(k);
+  const std::vector<double> y = forward_solve(L, d);
   double q = 0.0, logdet = 0.0;
   for (int i = 0; i < k; ++i) {
-    double s = d[i + 1];
-    for (int m = 0; m < i; ++m)
-      s -= L(i + 1, m + 1) * y[m];
-    y[i] = s / L(i + 1, i + 1);
     q += y[i] * y[i];
     logdet += 2.0 * std::log(L(i + 1, i + 1));
   }
@@ -63,13 +72,8 @@ realmat spd_inverse(const realmat& V) {
     realmat e(k, 1, 0.0);
     e[c] = 1.0;
     const realmat L = cholesky(V);
-    std::vector<double> y(k), x(k);
-    for (int i = 0; i < k; ++i) {
-      double s = e[i + 1];
-      for (int m = 0; m < i; ++m)
-        s -= L(i + 1, m + 1) * y[m];
-      y[i] = s / L(i + 1, i + 1);
-    }
+    const std::vector<double> y = forward_solve(L, e);
+    std::vector<double> x(k);
     for (int i = k - 1; i >= 0; --i) {
       double s = y[i];
       for (int m = i + 1; m < k; ++m)
