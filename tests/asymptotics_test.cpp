@@ -270,6 +270,20 @@ std::vector<bool> quoted_rule(const std::vector<double>& forms) {
   return keep;
 }
 
+// The sum of e_k e_k' over the retained items, and their number.
+realmat retained_outer_sum(const std::vector<realmat>& e, const std::vector<bool>& keep,
+                           int& reps) {
+  const int p = rows(e[0]);
+  realmat I(p, p, 0.0);
+  reps = 0;
+  for (size_t k = 0; k < e.size(); ++k)
+    if (keep[k]) {
+      I += e[k] * T(e[k]);
+      ++reps;
+    }
+  return I;
+}
+
 TEST(bstrap_asymptotics, derivatives_forms_and_sandwich_are_exact_on_a_quadratic_criterion) {
   bstrap_fixture f;
   f.model.log_prior = 0.3;
@@ -302,19 +316,13 @@ TEST(bstrap_asymptotics, derivatives_forms_and_sandwich_are_exact_on_a_quadratic
     deriv.push_back(f.A * (x - means[static_cast<size_t>(k)]) / 2.0);
   realmat G = (deriv[1] + deriv[2] + deriv[3] + deriv[4]) / 4.0;
   std::vector<double> forms;
+  std::vector<realmat> e;
   for (int k = 1; k < 5; ++k) {
-    const realmat e = deriv[static_cast<size_t>(k)] - G;
-    forms.push_back((T(e) * invJ * e)[1]);
+    e.push_back(deriv[static_cast<size_t>(k)] - G);
+    forms.push_back((T(e.back()) * invJ * e.back())[1]);
   }
-  const std::vector<bool> keep = quoted_rule(forms);
-  realmat I(2, 2, 0.0);
-  int reps = 0;
-  for (int k = 1; k < 5; ++k)
-    if (keep[static_cast<size_t>(k - 1)]) {
-      const realmat e = deriv[static_cast<size_t>(k)] - G;
-      I += e * T(e);
-      ++reps;
-    }
+  int reps;
+  const realmat I = retained_outer_sum(e, quoted_rule(forms), reps);
   ASSERT_EQ(reps, 2); // the two smallest of four forms
 
   const realmat d0 = x - f.a0;
@@ -411,14 +419,8 @@ TEST(bstrap_asymptotics, a_derivative_that_is_not_finite_zeroes_the_centre_and_d
     e.push_back(f.A * (x - means[static_cast<size_t>(k)]) / 2.0); // centre G = 0
     forms.push_back(k == 2 ? nan_v : (T(e.back()) * invJ * e.back())[1]);
   }
-  const std::vector<bool> keep = quoted_rule(forms);
-  realmat I(2, 2, 0.0);
-  int reps = 0;
-  for (size_t k = 0; k < 4; ++k)
-    if (keep[k]) {
-      I += e[k] * T(e[k]);
-      ++reps;
-    }
+  int reps;
+  const realmat I = retained_outer_sum(e, quoted_rule(forms), reps);
   ASSERT_EQ(reps, 2);
   realmat rho_mean, rho_mode, I_out, invJ_out, foc_hat;
   double post_high;
@@ -474,13 +476,11 @@ TEST(bstrap_asymptotics, more_than_twenty_usable_forms_lose_a_tenth_at_each_end)
   std::vector<double> sorted = forms;
   std::sort(sorted.begin(), sorted.end());
   const double lo = sorted[2], hi = sorted[items - 3];
-  realmat I(p, p, 0.0);
-  int reps = 0;
-  for (int k = 0; k < items; ++k)
-    if (forms[static_cast<size_t>(k)] >= lo && forms[static_cast<size_t>(k)] <= hi) {
-      I += e[static_cast<size_t>(k)] * T(e[static_cast<size_t>(k)]);
-      ++reps;
-    }
+  std::vector<bool> keep;
+  for (double q : forms)
+    keep.push_back(q >= lo && q <= hi);
+  int reps;
+  const realmat I = retained_outer_sum(e, keep, reps);
   ASSERT_EQ(reps, 18);
 
   realmat rho_mean, rho_mode, I_out, invJ, foc_hat;
