@@ -22,26 +22,36 @@ int stack_length(int lx, int lag) {
   return static_cast<int>(L);
 }
 
-// Orders (alpha, beta) pairs: alpha decides first, then beta, each
-// lexicographically with the first element most significant.
+// -1, 0 or 1 as the n elements at p are below, equal to or above those at
+// q, lexicographically with the first element most significant.
+int lex_order(const int* p, const int* q, int n) {
+  for (int i = 0; i < n; ++i)
+    if (p[i] != q[i])
+      return p[i] < q[i] ? -1 : 1;
+  return 0;
+}
+
+// Orders (alpha, beta) pairs: alpha decides first, then beta.
 struct ivec_pair_cmp {
   bool operator()(const std::pair<intvec, intvec>& p, const std::pair<intvec, intvec>& q) const {
     const int n1 = len(p.first), n2 = len(p.second);
     if (n1 != len(q.first) || n2 != len(q.second))
       liberr::error("Error, afunc, ivec_pair_cmp, length mismatch");
-    const int* p1 = ixptr(p.first);
-    const int* q1 = ixptr(q.first);
-    for (int i = 0; i < n1; ++i)
-      if (p1[i] != q1[i])
-        return p1[i] < q1[i];
-    const int* p2 = ixptr(p.second);
-    const int* q2 = ixptr(q.second);
-    for (int i = 0; i < n2; ++i)
-      if (p2[i] != q2[i])
-        return p2[i] < q2[i];
-    return false;
+    const int first = lex_order(ixptr(p.first), ixptr(q.first), n1);
+    if (first != 0)
+      return first < 0;
+    return lex_order(ixptr(p.second), ixptr(q.second), n2) < 0;
   }
 };
+
+// a[odx[k]] = a0[k]: the coefficients that do not depend on x.
+void place_a0(realmat& a, const realmat& a0, const intvec& odx, int nrowa0) {
+  double* ap = xptr(a);
+  const double* a0p = xptr(a0);
+  const int* op = ixptr(odx);
+  for (int k = 0; k < nrowa0; ++k)
+    ap[op[k] - 1] = a0p[k];
+}
 
 } // namespace
 
@@ -267,14 +277,11 @@ const realmat& afunc::operator()(const realmat& x, realmat& d_a0, realmat& d_A) 
     if (rows(d_a0) != la || cols(d_a0) != nrowa0)
       d_a0.resize(la, nrowa0);
     fill(d_a0, 0.0);
+    place_a0(a, a0, odx, nrowa0);
     double* da = xptr(d_a0);
-    double* ap = xptr(a);
-    const double* a0p = xptr(a0);
     const int* op = ixptr(odx);
-    for (int k = 0; k < nrowa0; ++k) {
-      ap[op[k] - 1] = a0p[k];
+    for (int k = 0; k < nrowa0; ++k)
       da[(op[k] - 1) + k * la] = 1.0;
-    }
   }
   return a;
 }
@@ -286,11 +293,7 @@ const realmat& afunc::operator()(const realmat& x) {
   realmat h;
   Hx.get_basis(h);
   fill_a(h);
-  double* ap = xptr(a);
-  const double* a0p = xptr(a0);
-  const int* op = ixptr(odx);
-  for (int k = 0; k < nrowa0; ++k)
-    ap[op[k] - 1] = a0p[k];
+  place_a0(a, a0, odx, nrowa0);
   return a;
 }
 

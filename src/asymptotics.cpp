@@ -53,6 +53,44 @@ realmat scaled_scatter(const realmat& x, const realmat& c, double factor) {
   return factor * S;
 }
 
+// A chunk of draws against the draws before it: the weights of the old
+// summaries and of the chunk, the chunk's mean and the chain's mode.
+struct chunk_summary {
+  double w_old;
+  double w_new;
+  realmat c;
+  realmat M;
+};
+
+// Folds the chunk's mean into rho_mean and takes the chain's mode when its
+// height beats high.
+chunk_summary fold_mean_and_mode(const realmat& sim_rho, int total, mcmc_base& mcmc,
+                                 realmat& rho_mean, realmat& rho_mode, double& high) {
+  chunk_summary s;
+  chunk_weights(total, cols(sim_rho), s.w_old, s.w_new);
+  s.c = chunk_mean(sim_rho);
+  rho_mean = s.w_old * rho_mean + s.w_new * s.c;
+
+  s.M = mcmc.get_mode();
+  const double H = mcmc.get_high();
+  if (H > high) {
+    rho_mode = s.M;
+    high = H;
+  }
+  return s;
+}
+
+// The scatter estimate: rho_hat and V as running means of the chunk means
+// and of temp n times the chunk's scatter about its mean over m.
+void fold_scatter(const realmat& sim_rho, const chunk_summary& s, mcmc_base& mcmc, int n,
+                  realmat& rho_hat, realmat& V) {
+  const int m = cols(sim_rho);
+  const double factor = mcmc.get_temp() * n;
+  const realmat S = scaled_scatter(sim_rho, s.c, factor);
+  rho_hat = s.w_old * rho_hat + s.w_new * s.c;
+  V = s.w_old * V + s.w_new * (S / m);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -71,22 +109,8 @@ bool minimal_asymptotics::set_asymptotics(const realmat& sim_rho) {
     liberr::error("Error, minimal_asymptotics, bad sim_rho matrix");
   const int m = cols(sim_rho);
 
-  double w_old, w_new;
-  chunk_weights(total, m, w_old, w_new);
-  const realmat c = chunk_mean(sim_rho);
-  rho_mean = w_old * rho_mean + w_new * c;
-
-  const realmat M = mcmc->get_mode();
-  const double H = mcmc->get_high();
-  if (H > high) {
-    rho_mode = M;
-    high = H;
-  }
-
-  const double factor = mcmc->get_temp() * n;
-  const realmat S = scaled_scatter(sim_rho, c, factor);
-  rho_hat = w_old * rho_hat + w_new * c;
-  V = w_old * V + w_new * (S / m);
+  const chunk_summary s = fold_mean_and_mode(sim_rho, total, *mcmc, rho_mean, rho_mode, high);
+  fold_scatter(sim_rho, s, *mcmc, n, rho_hat, V);
   total += m;
   return true;
 }
@@ -221,26 +245,13 @@ bool bstrap_asymptotics::set_asymptotics(const realmat& sim_rho) {
   const int m = cols(sim_rho);
 
   // Running summaries of the draws, kept whatever happens below.
-  double w_old, w_new;
-  chunk_weights(total, m, w_old, w_new);
-  const realmat c = chunk_mean(sim_rho);
-  rho_mean = w_old * rho_mean + w_new * c;
-
-  const realmat M = mcmc->get_mode();
-  const double H = mcmc->get_high();
-  if (H > post_high) {
-    rho_mode = M;
-    post_high = H;
-  }
+  const chunk_summary s = fold_mean_and_mode(sim_rho, total, *mcmc, rho_mean, rho_mode, post_high);
   total += m;
 
   if (method == 's') {
-    const double factor = mcmc->get_temp() * n;
-    const realmat S = scaled_scatter(sim_rho, c, factor);
-    rho_hat = w_old * rho_hat + w_new * c;
-    invJ = w_old * invJ + w_new * (S / m);
+    fold_scatter(sim_rho, s, *mcmc, n, rho_hat, invJ);
   } else if (method == 'n') {
-    if (!numerical_hessian(M))
+    if (!numerical_hessian(s.M))
       return false;
   }
 

@@ -10,6 +10,8 @@
 
 #include "libhesk.h"
 #include "support/handlers.h"
+#include "support/hermite.h"
+#include "support/pass_differences.h"
 
 using libhesk::afunc;
 
@@ -63,21 +65,14 @@ std::vector<realmat> pass(afunc f, int n) {
   return out;
 }
 
-// He_d(x)/sqrt(d!), the orthonormal Hermite polynomials, written out.
+// He_d(x)/sqrt(d!), the orthonormal Hermite polynomials; the bases here
+// reach degree 3 at most.
 double hermite(int d, double x) {
-  switch (d) {
-  case 0:
-    return 1.0;
-  case 1:
-    return x;
-  case 2:
-    return (x * x - 1.0) / std::sqrt(2.0);
-  case 3:
-    return (x * x * x - 3.0 * x) / std::sqrt(6.0);
-  default:
+  if (d < 0 || d > 3) {
     ADD_FAILURE() << "degree " << d;
     return 0.0;
   }
+  return testsupport::hermite(d, x);
 }
 
 TEST(Afunc, SplitByDegree) {
@@ -176,36 +171,10 @@ TEST(Afunc, DerivativesMatchCentralDifferences) {
       dAs.push_back(dA);
     }
     const realmat A = f.get_A(), a0 = f.get_a0();
-    for (int k = 1; k <= len(A); ++k) {
-      realmat Ap = A, Am = A;
-      Ap[k] += h;
-      Am[k] -= h;
-      afunc fp(f), fm(f);
-      fp.set_A(Ap);
-      fm.set_A(Am);
-      const std::vector<realmat> up = pass(fp, n), um = pass(fm, n);
-      for (int t = 0; t < n; ++t) {
-        ASSERT_EQ(rows(dAs[t]), f.get_la());
-        ASSERT_EQ(cols(dAs[t]), len(A));
-        for (int r = 1; r <= f.get_la(); ++r)
-          EXPECT_NEAR(dAs[t](r, k), (up[t][r] - um[t][r]) / (2 * h), 1e-8);
-      }
-    }
-    for (int k = 1; k <= len(a0); ++k) {
-      realmat bp = a0, bm = a0;
-      bp[k] += h;
-      bm[k] -= h;
-      afunc fp(f), fm(f);
-      fp.set_a0(bp);
-      fm.set_a0(bm);
-      const std::vector<realmat> up = pass(fp, n), um = pass(fm, n);
-      for (int t = 0; t < n; ++t) {
-        ASSERT_EQ(rows(da0s[t]), f.get_la());
-        ASSERT_EQ(cols(da0s[t]), len(a0));
-        for (int r = 1; r <= f.get_la(); ++r)
-          EXPECT_NEAR(da0s[t](r, k), (up[t][r] - um[t][r]) / (2 * h), 1e-8);
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(testsupport::expect_pass_differences(f, &afunc::set_A, A, dAs,
+                                                                 f.get_la(), len(A), h, pass));
+    ASSERT_NO_FATAL_FAILURE(testsupport::expect_pass_differences(f, &afunc::set_a0, a0, da0s,
+                                                                 f.get_la(), len(a0), h, pass));
     if (f.get_nrowa0() == 0) {
       for (int t = 0; t < n; ++t)
         EXPECT_EQ(len(da0s[t]), 0);

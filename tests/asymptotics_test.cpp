@@ -11,26 +11,20 @@
 
 #include "libdorl.h"
 #include "support/handlers.h"
+#include "support/matrices.h"
 #include "support/quad_criterion.h"
 
 namespace {
 
 using libdorl::bstrap_asymptotics;
 using libdorl::minimal_asymptotics;
+using testsupport::cholesky;
+using testsupport::column;
 using testsupport::fixed_chain;
+using testsupport::make;
 using testsupport::quad_log;
 using testsupport::quad_objfun;
 using testsupport::quad_usrmod;
-
-// Column-major matrix from a list.
-realmat mat(int r, int c, std::vector<double> v) {
-  realmat a(r, c);
-  for (int k = 1; k <= r * c; ++k)
-    a[k] = v[static_cast<size_t>(k - 1)];
-  return a;
-}
-
-realmat col(std::vector<double> v) { return mat(static_cast<int>(v.size()), 1, v); }
 
 void expect_near(const realmat& a, const realmat& b, double tol) {
   ASSERT_EQ(rows(a), rows(b));
@@ -39,29 +33,10 @@ void expect_near(const realmat& a, const realmat& b, double tol) {
     EXPECT_NEAR(a[k], b[k], tol) << "element " << k;
 }
 
-// Lower Cholesky factor of a 2 x 2 or 3 x 3 positive definite matrix.
-realmat cholesky(const realmat& V) {
-  const int k = rows(V);
-  realmat L(k, k, 0.0);
-  for (int j = 1; j <= k; ++j) {
-    double s = V(j, j);
-    for (int m = 1; m < j; ++m)
-      s -= L(j, m) * L(j, m);
-    L(j, j) = std::sqrt(s);
-    for (int i = j + 1; i <= k; ++i) {
-      double t = V(i, j);
-      for (int m = 1; m < j; ++m)
-        t -= L(i, m) * L(j, m);
-      L(i, j) = t / L(j, j);
-    }
-  }
-  return L;
-}
-
 // Inverse of a 2 x 2 matrix.
 realmat inverse2(const realmat& A) {
   const double det = A(1, 1) * A(2, 2) - A(1, 2) * A(2, 1);
-  return mat(2, 2, {A(2, 2) / det, -A(2, 1) / det, -A(1, 2) / det, A(1, 1) / det});
+  return make(2, 2, {A(2, 2) / det, -A(2, 1) / det, -A(1, 2) / det, A(1, 1) / det});
 }
 
 // ---------------------------------------------------------------------------
@@ -75,10 +50,10 @@ struct minimal_fixture {
 
 TEST(minimal_asymptotics, one_chunk_of_one_two_three) {
   minimal_fixture f;
-  f.chain.mode = col({2.5});
+  f.chain.mode = column({2.5});
   f.chain.high = -1.0;
   minimal_asymptotics a(f.data, f.model, f.chain);
-  EXPECT_TRUE(a.set_asymptotics(mat(1, 3, {1.0, 2.0, 3.0})));
+  EXPECT_TRUE(a.set_asymptotics(make(1, 3, {1.0, 2.0, 3.0})));
 
   realmat rho_hat, V_hat;
   int n = 0;
@@ -103,8 +78,8 @@ TEST(minimal_asymptotics, one_chunk_of_one_two_three) {
 TEST(minimal_asymptotics, two_chunks_weight_their_covariances_by_draws) {
   minimal_fixture f;
   minimal_asymptotics a(f.data, f.model, f.chain);
-  a.set_asymptotics(mat(1, 3, {1.0, 2.0, 3.0}));
-  a.set_asymptotics(mat(1, 1, {5.0}));
+  a.set_asymptotics(make(1, 3, {1.0, 2.0, 3.0}));
+  a.set_asymptotics(make(1, 1, {5.0}));
   realmat rho_mean, rho_mode, I, invJ, foc_hat;
   double high;
   int reps;
@@ -118,7 +93,7 @@ TEST(minimal_asymptotics, temperature_scales_the_variance) {
     minimal_fixture f;
     f.chain.temp = temp;
     minimal_asymptotics a(f.data, f.model, f.chain);
-    a.set_asymptotics(mat(1, 3, {1.0, 2.0, 3.0}));
+    a.set_asymptotics(make(1, 3, {1.0, 2.0, 3.0}));
     realmat rho_hat, V_hat;
     int n;
     a.get_asymptotics(rho_hat, V_hat, n);
@@ -129,23 +104,23 @@ TEST(minimal_asymptotics, temperature_scales_the_variance) {
 TEST(minimal_asymptotics, an_equal_high_keeps_the_earlier_mode) {
   minimal_fixture f;
   minimal_asymptotics a(f.data, f.model, f.chain);
-  f.chain.mode = col({1.0});
+  f.chain.mode = column({1.0});
   f.chain.high = -2.0;
-  a.set_asymptotics(mat(1, 1, {1.0}));
-  f.chain.mode = col({7.0});
-  a.set_asymptotics(mat(1, 1, {1.0})); // equal: kept
-  f.chain.mode = col({8.0});
+  a.set_asymptotics(make(1, 1, {1.0}));
+  f.chain.mode = column({7.0});
+  a.set_asymptotics(make(1, 1, {1.0})); // equal: kept
+  f.chain.mode = column({8.0});
   f.chain.high = -3.0;
-  a.set_asymptotics(mat(1, 1, {1.0})); // lower: kept
+  a.set_asymptotics(make(1, 1, {1.0})); // lower: kept
   realmat rho_mean, rho_mode, I, invJ, foc_hat;
   double high;
   int reps;
   a.get_asymptotics(rho_mean, rho_mode, high, I, invJ, foc_hat, reps);
   EXPECT_EQ(rho_mode[1], 1.0);
   EXPECT_EQ(high, -2.0);
-  f.chain.mode = col({9.0});
+  f.chain.mode = column({9.0});
   f.chain.high = -1.0;
-  a.set_asymptotics(mat(1, 1, {1.0})); // higher: taken
+  a.set_asymptotics(make(1, 1, {1.0})); // higher: taken
   a.get_asymptotics(rho_mean, rho_mode, high, I, invJ, foc_hat, reps);
   EXPECT_EQ(rho_mode[1], 9.0);
   EXPECT_EQ(high, -1.0);
@@ -162,8 +137,8 @@ TEST(minimal_asymptotics, refuses_a_chunk_of_the_wrong_row_count) {
 // The variance estimate is the posterior covariance whatever the temperature.
 
 TEST(minimal_asymptotics, variance_of_tempered_draws_is_the_posterior_covariance) {
-  const realmat Sigma = mat(2, 2, {2.0, -0.6, -0.6, 0.5});
-  const realmat mu = col({1.0, 3.0});
+  const realmat Sigma = make(2, 2, {2.0, -0.6, -0.6, 0.5});
+  const realmat mu = column({1.0, 3.0});
   realmat data(2, 25, 0.0);
   quad_usrmod model(2);
   for (double temp : {1.0, 4.0}) {
@@ -177,7 +152,7 @@ TEST(minimal_asymptotics, variance_of_tempered_draws_is_the_posterior_covariance
     for (int chunk = 0; chunk < 3; ++chunk) {
       realmat draws(2, m);
       for (int t = 1; t <= m; ++t) {
-        const realmat z = col({libcpp::unsk(seed), libcpp::unsk(seed)});
+        const realmat z = column({libcpp::unsk(seed), libcpp::unsk(seed)});
         const realmat x = mu + L * z;
         draws(1, t) = x[1];
         draws(2, t) = x[2];
@@ -200,15 +175,15 @@ TEST(minimal_asymptotics, variance_of_tempered_draws_is_the_posterior_covariance
 }
 
 TEST(minimal_asymptotics, chain_draws_at_any_temperature_give_the_posterior_covariance) {
-  const realmat Sigma = mat(2, 2, {1.0, 0.5, 0.5, 2.0});
-  const realmat mu = col({-1.0, 0.5});
+  const realmat Sigma = make(2, 2, {1.0, 0.5, 0.5, 2.0});
+  const realmat mu = column({-1.0, 0.5});
   realmat data(2, 40, 0.0);
   for (double temp : {1.0, 3.0}) {
     quad_log log;
     quad_usrmod model(2);
     model.record = false;
     quad_objfun crit(mu, inverse2(Sigma), log);
-    testsupport::quad_likehood like(model, crit);
+    testsupport::exact_likehood like(model, crit);
     libdorl::prop_group g;
     g.freq = 1.0;
     g.gvec = intvec("1,2");
@@ -246,15 +221,15 @@ TEST(bstrap_asymptotics, derivative_step_constant) { EXPECT_NEAR(h, 6.0554552e-0
 // Two parameters (five copies at most), n = 4 observations, criterion
 // c(x) = (x - a)' A (x - a) / 2 with a the row means of the data it stands on.
 struct bstrap_fixture {
-  realmat data = mat(2, 4, {0.0, 1.0, 1.0, 2.0, 0.0, 1.0, 1.0, 2.0}); // row means 0.5, 1.5
-  realmat A = mat(2, 2, {2.0, 0.5, 0.5, 1.0});
-  realmat a0 = col({0.2, 1.8}); // the criterion's own centre
+  realmat data = make(2, 4, {0.0, 1.0, 1.0, 2.0, 0.0, 1.0, 1.0, 2.0}); // row means 0.5, 1.5
+  realmat A = make(2, 2, {2.0, 0.5, 0.5, 1.0});
+  realmat a0 = column({0.2, 1.8}); // the criterion's own centre
   quad_log log;
   quad_usrmod model{2};
   quad_objfun crit{a0, A, log};
   fixed_chain chain;
   // Draws with mean (1, 2) and covariance diag(1/2, 1/2): invJ = n I / 2 = 2 I.
-  realmat chunk = mat(2, 4, {2.0, 2.0, 0.0, 2.0, 1.0, 3.0, 1.0, 1.0});
+  realmat chunk = make(2, 4, {2.0, 2.0, 0.0, 2.0, 1.0, 3.0, 1.0, 1.0});
 
   // A bootstrap sample of blocks of n equal columns with the given row means.
   void set_boot(const std::vector<realmat>& means) {
@@ -295,13 +270,27 @@ std::vector<bool> quoted_rule(const std::vector<double>& forms) {
   return keep;
 }
 
+// The sum of e_k e_k' over the retained items, and their number.
+realmat retained_outer_sum(const std::vector<realmat>& e, const std::vector<bool>& keep,
+                           int& reps) {
+  const int p = rows(e[0]);
+  realmat I(p, p, 0.0);
+  reps = 0;
+  for (size_t k = 0; k < e.size(); ++k)
+    if (keep[k]) {
+      I += e[k] * T(e[k]);
+      ++reps;
+    }
+  return I;
+}
+
 TEST(bstrap_asymptotics, derivatives_forms_and_sandwich_are_exact_on_a_quadratic_criterion) {
   bstrap_fixture f;
   f.model.log_prior = 0.3;
-  f.chain.mode = col({1.1, 1.9});
+  f.chain.mode = column({1.1, 1.9});
   f.chain.high = -0.7;
-  const std::vector<realmat> means = {col({9.0, 9.0}), col({1.1, 2.0}), col({0.8, 2.1}),
-                                      col({1.0, 2.5}), col({1.3, 1.2})};
+  const std::vector<realmat> means = {column({9.0, 9.0}), column({1.1, 2.0}), column({0.8, 2.1}),
+                                      column({1.0, 2.5}), column({1.3, 1.2})};
   f.set_boot(means); // B = 5n: R = 5 consecutive blocks
   bstrap_asymptotics a(f.data, f.model, f.crit, f.chain);
   EXPECT_TRUE(a.set_asymptotics(f.chunk));
@@ -316,30 +305,24 @@ TEST(bstrap_asymptotics, derivatives_forms_and_sandwich_are_exact_on_a_quadratic
   EXPECT_EQ(f.log.parms[5], f.data);
   // The bootstrap is asked at rho_hat, the mean of the draws.
   ASSERT_EQ(f.model.boot_points.size(), 1u);
-  expect_near(f.model.boot_points[0], col({1.0, 2.0}), 1e-15);
+  expect_near(f.model.boot_points[0], column({1.0, 2.0}), 1e-15);
 
   // Closed forms: the gradient of copy k at x is A (x - a_k), divided by sqrt(n).
-  const realmat x = col({1.0, 2.0});
-  const realmat invJ = mat(2, 2, {2.0, 0.0, 0.0, 2.0});
+  const realmat x = column({1.0, 2.0});
+  const realmat invJ = make(2, 2, {2.0, 0.0, 0.0, 2.0});
   std::vector<realmat> deriv;
-  deriv.push_back(f.A * (x - col({0.5, 1.5})) / 2.0);
+  deriv.push_back(f.A * (x - column({0.5, 1.5})) / 2.0);
   for (int k = 1; k < 5; ++k)
     deriv.push_back(f.A * (x - means[static_cast<size_t>(k)]) / 2.0);
   realmat G = (deriv[1] + deriv[2] + deriv[3] + deriv[4]) / 4.0;
   std::vector<double> forms;
+  std::vector<realmat> e;
   for (int k = 1; k < 5; ++k) {
-    const realmat e = deriv[static_cast<size_t>(k)] - G;
-    forms.push_back((T(e) * invJ * e)[1]);
+    e.push_back(deriv[static_cast<size_t>(k)] - G);
+    forms.push_back((T(e.back()) * invJ * e.back())[1]);
   }
-  const std::vector<bool> keep = quoted_rule(forms);
-  realmat I(2, 2, 0.0);
-  int reps = 0;
-  for (int k = 1; k < 5; ++k)
-    if (keep[static_cast<size_t>(k - 1)]) {
-      const realmat e = deriv[static_cast<size_t>(k)] - G;
-      I += e * T(e);
-      ++reps;
-    }
+  int reps;
+  const realmat I = retained_outer_sum(e, quoted_rule(forms), reps);
   ASSERT_EQ(reps, 2); // the two smallest of four forms
 
   const realmat d0 = x - f.a0;
@@ -407,7 +390,7 @@ TEST(bstrap_asymptotics, derivative_steps_are_square_roots_of_the_scaled_h) {
   bstrap_fixture f;
   f.number_boot(4);
   bstrap_asymptotics a(f.data, f.model, f.crit, f.chain);
-  a.set_asymptotics(col({0.0, 1.0e6}));
+  a.set_asymptotics(column({0.0, 1.0e6}));
   // Simulations: up and down for element 1, then element 2, then rho_hat.
   ASSERT_EQ(f.model.sim_points.size(), 5u);
   EXPECT_NEAR(f.model.sim_points[0][1], 0.0024607834, 1e-10);
@@ -415,35 +398,29 @@ TEST(bstrap_asymptotics, derivative_steps_are_square_roots_of_the_scaled_h) {
   EXPECT_EQ(f.model.sim_points[0][2], 1.0e6);
   EXPECT_NEAR(f.model.sim_points[2][2] - 1.0e6, 2.4607834, 1e-6);
   EXPECT_NEAR(f.model.sim_points[3][2] - 1.0e6, -2.4607834, 1e-6);
-  EXPECT_EQ(f.model.sim_points[4], col({0.0, 1.0e6}));
+  EXPECT_EQ(f.model.sim_points[4], column({0.0, 1.0e6}));
 }
 
 TEST(bstrap_asymptotics, a_derivative_that_is_not_finite_zeroes_the_centre_and_drops_its_item) {
   bstrap_fixture f;
   const double nan_v = std::numeric_limits<double>::quiet_NaN();
-  const std::vector<realmat> means = {col({9.0, 9.0}), col({1.1, 2.0}), col({nan_v, 2.1}),
-                                      col({1.0, 2.5}), col({1.3, 1.2})};
+  const std::vector<realmat> means = {column({9.0, 9.0}), column({1.1, 2.0}), column({nan_v, 2.1}),
+                                      column({1.0, 2.5}), column({1.3, 1.2})};
   f.set_boot(means);
   bstrap_asymptotics a(f.data, f.model, f.crit, f.chain);
   EXPECT_TRUE(a.set_asymptotics(f.chunk));
   EXPECT_TRUE(f.log.live.empty());
 
-  const realmat x = col({1.0, 2.0});
-  const realmat invJ = mat(2, 2, {2.0, 0.0, 0.0, 2.0});
+  const realmat x = column({1.0, 2.0});
+  const realmat invJ = make(2, 2, {2.0, 0.0, 0.0, 2.0});
   std::vector<double> forms;
   std::vector<realmat> e;
   for (int k = 1; k < 5; ++k) {
     e.push_back(f.A * (x - means[static_cast<size_t>(k)]) / 2.0); // centre G = 0
     forms.push_back(k == 2 ? nan_v : (T(e.back()) * invJ * e.back())[1]);
   }
-  const std::vector<bool> keep = quoted_rule(forms);
-  realmat I(2, 2, 0.0);
-  int reps = 0;
-  for (size_t k = 0; k < 4; ++k)
-    if (keep[k]) {
-      I += e[k] * T(e[k]);
-      ++reps;
-    }
+  int reps;
+  const realmat I = retained_outer_sum(e, quoted_rule(forms), reps);
   ASSERT_EQ(reps, 2);
   realmat rho_mean, rho_mode, I_out, invJ_out, foc_hat;
   double post_high;
@@ -499,13 +476,11 @@ TEST(bstrap_asymptotics, more_than_twenty_usable_forms_lose_a_tenth_at_each_end)
   std::vector<double> sorted = forms;
   std::sort(sorted.begin(), sorted.end());
   const double lo = sorted[2], hi = sorted[items - 3];
-  realmat I(p, p, 0.0);
-  int reps = 0;
-  for (int k = 0; k < items; ++k)
-    if (forms[static_cast<size_t>(k)] >= lo && forms[static_cast<size_t>(k)] <= hi) {
-      I += e[static_cast<size_t>(k)] * T(e[static_cast<size_t>(k)]);
-      ++reps;
-    }
+  std::vector<bool> keep;
+  for (double q : forms)
+    keep.push_back(q >= lo && q <= hi);
+  int reps;
+  const realmat I = retained_outer_sum(e, keep, reps);
   ASSERT_EQ(reps, 18);
 
   realmat rho_mean, rho_mode, I_out, invJ, foc_hat;
@@ -519,8 +494,8 @@ TEST(bstrap_asymptotics, more_than_twenty_usable_forms_lose_a_tenth_at_each_end)
 
 TEST(bstrap_asymptotics, items_accumulate_over_calls) {
   bstrap_fixture f;
-  f.set_boot({col({9.0, 9.0}), col({1.1, 2.0}), col({0.8, 2.1}), col({1.0, 2.5}),
-              col({1.3, 1.2})});
+  f.set_boot({column({9.0, 9.0}), column({1.1, 2.0}), column({0.8, 2.1}), column({1.0, 2.5}),
+              column({1.3, 1.2})});
   bstrap_asymptotics a(f.data, f.model, f.crit, f.chain);
   a.set_asymptotics(f.chunk);
   realmat rho_mean, rho_mode, I1, I2, invJ, foc_hat;
@@ -550,7 +525,7 @@ TEST(bstrap_asymptotics, failures_warn_return_false_and_release_every_copy) {
     realmat rho_hat, V_hat;
     int n;
     a.get_asymptotics(rho_hat, V_hat, n);
-    expect_near(rho_hat, col({1.0, 2.0}), 1e-15); // the summaries keep the chunk
+    expect_near(rho_hat, column({1.0, 2.0}), 1e-15); // the summaries keep the chunk
   }
   // A simulation fails during the derivatives, or at rho_hat for the
   // first-order condition.
@@ -602,7 +577,7 @@ TEST(bstrap_asymptotics, bad_inputs_end_the_run) {
   realmat rho_hat, V_hat;
   int n;
   a.get_asymptotics(rho_hat, V_hat, n);
-  expect_near(rho_hat, col({1.0, 2.0}), 1e-15); // updated before the error
+  expect_near(rho_hat, column({1.0, 2.0}), 1e-15); // updated before the error
   EXPECT_EQ(f.log.made, 0);
 
   const realmat no_data;
@@ -623,7 +598,7 @@ TEST(bstrap_asymptotics, numerical_hessian_at_the_best_mode) {
   f.number_boot(4);
   hessian_bstrap a(f.data, f.model, f.crit, f.chain);
   a.use_hessian();
-  f.chain.mode = col({1.5, 2.5});
+  f.chain.mode = column({1.5, 2.5});
   f.chain.high = -1.0;
   EXPECT_TRUE(a.set_asymptotics(f.chunk));
   realmat rho_hat, V_hat, rho_mean, rho_mode, I, invJ, foc_hat;
@@ -634,18 +609,18 @@ TEST(bstrap_asymptotics, numerical_hessian_at_the_best_mode) {
   // order eps / s^2 relative to the values.
   expect_near(invJ, 4.0 * inverse2(f.A), 1e-3);
   a.get_asymptotics(rho_hat, V_hat, n);
-  EXPECT_EQ(rho_hat, col({1.5, 2.5}));
+  EXPECT_EQ(rho_hat, column({1.5, 2.5}));
 
   // A worse mode (farther from the criterion's centre) keeps rho_hat; a
   // better one replaces it.
-  f.chain.mode = col({3.0, 0.0});
+  f.chain.mode = column({3.0, 0.0});
   a.set_asymptotics(f.chunk);
   a.get_asymptotics(rho_hat, V_hat, n);
-  EXPECT_EQ(rho_hat, col({1.5, 2.5}));
-  f.chain.mode = col({0.3, 1.7});
+  EXPECT_EQ(rho_hat, column({1.5, 2.5}));
+  f.chain.mode = column({0.3, 1.7});
   a.set_asymptotics(f.chunk);
   a.get_asymptotics(rho_hat, V_hat, n);
-  EXPECT_EQ(rho_hat, col({0.3, 1.7}));
+  EXPECT_EQ(rho_hat, column({0.3, 1.7}));
   EXPECT_TRUE(f.log.live.empty());
 }
 

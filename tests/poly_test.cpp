@@ -7,57 +7,18 @@
 #include <vector>
 
 #include "support/handlers.h"
+#include "support/hermite.h"
+#include "support/matrices.h"
 
 namespace {
 
 using libcpp::poly;
+using testsupport::column;
+using testsupport::hermite;
+using testsupport::hermite_d;
 
-realmat column(const std::vector<double>& v) {
-  realmat x(static_cast<int>(v.size()), 1);
-  for (std::size_t i = 0; i < v.size(); ++i)
-    x[static_cast<int>(i) + 1] = v[i];
-  return x;
-}
-
-// Closed forms of the one-variable families and their derivatives.
-double hermite(int d, double x) { // He_d(x) / sqrt(d!)
-  const double x2 = x * x;
-  switch (d) {
-  case 0:
-    return 1.0;
-  case 1:
-    return x;
-  case 2:
-    return (x2 - 1.0) / std::sqrt(2.0);
-  case 3:
-    return (x2 * x - 3.0 * x) / std::sqrt(6.0);
-  case 4:
-    return (x2 * x2 - 6.0 * x2 + 3.0) / std::sqrt(24.0);
-  case 5:
-    return (x2 * x2 * x - 10.0 * x2 * x + 15.0 * x) / std::sqrt(120.0);
-  default:
-    return (x2 * x2 * x2 - 15.0 * x2 * x2 + 45.0 * x2 - 15.0) / std::sqrt(720.0);
-  }
-}
-double hermite_d(int d, double x) {
-  const double x2 = x * x;
-  switch (d) {
-  case 0:
-    return 0.0;
-  case 1:
-    return 1.0;
-  case 2:
-    return 2.0 * x / std::sqrt(2.0);
-  case 3:
-    return (3.0 * x2 - 3.0) / std::sqrt(6.0);
-  case 4:
-    return (4.0 * x2 * x - 12.0 * x) / std::sqrt(24.0);
-  case 5:
-    return (5.0 * x2 * x2 - 30.0 * x2 + 15.0) / std::sqrt(120.0);
-  default:
-    return (6.0 * x2 * x2 * x - 60.0 * x2 * x + 90.0 * x) / std::sqrt(720.0);
-  }
-}
+// Closed forms of the one-variable families and their derivatives (the
+// Hermite ones come from support/hermite.h).
 double laguerre(int d, double x) {
   switch (d) {
   case 0:

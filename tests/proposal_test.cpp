@@ -14,6 +14,7 @@
 
 #include "libdorl.h"
 #include "support/handlers.h"
+#include "support/matrices.h"
 #include "support/quad_criterion.h"
 
 namespace {
@@ -21,19 +22,12 @@ namespace {
 using libdorl::conditional_move;
 using libdorl::group_move;
 using libdorl::prop_group;
+using testsupport::cholesky;
+using testsupport::column;
+using testsupport::make;
 
 const double nan_v = std::numeric_limits<double>::quiet_NaN();
 const double inf_v = std::numeric_limits<double>::infinity();
-
-// Column-major matrix from a list.
-realmat mat(int r, int c, std::vector<double> v) {
-  realmat a(r, c);
-  for (int k = 1; k <= r * c; ++k)
-    a[k] = v[static_cast<size_t>(k - 1)];
-  return a;
-}
-
-realmat col(std::vector<double> v) { return mat(static_cast<int>(v.size()), 1, v); }
 
 prop_group grp(double freq, const char* gvec, const realmat& V, realmat mean = realmat()) {
   prop_group g;
@@ -44,38 +38,28 @@ prop_group grp(double freq, const char* gvec, const realmat& V, realmat mean = r
   return g;
 }
 
-// Cholesky factor of a symmetric positive definite matrix, V = L L'.
-std::vector<std::vector<double>> cholesky(const realmat& V) {
-  const int k = rows(V);
-  std::vector<std::vector<double>> L(k, std::vector<double>(k, 0.0));
-  for (int j = 0; j < k; ++j) {
-    double s = V(j + 1, j + 1);
-    for (int m = 0; m < j; ++m)
-      s -= L[j][m] * L[j][m];
-    L[j][j] = std::sqrt(s);
-    for (int i = j + 1; i < k; ++i) {
-      double t = V(i + 1, j + 1);
-      for (int m = 0; m < j; ++m)
-        t -= L[i][m] * L[j][m];
-      L[i][j] = t / L[j][j];
-    }
+// The solution y of L y = b for a lower triangular L, by forward substitution.
+std::vector<double> forward_solve(const realmat& L, const realmat& b) {
+  const int k = rows(L);
+  std::vector<double> y(k);
+  for (int i = 0; i < k; ++i) {
+    double s = b[i + 1];
+    for (int m = 0; m < i; ++m)
+      s -= L(i + 1, m + 1) * y[m];
+    y[i] = s / L(i + 1, i + 1);
   }
-  return L;
+  return y;
 }
 
 // log of the N(0, V) density at d, by a Cholesky factor.
 double log_normal(const realmat& d, const realmat& V) {
   const int k = rows(V);
-  const auto L = cholesky(V);
-  std::vector<double> y(k);
+  const realmat L = cholesky(V);
+  const std::vector<double> y = forward_solve(L, d);
   double q = 0.0, logdet = 0.0;
   for (int i = 0; i < k; ++i) {
-    double s = d[i + 1];
-    for (int m = 0; m < i; ++m)
-      s -= L[i][m] * y[m];
-    y[i] = s / L[i][i];
     q += y[i] * y[i];
-    logdet += 2.0 * std::log(L[i][i]);
+    logdet += 2.0 * std::log(L(i + 1, i + 1));
   }
   return -0.5 * k * std::log(2.0 * M_PI) - 0.5 * logdet - 0.5 * q;
 }
@@ -87,19 +71,14 @@ realmat spd_inverse(const realmat& V) {
   for (int c = 1; c <= k; ++c) {
     realmat e(k, 1, 0.0);
     e[c] = 1.0;
-    const auto L = cholesky(V);
-    std::vector<double> y(k), x(k);
-    for (int i = 0; i < k; ++i) {
-      double s = e[i + 1];
-      for (int m = 0; m < i; ++m)
-        s -= L[i][m] * y[m];
-      y[i] = s / L[i][i];
-    }
+    const realmat L = cholesky(V);
+    const std::vector<double> y = forward_solve(L, e);
+    std::vector<double> x(k);
     for (int i = k - 1; i >= 0; --i) {
       double s = y[i];
       for (int m = i + 1; m < k; ++m)
-        s -= L[m][i] * x[m];
-      x[i] = s / L[i][i];
+        s -= L(m + 1, i + 1) * x[m];
+      x[i] = s / L(i + 1, i + 1);
     }
     for (int i = 1; i <= k; ++i)
       out(i, c) = x[i - 1];
@@ -131,8 +110,8 @@ double box_integral(int dim, double a, int m, const std::function<double(const d
 // Three groups: parameter 2 (freq 2), parameters 1 and 3 (freq 1, correlated),
 // parameter 4 (freq 1).
 std::vector<prop_group> three_groups() {
-  return {grp(2.0, "2", mat(1, 1, {0.5})), grp(1.0, "1,3", mat(2, 2, {1.0, 0.3, 0.3, 2.0})),
-          grp(1.0, "4", mat(1, 1, {0.25}))};
+  return {grp(2.0, "2", make(1, 1, {0.5})), grp(1.0, "1,3", make(2, 2, {1.0, 0.3, 0.3, 2.0})),
+          grp(1.0, "4", make(1, 1, {0.25}))};
 }
 
 // ---------------------------------------------------------------------------
@@ -144,8 +123,8 @@ struct bad_def {
 };
 
 std::vector<bad_def> bad_defs() {
-  const realmat one = mat(1, 1, {1.0});
-  const realmat two = mat(2, 2, {1.0, 0.0, 0.0, 1.0});
+  const realmat one = make(1, 1, {1.0});
+  const realmat two = make(2, 2, {1.0, 0.0, 0.0, 1.0});
   prop_group empty_g = grp(1.0, "1", one);
   empty_g.gvec = intvec();
   return {
@@ -159,13 +138,13 @@ std::vector<bad_def> bad_defs() {
        "Error, check_prop_def, some values of gvec out of range"},
       {{grp(1.0, "1,1", two)}, "Error, check_prop_def, some values of gvec not set"},
       {{grp(1.0, "1", one), grp(1.0, "2", two)}, "Error, check_prop_def, Vmat wrong size"},
-      {{grp(1.0, "1,2", mat(2, 2, {1.0, 0.0, 0.0, 0.0}))},
+      {{grp(1.0, "1,2", make(2, 2, {1.0, 0.0, 0.0, 0.0}))},
        "Error, check_prop_def, variances must be postive."},
-      {{grp(1.0, "1", mat(1, 1, {-1.0}))}, "Error, check_prop_def, variances must be postive."},
-      {{grp(1.0, "1,2", mat(2, 2, {1.0, nan_v, 0.0, 1.0}))},
+      {{grp(1.0, "1", make(1, 1, {-1.0}))}, "Error, check_prop_def, variances must be postive."},
+      {{grp(1.0, "1,2", make(2, 2, {1.0, nan_v, 0.0, 1.0}))},
        "Error, check_prop_def, Vmat not finite"},
-      {{grp(1.0, "1", mat(1, 1, {inf_v}))}, "Error, check_prop_def, Vmat not finite"},
-      {{grp(1.0, "1", mat(1, 1, {nan_v}))}, "Error, check_prop_def, Vmat not finite"},
+      {{grp(1.0, "1", make(1, 1, {inf_v}))}, "Error, check_prop_def, Vmat not finite"},
+      {{grp(1.0, "1", make(1, 1, {nan_v}))}, "Error, check_prop_def, Vmat not finite"},
   };
 }
 
@@ -181,12 +160,12 @@ TEST(check_prop_def, refuses_each_bad_definition_with_its_message) {
 }
 
 TEST(group_move, refuses_frequencies_without_a_positive_finite_sum_and_singular_vmat) {
-  const realmat one = mat(1, 1, {1.0});
+  const realmat one = make(1, 1, {1.0});
   EXPECT_LIB_ERROR(group_move g({grp(0.0, "1", one), grp(0.0, "2", one)}),
                    "Error, group_move, all freq are zero");
   EXPECT_LIB_ERROR(group_move g({grp(DBL_MAX, "1", one), grp(DBL_MAX, "2", one)}),
                    "Error, group_move, sum of freq not finite");
-  EXPECT_LIB_ERROR(group_move g({grp(1.0, "1,2", mat(2, 2, {1.0, 1.0, 1.0, 1.0}))}),
+  EXPECT_LIB_ERROR(group_move g({grp(1.0, "1,2", make(2, 2, {1.0, 1.0, 1.0, 1.0}))}),
                    "Error, group_move, Vmat not a variance matrix");
 }
 
@@ -205,7 +184,7 @@ TEST(group_move, checks_the_rows_of_its_arguments) {
 TEST(group_move, density_is_the_chosen_groups_normal_density_times_its_probability) {
   const std::vector<prop_group> def = three_groups();
   group_move g(def);
-  const realmat x = col({0.1, -0.2, 0.3, 0.4});
+  const realmat x = column({0.1, -0.2, 0.3, 0.4});
 
   // Parameters 1 and 3 move: group 2 alone applies.
   realmat y = x;
@@ -213,20 +192,20 @@ TEST(group_move, density_is_the_chosen_groups_normal_density_times_its_probabili
   y[3] -= 1.1;
   density_value d = g(x, y);
   EXPECT_TRUE(d.nonzero);
-  EXPECT_NEAR(d.log_value, std::log(0.25) + log_normal(col({0.7, -1.1}), def[1].Vmat), 1e-12);
+  EXPECT_NEAR(d.log_value, std::log(0.25) + log_normal(column({0.7, -1.1}), def[1].Vmat), 1e-12);
 
   // Parameter 2 moves: group 1.
   y = x;
   y[2] += -0.9;
   d = g(x, y);
   EXPECT_TRUE(d.nonzero);
-  EXPECT_NEAR(d.log_value, std::log(0.5) + log_normal(col({-0.9}), def[0].Vmat), 1e-12);
+  EXPECT_NEAR(d.log_value, std::log(0.5) + log_normal(column({-0.9}), def[0].Vmat), 1e-12);
   EXPECT_NEAR(g(y, x).log_value, d.log_value, 1e-12); // symmetric
 
   // No move: every group applies with a zero step.
-  const double sum = 0.5 * std::exp(log_normal(col({0.0}), def[0].Vmat)) +
-                     0.25 * std::exp(log_normal(col({0.0, 0.0}), def[1].Vmat)) +
-                     0.25 * std::exp(log_normal(col({0.0}), def[2].Vmat));
+  const double sum = 0.5 * std::exp(log_normal(column({0.0}), def[0].Vmat)) +
+                     0.25 * std::exp(log_normal(column({0.0, 0.0}), def[1].Vmat)) +
+                     0.25 * std::exp(log_normal(column({0.0}), def[2].Vmat));
   d = g(x, x);
   EXPECT_TRUE(d.nonzero);
   EXPECT_NEAR(d.log_value, std::log(sum), 1e-12);
@@ -243,7 +222,7 @@ TEST(group_move, density_is_the_chosen_groups_normal_density_times_its_probabili
 TEST(group_move, density_over_each_groups_coordinates_integrates_to_its_probability) {
   const std::vector<prop_group> def = three_groups();
   group_move g(def);
-  const realmat x = col({0.1, -0.2, 0.3, 0.4});
+  const realmat x = column({0.1, -0.2, 0.3, 0.4});
   const double probs[3] = {0.5, 0.25, 0.25};
   double total = 0.0;
   for (int k = 0; k < 3; ++k) {
@@ -264,25 +243,25 @@ TEST(group_move, density_over_each_groups_coordinates_integrates_to_its_probabil
 }
 
 TEST(group_move, one_group_of_every_parameter_is_the_plain_normal_density) {
-  const realmat V = mat(2, 2, {2.0, -0.8, -0.8, 1.0});
+  const realmat V = make(2, 2, {2.0, -0.8, -0.8, 1.0});
   group_move g({grp(3.0, "1,2", V)});
-  const realmat x = col({1.0, 2.0});
-  const realmat y = col({0.2, 2.9});
+  const realmat x = column({1.0, 2.0});
+  const realmat y = column({0.2, 2.9});
   density_value d = g(x, y);
   EXPECT_TRUE(d.nonzero);
   EXPECT_NEAR(d.log_value, log_normal(y - x, V), 1e-12);
 
   // exp(-q/2) underflows: the zero density, although the log is finite.
-  d = g(x, col({1.0e160, 2.0}));
+  d = g(x, column({1.0e160, 2.0}));
   EXPECT_FALSE(d.nonzero);
   EXPECT_EQ(d.log_value, -DBL_MAX);
 }
 
 TEST(group_move, full_rank_symmetric_indefinite_vmat_uses_its_exact_inverse) {
   // [[1,2],[2,1]]: eigenvalues 3 and -1, singular values 3 and 1.
-  group_move g({grp(1.0, "1,2", mat(2, 2, {1.0, 2.0, 2.0, 1.0}))});
-  const realmat d = col({0.5, -0.25});
-  const realmat Sinv = mat(2, 2, {-1.0 / 3, 2.0 / 3, 2.0 / 3, -1.0 / 3});
+  group_move g({grp(1.0, "1,2", make(2, 2, {1.0, 2.0, 2.0, 1.0}))});
+  const realmat d = column({0.5, -0.25});
+  const realmat Sinv = make(2, 2, {-1.0 / 3, 2.0 / 3, 2.0 / 3, -1.0 / 3});
   const double q = (T(d) * (Sinv * d))[1];
   const density_value r = g(realmat(2, 1, 0.0), d);
   EXPECT_TRUE(r.nonzero);
@@ -290,10 +269,12 @@ TEST(group_move, full_rank_symmetric_indefinite_vmat_uses_its_exact_inverse) {
 }
 
 TEST(group_move, unsymmetric_vmat_enters_by_its_symmetric_part) {
-  group_move a({grp(1.0, "1", mat(1, 1, {1.0})), grp(1.0, "2,3", mat(2, 2, {1.0, 0.9, 0.1, 2.0}))});
-  group_move b({grp(1.0, "1", mat(1, 1, {1.0})), grp(1.0, "2,3", mat(2, 2, {1.0, 0.5, 0.5, 2.0}))});
-  const realmat x = col({0.0, 1.0, -1.0});
-  const realmat y = col({0.0, 1.5, -0.3});
+  group_move a(
+      {grp(1.0, "1", make(1, 1, {1.0})), grp(1.0, "2,3", make(2, 2, {1.0, 0.9, 0.1, 2.0}))});
+  group_move b(
+      {grp(1.0, "1", make(1, 1, {1.0})), grp(1.0, "2,3", make(2, 2, {1.0, 0.5, 0.5, 2.0}))});
+  const realmat x = column({0.0, 1.0, -1.0});
+  const realmat y = column({0.0, 1.5, -0.3});
   EXPECT_EQ(a(x, y).log_value, b(x, y).log_value);
   int sa = 12345, sb = 12345;
   realmat ya, yb;
@@ -310,7 +291,7 @@ TEST(group_move, unsymmetric_vmat_enters_by_its_symmetric_part) {
 
 TEST(group_move, draw_takes_one_uniform_then_one_normal_per_coordinate) {
   group_move g(three_groups());
-  const realmat x = col({0.1, -0.2, 0.3, 0.4});
+  const realmat x = column({0.1, -0.2, 0.3, 0.4});
   for (int start : {1, 777, 99991}) {
     int seed = start;
     realmat y;
@@ -331,7 +312,7 @@ TEST(group_move, draw_takes_one_uniform_then_one_normal_per_coordinate) {
 TEST(group_move, draws_choose_groups_by_frequency_with_normal_steps) {
   const std::vector<prop_group> def = three_groups();
   group_move g(def);
-  const realmat x = col({0.1, -0.2, 0.3, 0.4});
+  const realmat x = column({0.1, -0.2, 0.3, 0.4});
   const int N = 40000;
   int count[3] = {0, 0, 0};
   double s1 = 0, s3 = 0, s11 = 0, s13 = 0, s33 = 0;
@@ -366,8 +347,8 @@ TEST(group_move, draws_choose_groups_by_frequency_with_normal_steps) {
 }
 
 TEST(group_move, a_group_of_frequency_zero_is_never_chosen) {
-  group_move g({grp(0.0, "1", mat(1, 1, {1.0})), grp(1.0, "2", mat(1, 1, {1.0}))});
-  const realmat x = col({3.0, 4.0});
+  group_move g({grp(0.0, "1", make(1, 1, {1.0})), grp(1.0, "2", make(1, 1, {1.0}))});
+  const realmat x = column({3.0, 4.0});
   int seed = 31;
   realmat y;
   for (int t = 0; t < 5000; ++t) {
@@ -382,18 +363,18 @@ TEST(group_move, a_group_of_frequency_zero_is_never_chosen) {
 
 TEST(conditional_move, refuses_definitions_it_cannot_regress) {
   std::ostringstream detail;
-  const realmat one = mat(1, 1, {1.0});
+  const realmat one = make(1, 1, {1.0});
   EXPECT_LIB_ERROR(conditional_move m({grp(0.0, "1", one), grp(0.0, "2", one)}, detail, false),
                    "Error, intvec, intvec, length not positive");
   EXPECT_LIB_ERROR(conditional_move m({grp(1.0, "1", one), grp(0.0, "2", one)}, detail, false),
                    "Error, conditional_move, need at least two parameters");
   // Perfect correlation: the conditional variance is zero.
   EXPECT_LIB_ERROR(
-      conditional_move m({grp(1.0, "1,2", mat(2, 2, {1.0, 1.0, 1.0, 1.0}))}, detail, false),
+      conditional_move m({grp(1.0, "1,2", make(2, 2, {1.0, 1.0, 1.0, 1.0}))}, detail, false),
       "Error, conditional_move, bad prop_def");
   // A mean shorter than its gvec.
-  prop_group g = grp(1.0, "1,2", mat(2, 2, {1.0, 0.0, 0.0, 1.0}));
-  g.mean = mat(1, 1, {0.0});
+  prop_group g = grp(1.0, "1,2", make(2, 2, {1.0, 0.0, 0.0, 1.0}));
+  g.mean = make(1, 1, {0.0});
   EXPECT_LIB_ERROR(conditional_move m({g}, detail, false),
                    "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
 
@@ -416,8 +397,8 @@ class conditional_pair : public ::testing::TestWithParam<pair_case> {};
 
 TEST_P(conditional_pair, regression_of_the_first_on_the_second) {
   const double s1 = 2.0, s2 = 0.5, r = GetParam().r;
-  const realmat mu = col({1.0, -3.0});
-  const realmat V = mat(2, 2, {s1 * s1, r * s1 * s2, r * s1 * s2, s2 * s2});
+  const realmat mu = column({1.0, -3.0});
+  const realmat V = make(2, 2, {s1 * s1, r * s1 * s2, r * s1 * s2, s2 * s2});
   std::ostringstream detail;
   conditional_move m({grp(1.0, "1,2", V, mu)}, detail, false);
   EXPECT_EQ(m.len_rho(), 2);
@@ -425,7 +406,7 @@ TEST_P(conditional_pair, regression_of_the_first_on_the_second) {
 
   const double B = GetParam().kept ? r * s1 / s2 : 0.0;
   const double cs = GetParam().kept ? s1 * std::sqrt(1.0 - r * r) : s1;
-  const realmat x = col({0.4, -2.0});
+  const realmat x = column({0.4, -2.0});
   realmat y = x;
   y[1] = 1.7;
   // Move 1 alone applies; its mean is x1 + B (x2 - mu2).
@@ -450,11 +431,11 @@ TEST(conditional_move, a_dropped_coefficient_is_solved_out_of_the_regression) {
   // Parameter 1 on 2 and 3: B = (0.9, 0.1), s^2 = 0.18; the t-ratio of the
   // 0.1 is 0.1 / sqrt(0.18) < 1, so the move is the regression on 2 alone,
   // B = 0.9 with s^2 = 1 - 0.81.
-  const realmat V = mat(3, 3, {1.0, 0.9, 0.1, 0.9, 1.0, 0.0, 0.1, 0.0, 1.0});
-  const realmat mu = col({0.0, 2.0, -1.0});
+  const realmat V = make(3, 3, {1.0, 0.9, 0.1, 0.9, 1.0, 0.0, 0.1, 0.0, 1.0});
+  const realmat mu = column({0.0, 2.0, -1.0});
   std::ostringstream detail;
   conditional_move m({grp(1.0, "1:3", V, mu)}, detail, false);
-  const realmat x = col({0.5, 1.0, 3.0});
+  const realmat x = column({0.5, 1.0, 3.0});
   realmat y = x;
   y[1] = -0.4;
   const double mean = x[1] + 0.9 * (x[2] - mu[2]);
@@ -467,16 +448,16 @@ TEST(conditional_move, a_dropped_coefficient_is_solved_out_of_the_regression) {
 TEST(conditional_move, parameters_of_other_groups_are_not_regressors_and_fixed_ones_never_move) {
   std::ostringstream detail;
   // Parameter 1 alone, parameters 2 and 3 correlated, parameter 4 fixed.
-  const realmat V23 = mat(2, 2, {1.0, 0.9, 0.9, 1.0});
-  conditional_move m({grp(1.0, "1", mat(1, 1, {4.0}), col({5.0})),
-                      grp(1.0, "2,3", V23, col({0.0, 0.0})), grp(0.0, "4", mat(1, 1, {1.0}))},
+  const realmat V23 = make(2, 2, {1.0, 0.9, 0.9, 1.0});
+  conditional_move m({grp(1.0, "1", make(1, 1, {4.0}), column({5.0})),
+                      grp(1.0, "2,3", V23, column({0.0, 0.0})), grp(0.0, "4", make(1, 1, {1.0}))},
                      detail, false);
   EXPECT_EQ(m.len_rho(), 4);
-  const realmat x = col({0.3, 0.1, -0.2, 7.0});
+  const realmat x = column({0.3, 0.1, -0.2, 7.0});
   // Move of parameter 1: a plain random-walk step of variance 4.
   realmat y = x;
   y[1] = -1.0;
-  EXPECT_NEAR(m(x, y).log_value, std::log(1.0 / 3) + log_normal(col({-1.3}), mat(1, 1, {4.0})),
+  EXPECT_NEAR(m(x, y).log_value, std::log(1.0 / 3) + log_normal(column({-1.3}), make(1, 1, {4.0})),
               1e-12);
   // Parameter 4 moves only by itself: no move applies.
   y = x;
@@ -498,10 +479,10 @@ TEST(conditional_move, parameters_of_other_groups_are_not_regressors_and_fixed_o
 }
 
 TEST(conditional_move, no_move_sums_every_moves_density) {
-  const realmat V = mat(2, 2, {1.0, 0.8, 0.8, 1.0});
+  const realmat V = make(2, 2, {1.0, 0.8, 0.8, 1.0});
   std::ostringstream detail;
-  conditional_move m({grp(1.0, "1,2", V, col({0.5, -0.5}))}, detail, false);
-  const realmat x = col({1.0, 2.0});
+  conditional_move m({grp(1.0, "1,2", V, column({0.5, -0.5}))}, detail, false);
+  const realmat x = column({1.0, 2.0});
   const double B = 0.8, cs = std::sqrt(1.0 - 0.64);
   // Move 1: mean x1 + B (x2 - mu2); move 2: mean x2 + B (x1 - mu1).
   const double z1 = -B * (x[2] + 0.5) / cs, z2 = -B * (x[1] - 0.5) / cs;
@@ -513,10 +494,10 @@ TEST(conditional_move, no_move_sums_every_moves_density) {
 }
 
 TEST(conditional_move, density_of_each_move_integrates_to_its_share) {
-  const realmat V = mat(3, 3, {1.0, 0.7, 0.2, 0.7, 2.0, -0.9, 0.2, -0.9, 1.5});
+  const realmat V = make(3, 3, {1.0, 0.7, 0.2, 0.7, 2.0, -0.9, 0.2, -0.9, 1.5});
   std::ostringstream detail;
-  conditional_move m({grp(1.0, "1:3", V, col({0.1, 0.2, 0.3}))}, detail, false);
-  const realmat x = col({-0.5, 1.0, 0.25});
+  conditional_move m({grp(1.0, "1:3", V, column({0.1, 0.2, 0.3}))}, detail, false);
+  const realmat x = column({-0.5, 1.0, 0.25});
   double total = 0.0;
   for (int i = 1; i <= 3; ++i) {
     const double integral = box_integral(1, 40.0, 20000, [&](const double* z) {
@@ -534,9 +515,9 @@ TEST(conditional_move, density_of_each_move_integrates_to_its_share) {
 
 TEST(conditional_move, draw_takes_one_uniform_then_one_normal) {
   std::ostringstream detail;
-  conditional_move m({grp(1.0, "1", mat(1, 1, {4.0})), grp(1.0, "2", mat(1, 1, {0.25}))}, detail,
+  conditional_move m({grp(1.0, "1", make(1, 1, {4.0})), grp(1.0, "2", make(1, 1, {0.25}))}, detail,
                      false);
-  const realmat x = col({1.0, -1.0});
+  const realmat x = column({1.0, -1.0});
   for (int start : {3, 1001, 65537, 2000000}) {
     int seed = start;
     realmat y;
@@ -559,11 +540,11 @@ TEST(conditional_move, density_in_both_directions_is_that_of_the_move_as_drawn) 
   // r = 0.8 keeps the coefficient B = r s1 / s2 (and r s2 / s1 for the other
   // move); x2 away from mu2 makes the prediction of move 1 far from zero.
   const double s1 = 2.0, s2 = 0.5, r = 0.8;
-  const realmat mu = col({1.0, -3.0});
-  const realmat V = mat(2, 2, {s1 * s1, r * s1 * s2, r * s1 * s2, s2 * s2});
+  const realmat mu = column({1.0, -3.0});
+  const realmat V = make(2, 2, {s1 * s1, r * s1 * s2, r * s1 * s2, s2 * s2});
   std::ostringstream detail;
   conditional_move m({grp(1.0, "1,2", V, mu)}, detail, false);
-  const realmat x = col({0.4, -2.0});
+  const realmat x = column({0.4, -2.0});
   const double cs[2] = {s1 * std::sqrt(1.0 - r * r), s2 * std::sqrt(1.0 - r * r)};
   const double pred[2] = {r * s1 / s2 * (x[2] - mu[2]), r * s2 / s1 * (x[1] - mu[1])};
   int moved[2] = {0, 0};
@@ -597,8 +578,8 @@ TEST(conditional_move, density_in_both_directions_is_that_of_the_move_as_drawn) 
 
 TEST(conditional_move, reports_each_regression) {
   std::ostringstream detail;
-  conditional_move m({grp(1.0, "1", mat(1, 1, {2.25})), grp(0.0, "3", mat(1, 1, {1.0})),
-                      grp(1.0, "2", mat(1, 1, {0.25}))},
+  conditional_move m({grp(1.0, "1", make(1, 1, {2.25})), grp(0.0, "3", make(1, 1, {1.0})),
+                      grp(1.0, "2", make(1, 1, {0.25}))},
                      detail, true);
   std::ostringstream zero;
   zero << realmat(1, 1, 0.0);
@@ -648,14 +629,14 @@ class chain_target : public ::testing::TestWithParam<chain_case> {};
 TEST_P(chain_target, reproduces_the_targets_mean_and_covariance) {
   // Parameters 1 and 2 correlated 0.8, so that their regressions keep the
   // coefficient (t-ratio 0.8 / 0.6 > 1).
-  const realmat mu = col({1.0, -2.0, 0.5});
+  const realmat mu = column({1.0, -2.0, 0.5});
   const double c12 = 0.8 * std::sqrt(2.0);
-  const realmat Sigma = mat(3, 3, {1.0, c12, 0.0, c12, 2.0, 0.3, 0.0, 0.3, 0.5});
+  const realmat Sigma = make(3, 3, {1.0, c12, 0.0, c12, 2.0, 0.3, 0.0, 0.3, 0.5});
   testsupport::quad_log log;
   testsupport::quad_usrmod model(3);
   model.record = false;
   testsupport::quad_objfun crit(mu, spd_inverse(Sigma), log);
-  testsupport::quad_likehood like(model, crit);
+  testsupport::exact_likehood like(model, crit);
   std::unique_ptr<libdorl::proposal_base> prop(GetParam().make(mu, Sigma));
   libdorl::dorl_mcmc chain(*prop, like, model);
   int seed = 8675309;
@@ -684,7 +665,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const realmat& mu, const realmat& Sigma) -> libdorl::proposal_base* {
                      const realmat V12 = (2.0 * 1.0) * Sigma(intvec("1,2"), intvec("1,2"));
                      return new group_move({grp(2.0, "1,2", V12, mu(intvec("1,2"), 1)),
-                                            grp(1.0, "3", mat(1, 1, {1.0}), col({mu[3]}))});
+                                            grp(1.0, "3", make(1, 1, {1.0}), column({mu[3]}))});
                    }},
         chain_case{"conditional_move", 0.2, 0.2,
                    [](const realmat& mu, const realmat& Sigma) -> libdorl::proposal_base* {

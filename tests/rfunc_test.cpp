@@ -15,6 +15,7 @@
 #include "realmat.h"
 #include "rfunc.h"
 #include "support/handlers.h"
+#include "support/matrices.h"
 #include "ufunc.h"
 
 using libhesk::rfunc;
@@ -53,12 +54,7 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace {
 
-realmat column(const std::vector<double>& v) {
-  realmat m(static_cast<int>(v.size()), 1);
-  for (int i = 1; i <= len(m); ++i)
-    m[i] = v[i - 1];
-  return m;
-}
+using testsupport::column;
 
 // --------------------------------------------------------------- model
 

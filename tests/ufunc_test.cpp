@@ -8,17 +8,14 @@
 
 #include "libhesk.h"
 #include "support/handlers.h"
+#include "support/matrices.h"
+#include "support/pass_differences.h"
 
 using libhesk::ufunc;
 
 namespace {
 
-realmat column(const std::vector<double>& v) {
-  realmat m(static_cast<int>(v.size()), 1);
-  for (int i = 1; i <= len(m); ++i)
-    m[i] = v[i - 1];
-  return m;
-}
+using testsupport::column;
 
 // Deterministic, irregular values for coefficients and data.
 double wobble(int k) { return std::sin(1.3 * k + 0.4) + 0.25 * std::cos(0.7 * k * k); }
@@ -101,40 +98,14 @@ TEST_P(UfuncOrders, DerivativesMatchCentralDifferences) {
   }
   const double h = 1e-6;
   const realmat b0 = f.get_b0(), B = f.get_B();
-  for (int k = 1; k <= len(b0); ++k) {
-    realmat bp = b0, bm = b0;
-    bp[k] += h;
-    bm[k] -= h;
-    ufunc fp(f), fm(f);
-    fp.set_b0(bp);
-    fm.set_b0(bm);
-    const std::vector<realmat> up = pass(fp, n), um = pass(fm, n);
-    for (int t = 0; t < n; ++t) {
-      ASSERT_EQ(rows(db0s[t]), o.ly);
-      ASSERT_EQ(cols(db0s[t]), o.ly);
-      for (int r = 1; r <= o.ly; ++r)
-        EXPECT_NEAR(db0s[t](r, k), (up[t][r] - um[t][r]) / (2 * h), 1e-8);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      testsupport::expect_pass_differences(f, &ufunc::set_b0, b0, db0s, o.ly, o.ly, h, pass));
   if (!o.icept) {
     for (int t = 0; t < n; ++t)
       EXPECT_EQ(len(db0s[t]), 0);
   }
-  for (int k = 1; k <= len(B); ++k) {
-    realmat Bp = B, Bm = B;
-    Bp[k] += h;
-    Bm[k] -= h;
-    ufunc fp(f), fm(f);
-    fp.set_B(Bp);
-    fm.set_B(Bm);
-    const std::vector<realmat> up = pass(fp, n), um = pass(fm, n);
-    for (int t = 0; t < n; ++t) {
-      ASSERT_EQ(rows(dBs[t]), o.ly);
-      ASSERT_EQ(cols(dBs[t]), len(B));
-      for (int r = 1; r <= o.ly; ++r)
-        EXPECT_NEAR(dBs[t](r, k), (up[t][r] - um[t][r]) / (2 * h), 1e-8);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      testsupport::expect_pass_differences(f, &ufunc::set_B, B, dBs, o.ly, len(B), h, pass));
   if (o.lx <= 0) {
     for (int t = 0; t < n; ++t)
       EXPECT_EQ(len(dBs[t]), 0);

@@ -1,5 +1,5 @@
-// Test-only user model, criterion, likelihood and proposal for the
-// estimation framework. The model's simulation and statistics are rho
+// Test-only user model, criterion and proposal for the estimation
+// framework (the exact likelihood comes with them). The model's simulation and statistics are rho
 // itself; the criterion is the Gaussian c(x) = sum_j ((x_j - mu_j)/sd_j)^2/2,
 // so exp(-c) with the flat prior is the N(mu, diag(sd^2)) kernel and the
 // tempered target exp(-T c) is N(mu, diag(sd^2)/T).
@@ -12,18 +12,14 @@
 #include <new>
 
 #include "libdorl.h"
+#include "rho_model.h"
 
 namespace testsupport {
 
-class gauss_usrmod : public libdorl::usrmod_base {
+class gauss_usrmod : public rho_usrmod {
 public:
-  explicit gauss_usrmod(int p) : p_(p), rho_(p, 1, 0.0) {}
-  int len_rho() override { return p_; }
-  int len_stats() override { return p_; }
-  bool gen_sim(realmat& sim) override {
-    realmat stats;
-    return gen_sim(sim, stats);
-  }
+  explicit gauss_usrmod(int p) : rho_usrmod(p) {}
+  using rho_usrmod::gen_sim;
   bool gen_sim(realmat& sim, realmat& stats) override {
     ++sims;
     if (fail && fail(rho_))
@@ -43,8 +39,6 @@ public:
         boot(j, t) = rho_[j] + (len(boot_shift) == p_ ? t * boot_shift[j] : 0.0);
     return true;
   }
-  void get_rho(realmat& rho) override { rho = rho_; }
-  void set_rho(const realmat& rho) override { rho_ = rho; }
   bool support(const realmat& rho) override { return in_support ? in_support(rho) : true; }
   density_value prior(const realmat& rho, const realmat& stats) override {
     return log_prior ? log_prior(rho, stats) : density_value(true, 0.0);
@@ -57,10 +51,6 @@ public:
   int boot_cols = 1;
   realmat boot_shift;
   bool boot_fail = false;
-
-private:
-  int p_;
-  realmat rho_;
 };
 
 class gauss_objfun : public libdorl::objfun_base {
@@ -68,12 +58,7 @@ public:
   gauss_objfun(const realmat& mu, const realmat& sd) : mu_(mu), sd_(sd) {}
   // Re-basing centres the criterion on the row means of the data.
   void set_parms(const realmat& data) override {
-    for (int j = 1; j <= rows(data); ++j) {
-      double s = 0.0;
-      for (int t = 1; t <= cols(data); ++t)
-        s += data(j, t);
-      mu_[j] = s / cols(data);
-    }
+    row_means(data, mu_);
   }
   double operator()(const realmat& sim) const override {
     if (nan_value)
@@ -106,25 +91,6 @@ public:
 private:
   realmat mu_;
   realmat sd_;
-};
-
-// The exact likelihood exp(-c) of a model and criterion, without a grid.
-class exact_likehood : public libdorl::likehood_base {
-public:
-  exact_likehood(libdorl::usrmod_base& m, libdorl::objfun_base& f) : m_(&m), f_(&f) {}
-  density_value operator()(const realmat& rho, realmat& stats) override {
-    m_->set_rho(rho);
-    realmat sim;
-    if (!m_->gen_sim(sim, stats))
-      return density_value();
-    return density_value(true, -(*f_)(sim));
-  }
-  int len_rho() override { return m_->len_rho(); }
-  int len_stats() override { return m_->len_stats(); }
-
-private:
-  libdorl::usrmod_base* m_;
-  libdorl::objfun_base* f_;
 };
 
 // Gaussian random walk moving every coordinate: rho_new = rho_old + sd z.

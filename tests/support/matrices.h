@@ -1,9 +1,11 @@
 // Test support: small matrices written out in the tests (by rows, by
-// columns, as a column or a row), and the rows and columns that selection
-// lists pick from a matrix, computed element by element as a reference.
+// columns, as a column or a row), the rows and columns that selection
+// lists pick from a matrix, computed element by element as a reference,
+// and the Cholesky factor of a small positive definite matrix.
 #ifndef TESTS_SUPPORT_MATRICES_H
 #define TESTS_SUPPORT_MATRICES_H
 
+#include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <vector>
@@ -68,6 +70,26 @@ inline realmat pick(const realmat& M, const intvec& r, const intvec& c) {
     for (size_t i = 0; i < rr.size(); ++i)
       S(static_cast<int>(i) + 1, static_cast<int>(j) + 1) = M(rr[i], cc[j]);
   return S;
+}
+
+// Lower Cholesky factor L of a symmetric positive definite V = L L',
+// computed column by column.
+inline realmat cholesky(const realmat& V) {
+  const int k = rows(V);
+  realmat L(k, k, 0.0);
+  for (int j = 1; j <= k; ++j) {
+    double s = V(j, j);
+    for (int m = 1; m < j; ++m)
+      s -= L(j, m) * L(j, m);
+    L(j, j) = std::sqrt(s);
+    for (int i = j + 1; i <= k; ++i) {
+      double t = V(i, j);
+      for (int m = 1; m < j; ++m)
+        t -= L(i, m) * L(j, m);
+      L(i, j) = t / L(j, j);
+    }
+  }
+  return L;
 }
 
 } // namespace testsupport

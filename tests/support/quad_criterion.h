@@ -16,18 +16,14 @@
 #include <vector>
 
 #include "libdorl.h"
+#include "rho_model.h"
 
 namespace testsupport {
 
-class quad_usrmod : public libdorl::usrmod_base {
+class quad_usrmod : public rho_usrmod {
 public:
-  explicit quad_usrmod(int p) : p_(p), rho_(p, 1, 0.0) {}
-  int len_rho() override { return p_; }
-  int len_stats() override { return p_; }
-  bool gen_sim(realmat& sim) override {
-    realmat stats;
-    return gen_sim(sim, stats);
-  }
+  explicit quad_usrmod(int p) : rho_usrmod(p) {}
+  using rho_usrmod::gen_sim;
   bool gen_sim(realmat& sim, realmat& stats) override {
     if (record)
       sim_points.push_back(rho_);
@@ -44,8 +40,6 @@ public:
     b = boot;
     return true;
   }
-  void get_rho(realmat& rho) override { rho = rho_; }
-  void set_rho(const realmat& rho) override { rho_ = rho; }
   bool support(const realmat&) override { return true; }
   density_value prior(const realmat&, const realmat&) override {
     return density_value(true, log_prior);
@@ -58,10 +52,6 @@ public:
   realmat boot;                             // the bootstrap sample handed out
   bool boot_fail = false;
   double log_prior = 0.0;
-
-private:
-  int p_;
-  realmat rho_;
 };
 
 // Book-keeping shared by a criterion and all its copies.
@@ -81,12 +71,7 @@ public:
     log_->parms.push_back(data);
     if (log_->on_set_parms)
       log_->on_set_parms(data);
-    for (int j = 1; j <= rows(data); ++j) {
-      double s = 0.0;
-      for (int t = 1; t <= cols(data); ++t)
-        s += data(j, t);
-      a_[j] = s / cols(data);
-    }
+    row_means(data, a_);
   }
   double operator()(const realmat& sim) const override {
     const int p = rows(a_);
@@ -113,25 +98,6 @@ private:
   realmat a_;
   realmat A_;
   quad_log* log_;
-};
-
-// exp(-c) of the model's simulation at rho, without a grid.
-class quad_likehood : public libdorl::likehood_base {
-public:
-  quad_likehood(libdorl::usrmod_base& m, libdorl::objfun_base& f) : m_(&m), f_(&f) {}
-  density_value operator()(const realmat& rho, realmat& stats) override {
-    m_->set_rho(rho);
-    realmat sim;
-    if (!m_->gen_sim(sim, stats))
-      return density_value();
-    return density_value(true, -(*f_)(sim));
-  }
-  int len_rho() override { return m_->len_rho(); }
-  int len_stats() override { return m_->len_stats(); }
-
-private:
-  libdorl::usrmod_base* m_;
-  libdorl::objfun_base* f_;
 };
 
 // A chain that draws nothing and reports what the test sets.
