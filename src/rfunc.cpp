@@ -41,18 +41,6 @@ void make_null(realmat& m) {
 int kp_rows(const kronprd& K) { return rows(K); }
 int kp_cols(const kronprd& K) { return cols(K); }
 
-// Expands a Kronecker product with n rows into buf (column-major); each
-// element is the product of its two factor elements, as the product with a
-// realmat forms it.
-const double* expand(const kronprd& K, std::vector<double>& buf) {
-  const int r = kp_rows(K), c = kp_cols(K);
-  buf.resize(static_cast<size_t>(r) * static_cast<size_t>(c));
-  for (int j = 1; j <= c; ++j)
-    for (int i = 1; i <= r; ++i)
-      buf[(i - 1) + static_cast<size_t>(r) * (j - 1)] = K(i, j);
-  return buf.data();
-}
-
 // The squash function chosen by the model's squash switch: its value and
 // slope at x.
 struct squasher {
@@ -175,17 +163,25 @@ void sub_product(const double* F, int n, const double* X, int nb, double* dH) {
     }
 }
 
-// dH(n2 x nb) -= F(n2 x n) K for a Kronecker product K (n x nb), expanded
-// in Kx; the terms are K(p, j) F(r, p) as in the realmat-times-kronprd product.
-void sub_kron_product(const double* F, int n, const double* Kx, int nb, double* dH) {
+// dH(n2 x nb) -= F(n2 x n) K for a Kronecker product K (n x nb), applied
+// without expanding it: column j of K is formed from the factors into Kc (n),
+// each element once, and every element of F K accumulates from 0 over p in
+// ascending order as K(p, j) F(r, p) + sum, as the matrix-times-Kronecker
+// product does, before it is subtracted.
+void sub_kron_product(const double* F, int n, const kronprd& K, double* Kc, double* dH) {
   const int n2 = n * n;
-  for (int j = 0; j < nb; ++j)
+  const int nb = kp_cols(K);
+  for (int j = 0; j < nb; ++j) {
+    for (int p = 0; p < n; ++p)
+      Kc[p] = K(p + 1, j + 1);
+    double* dHj = dH + n2 * j;
     for (int r = 0; r < n2; ++r) {
       double s = 0.0;
       for (int p = 0; p < n; ++p)
-        s = Kx[p + n * j] * F[r + n2 * p] + s;
-      dH[r + n2 * j] -= s;
+        s = Kc[p] * F[r + n2 * p] + s;
+      dHj[r] -= s;
     }
+  }
 }
 
 // Carries lags 1..L of an old coefficient block (n rows per lag) into a new
@@ -518,6 +514,7 @@ void rfunc::step(const realmat& y, const realmat& u, const realmat& x, const rea
     s.D.resize(n2 * n);
     s.F.resize(n2 * n);
     s.Bw.resize(n2 * n);
+    s.Kc.resize(n);
   }
 
   // Constant term: S0 symmetric from the packed R0, C = S0 S0', H = C.
@@ -614,7 +611,7 @@ void rfunc::step(const realmat& y, const realmat& u, const realmat& x, const rea
         liberr::error("Error, kronprd, operator *, matrices not conformable.");
       if (kp_cols(rec.iduwB) != nB)
         liberr::error("Error, realmat, operator -=, matrices not conformable.");
-      sub_kron_product(F, n, expand(rec.iduwB, s.Kx), nB, xptr(s.dHdB));
+      sub_kron_product(F, n, rec.iduwB, s.Kc.data(), xptr(s.dHdB));
     }
   };
   // Entry 0 of an ARCH or leverage state takes the arguments of this call.

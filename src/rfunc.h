@@ -104,7 +104,7 @@ private:
     realmat S0, C, H, dCdR0, J;
     realmat dHdb0, dHdB, dHdR0, dHdP, dHdQ, dHdV, dHdW;
     realmat dRdR0, dRdP, dRdQ, dRdV, dRdW; // temporaries of the packing form
-    std::vector<double> e, g1, z, wv, om, M, T1, D, F, Bw, Kx, Nrow;
+    std::vector<double> e, g1, z, wv, om, M, T1, D, F, Bw, Kc, Nrow;
     bool has_b0 = false, has_B = false; // location derivatives formed in this call
     workspace() = default;
     workspace(const workspace&) {}

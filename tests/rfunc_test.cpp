@@ -9,6 +9,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kronprd.h"
@@ -640,6 +641,46 @@ TEST(rfunc, WarmStepAllocatesNothing) {
         counted += allocations - before;
     }
     EXPECT_EQ(counted, 0) << "mix with ly " << m.ly;
+  }
+}
+
+// The location derivative enters through its elements only: given in any
+// Kronecker factorization with ly rows, dR/dB equals, bit for bit, that of
+// its expansion passed as the product of the expanded matrix and [1].
+TEST(rfunc, LocationDerivativeInAnyFactorizationActsAsItsExpansion) {
+  const pass_setup s(mix{1, 3, 2, 'f', 1, 'd', 1, 'f', 0, 's', 1, true});
+  std::mt19937 gen(424242u);
+  std::uniform_real_distribution<double> U(-1.0, 1.0);
+  auto filled = [&](int r, int c) {
+    realmat m(r, c);
+    for (int i = 1; i <= len(m); ++i)
+      m[i] = U(gen);
+    return m;
+  };
+  const realmat one(1, 1, 1.0);
+  const std::vector<std::pair<int, int>> shapes = {{3, 2}, {1, 2}}; // rows, cols of A
+  for (const auto& sh : shapes) {
+    const int rA = sh.first, rB = 3 / rA;
+    rfunc rf = s.rf, re = s.rf;
+    ufunc uf = s.uf;
+    rf.initialize_state();
+    re.initialize_state();
+    uf.initialize_state();
+    for (size_t t = 1; t < s.ys.size(); ++t) {
+      const realmat u = uf(s.xs[t - 1]);
+      const realmat db0 = filled(3, 3);
+      const kronprd K(filled(rA, sh.second), filled(rB, 3));
+      const kronprd Kx(realmat(K), one);
+      ASSERT_EQ(cols(Kx), cols(K));
+      realmat b0f, Bf, Pf, b0e, Be, Pe;
+      rf(s.ys[t], u, s.xs[t], db0, K, b0f, Bf, Pf);
+      re(s.ys[t], u, s.xs[t], db0, Kx, b0e, Be, Pe);
+      ASSERT_EQ(cols(Bf), cols(K));
+      for (int i = 1; i <= len(Bf); ++i)
+        EXPECT_EQ(Bf[i], Be[i]) << "factor rows " << rA << " call " << t << " element " << i;
+      for (int i = 1; i <= len(Pf); ++i)
+        EXPECT_EQ(Pf[i], Pe[i]);
+    }
   }
 }
 
