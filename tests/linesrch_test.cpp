@@ -74,6 +74,52 @@ TEST(linesrch, overshoot_is_sectioned_by_the_cubic_onto_the_minimum) {
   EXPECT_EQ(f1[1], 0.0);
 }
 
+TEST(linesrch, sectioning_compares_with_the_point_evaluated_just_before) {
+  // phi(a) = (a - 1)^2 + 0.02 sin(30 a), phi(0) = 1, phi'(0) = -1.4: from the
+  // trial 3 the interval [0, 3] is sectioned. The accepted step lies above
+  // the lowest value seen, which a comparison with the best end of the
+  // interval would never allow.
+  scalar_fn f;
+  f.value = [](const realmat& x) {
+    return (x[1] - 1.0) * (x[1] - 1.0) + 0.02 * std::sin(30.0 * x[1]);
+  };
+  f.gradient = [](const realmat& x) {
+    return row({2.0 * (x[1] - 1.0) + 0.6 * std::cos(30.0 * x[1])});
+  };
+  start s = at(f, column({0.0}));
+  linesrch ls(f);
+  ls.set_initial_guess(3.0);
+  realmat x1, f1, F1;
+  const double a = ls.search(column({1.0}), -1e10, s.x0, s.f0, s.F0, x1, f1, F1);
+  EXPECT_EQ(ls.get_termination_code(), 0);
+  ASSERT_EQ(f.points.size(), 4u);
+  EXPECT_EQ(f.points[0][1], 3.0);
+  EXPECT_EQ(a, f.points[3][1]);
+  EXPECT_EQ(x1[1], a);
+
+  const double phi0 = 1.0, g0 = -1.4, rho = 0.01, sigma = 0.1;
+  std::vector<double> al, v, g;
+  for (const realmat& p : f.points) {
+    al.push_back(p[1]);
+    v.push_back(f.value(p));
+    g.push_back(f.gradient(p)[1]);
+  }
+  auto decrease = [&](int i) { return v[i] <= phi0 + (al[i] * rho) * g0; };
+  // The second point decreases enough but is too steep: it becomes the good end.
+  EXPECT_TRUE(decrease(1));
+  EXPECT_GT(std::fabs(g[1]), -sigma * g0);
+  EXPECT_LT(g[1], 0.0);
+  // The third decreases enough too, but lies above the point before it.
+  EXPECT_TRUE(decrease(2));
+  EXPECT_GT(v[2], v[1]);
+  // The fourth lies above the good end, below the point before it, and is
+  // accepted by the slope condition.
+  EXPECT_TRUE(decrease(3));
+  EXPECT_GT(v[3], v[1]);
+  EXPECT_LT(v[3], v[2]);
+  EXPECT_LE(std::fabs(g[3]), -sigma * g0);
+}
+
 struct wolfe_case {
   std::string name;
   scalar_fn f;

@@ -343,6 +343,15 @@ TEST(realmat_select, intvec_and_mixed_forms) {
   EXPECT_LIB_ERROR(a(1, "q"), "Error, intvec, intvec, bad input string: q");
 }
 
+TEST(realmat_select, result_sizes_beyond_int_are_refused) {
+  // Repeated positions make a selection larger than its source: 65536 rows
+  // times 65536 columns wraps to 0 in int arithmetic.
+  const realmat one(1, 1, 2.0);
+  const intvec many(65536, 1);
+  const std::string msg = "Error, realmat, operator (), operator new failed.";
+  EXPECT_LIB_ERROR(one(many, many), msg);
+}
+
 // Rows (3, 1), (1, 2), (3, 0), (1, 1).
 realmat sort_fixture() { return make(4, 2, {3, 1, 3, 1, 1, 2, 0, 1}); }
 
