@@ -10,6 +10,29 @@
 
 namespace libdorl {
 
+namespace {
+
+// The criterion at key: set rho, simulate (filling stats), evaluate. A
+// failed simulation gives DBL_MAX and q zero statistics; a value that is
+// not finite gives DBL_MAX, reported on standard error when complain is set.
+double evaluate(usrmod_base& usrmod, objfun_base& objfun, const realmat& key, realmat& stats,
+                bool complain) {
+  usrmod.set_rho(key);
+  realmat sim;
+  if (!usrmod.gen_sim(sim, stats)) {
+    stats.resize(usrmod.len_stats(), 1, 0.0);
+    return DBL_MAX;
+  }
+  const double obj = objfun(sim);
+  if (std::isfinite(obj))
+    return obj;
+  if (complain)
+    std::cerr << "I do not like what you returned " << obj << "\n";
+  return DBL_MAX;
+}
+
+} // namespace
+
 grid_likehood::grid_likehood(usrmod_base& usrmod_in, objfun_base& objfun_in, realmat grid_in)
     : usrmod(&usrmod_in), objfun(&objfun_in), grid(grid_in), capacity(250000), ring_pos(0), keys(),
       cache() {
@@ -80,9 +103,8 @@ density_value grid_likehood::operator()(const realmat& rho, realmat& stats) {
   double obj;
   bool nan_key = false;
   const double* kx = xptr(key);
-  for (int j = 0; j < p; ++j)
-    if (std::isnan(kx[j]))
-      nan_key = true;
+  for (int j = 0; j < p && !nan_key; ++j)
+    nan_key = std::isnan(kx[j]);
 
   if (nan_key) {
     // No cell: a zero likelihood, neither simulated nor remembered.
@@ -94,18 +116,7 @@ density_value grid_likehood::operator()(const realmat& rho, realmat& stats) {
       obj = it->second.obj;
       stats = it->second.stats;
     } else {
-      usrmod->set_rho(key);
-      realmat sim;
-      if (usrmod->gen_sim(sim, stats)) {
-        obj = (*objfun)(sim);
-        if (!std::isfinite(obj)) {
-          std::cerr << "I do not like what you returned " << obj << "\n";
-          obj = DBL_MAX;
-        }
-      } else {
-        obj = DBL_MAX;
-        stats.resize(usrmod->len_stats(), 1, 0.0);
-      }
+      obj = evaluate(*usrmod, *objfun, key, stats, true);
       val& entry = cache[key];
       entry.obj = obj;
       entry.stats = stats;
@@ -142,18 +153,8 @@ bool grid_likehood::set_cache(const realmat& m, int ncols) {
     for (int i = 1; i <= q; ++i)
       c_stats[i] = m(p + 1 + i, 1);
 
-    usrmod->set_rho(key);
-    realmat sim;
     realmat s;
-    double a;
-    if (usrmod->gen_sim(sim, s)) {
-      a = (*objfun)(sim);
-      if (!std::isfinite(a))
-        a = DBL_MAX;
-    } else {
-      a = DBL_MAX;
-      s.resize(q, 1, 0.0);
-    }
+    const double a = evaluate(*usrmod, *objfun, key, s, false);
 
     bool agrees;
     if (a != DBL_MAX) {
