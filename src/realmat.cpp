@@ -17,6 +17,7 @@
 
 #include "dgmpnt.h"
 #include "realmat_detail.h"
+#include "selection_detail.h"
 
 using K = realmat_kernel;
 
@@ -507,25 +508,7 @@ realmat operator*(const realmat& a, const trealmat& t) {
 
 namespace {
 
-// The positions of list that lie in 1 ... n, in order; a null list means
-// 1, 2, ..., n.
-std::vector<int> kept_positions(const intvec& list, int n) {
-  std::vector<int> out;
-  if (len(list) == 0) {
-    out.reserve(static_cast<size_t>(n));
-    for (int i = 1; i <= n; ++i)
-      out.push_back(i);
-    return out;
-  }
-  const int* x = ixptr(list);
-  out.reserve(static_cast<size_t>(len(list)));
-  for (int k = 0; k < len(list); ++k)
-    if (x[k] >= 1 && x[k] <= n)
-      out.push_back(x[k]);
-  return out;
-}
-
-// Result (i, j) = A(r_i, c_j) for positions already known to be in range.
+// Result (i, j) = A(r_i, c_j) for 0-based positions already known to be in range.
 realmat gather(const realmat& a, const std::vector<int>& r, const std::vector<int>& c) {
   if (r.empty() || c.empty())
     return realmat();
@@ -538,9 +521,9 @@ realmat gather(const realmat& a, const std::vector<int>& r, const std::vector<in
   const size_t ra = static_cast<size_t>(rows(a));
   double* out = buf.get();
   for (const int j : c) {
-    const double* col = ax + ra * static_cast<size_t>(j - 1);
+    const double* col = ax + ra * static_cast<size_t>(j);
     for (const int i : r)
-      *out++ = col[i - 1];
+      *out++ = col[i];
   }
   return K::wrap(std::move(buf), static_cast<int>(nr), static_cast<int>(nc));
 }
@@ -548,8 +531,8 @@ realmat gather(const realmat& a, const std::vector<int>& r, const std::vector<in
 } // namespace
 
 realmat realmat::operator()(const intvec& r, const intvec& c) const {
-  const std::vector<int> cc = kept_positions(c, cols_);
-  const std::vector<int> rr = kept_positions(r, rows_);
+  const std::vector<int> cc = libcpp::detail::selection(c, cols_);
+  const std::vector<int> rr = libcpp::detail::selection(r, rows_);
   return gather(*this, rr, cc);
 }
 
@@ -570,10 +553,10 @@ realmat realmat::operator()(const char* r, const intvec& c) const {
 }
 
 realmat realmat::operator()(int i, const intvec& c) const {
-  const std::vector<int> cc = kept_positions(c, cols_);
+  const std::vector<int> cc = libcpp::detail::selection(c, cols_);
   if (i < 1 || i > rows_)
     liberr::error("Error, realmat, operator (), row index out of range");
-  return gather(*this, std::vector<int>(1, i), cc);
+  return gather(*this, std::vector<int>(1, i - 1), cc);
 }
 
 realmat realmat::operator()(int i, const char* c) const {
@@ -584,8 +567,8 @@ realmat realmat::operator()(int i, const char* c) const {
 realmat realmat::operator()(const intvec& r, int j) const {
   if (j < 1 || j > cols_)
     liberr::error("Error, realmat, operator (), column index out of range");
-  const std::vector<int> rr = kept_positions(r, rows_);
-  return gather(*this, rr, std::vector<int>(1, j));
+  const std::vector<int> rr = libcpp::detail::selection(r, rows_);
+  return gather(*this, rr, std::vector<int>(1, j - 1));
 }
 
 realmat realmat::operator()(const char* r, int j) const {
