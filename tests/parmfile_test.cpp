@@ -124,9 +124,11 @@ lines_t minimal(int M, bool print = false) {
     fields += std::to_string(i) + " ";
   std::ostringstream os;
   os << "OPTIMIZATION DESCRIPTION\n"
-     << "minimal_10\n9.0\n10\n20\n1e-5\n" << (print ? 1 : 0) << "\n0\n0\n1.0\n1234\n25\n1\n"
+     << "minimal_10\n9.0\n10\n20\n1e-5\n"
+     << (print ? 1 : 0) << "\n0\n0\n1.0\n1234\n25\n1\n"
      << "DATA DESCRIPTION\n"
-     << M << "\n50\n5\n0\n0\ndata.dat\n" << fields << "\n"
+     << M << "\n50\n5\n0\n0\ndata.dat\n"
+     << fields << "\n"
      << "TRANSFORM DESCRIPTION\n0\n0\n0\n2.0\n"
      << "POLYNOMIAL START VALUE DESCRIPTION\n1\n1\n0.0\n1\n0\n0\n1\n0\n"
      << "MEAN FUNCTION START VALUE DESCRIPTION\n1\n1\n"
@@ -332,12 +334,16 @@ std::string complete_echo() {
                        "\t Note: If you make modifications, be aware that alpha is\n"
                        "\t       indexed from zero in the code.\n\n"
                        "\t odx:") +
-           ivec({3}) + "\t Note: odx indicates rows of alpha that a0 determines.\n\t idx:" +
-           ivec({1, 2}) +
+           ivec({3}) +
+           "\t Note: odx indicates rows of alpha that a0 determines.\n\t idx:" + ivec({1, 2}) +
            "\t Note: idx indicates rows of alpha that A determines.\n"
            "\t beta:\n"
-           "\t\t   Row   1" + word + "0\n"
-           "\t\t   Row   2" + word + "1\n"
+           "\t\t   Row   1" +
+           word +
+           "0\n"
+           "\t\t   Row   2" +
+           word +
+           "1\n"
            "\n"
            "\t Note: If you make modifications, be aware that beta is\n"
            "\t       indexed from zero in the code.\n\n";
@@ -407,9 +413,9 @@ std::string complete_echo() {
   const std::string rmask = mat({{one}, {one}, {zero}});
   const std::string matrices = "(Rparms is the vec of the following matrices)\n\n"
                                "\t R0:" +
-                               mat({{one}}) + "\n\t P:" + mat({{"     0.30000"}}) + "\n\t Q:" +
-                               mat({{"     0.90000"}}) + "\n\t V:" + null_matrix + "\n\t W:" +
-                               null_matrix + "\n";
+                               mat({{one}}) + "\n\t P:" + mat({{"     0.30000"}}) +
+                               "\n\t Q:" + mat({{"     0.90000"}}) + "\n\t V:" + null_matrix +
+                               "\n\t W:" + null_matrix + "\n";
   e += "\nVARIANCE FUNCTION START VALUE DESCRIPTION\n(Values are from constructed object)\n" +
        var_fields;
   e += "\nVARIANCE FUNCTION START VALUES FOR Rparms\n(Values are from constructed object)\n\n"
@@ -476,8 +482,8 @@ TEST(ParmfileRead, ReverseBlockOrderReadsTheSame) {
   const lines_t fwd = complete();
   std::vector<lines_t> blocks;
   for (const std::string& line : fwd) {
-    if (line.find("DESCRIPTION") != std::string::npos || line.find("START VALUES") != std::string::npos ||
-        line.find("HISTORY") != std::string::npos)
+    if (line.find("DESCRIPTION") != std::string::npos ||
+        line.find("START VALUES") != std::string::npos || line.find("HISTORY") != std::string::npos)
       blocks.emplace_back();
     blocks.back().push_back(line);
   }
@@ -562,12 +568,8 @@ struct double_case {
 
 TEST(ParmfileFields, FloatingFieldsReadTenColumns) {
   const std::vector<double_case> cases = {
-      {"  1.00e-08     Convergence", 1e-8, true},
-      {"1e-3xyz", 1e-3, true},
-      {"   .5", 0.5, true},
-      {"12345678901e-3", 1234567890.0, true},
-      {"abc", 0.0, false},
-      {"-1e-5", -1e-5, false},
+      {"  1.00e-08     Convergence", 1e-8, true}, {"1e-3xyz", 1e-3, true}, {"   .5", 0.5, true},
+      {"12345678901e-3", 1234567890.0, true},     {"abc", 0.0, false},     {"-1e-5", -1e-5, false},
   };
   for (const double_case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -617,9 +619,10 @@ TEST(ParmfileFields, FlagsAreNonzeroIntegers) {
 }
 
 TEST(ParmfileFields, PnameIsTheFirstTenColumns) {
-  const std::vector<std::pair<const char*, bool>> cases = {
-      {"abcdefghij rest of line", true}, {"          ", true}, {"short", false},
-      {"123456789", false}};
+  const std::vector<std::pair<const char*, bool>> cases = {{"abcdefghij rest of line", true},
+                                                           {"          ", true},
+                                                           {"short", false},
+                                                           {"123456789", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
     hesk::parmfile pf;
@@ -635,12 +638,14 @@ TEST(ParmfileFields, TypeIsTheLastNonblankOfTenColumns) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
     hesk::parmfile pf;
-    EXPECT_TRUE(run(pf, with(minimal(1), "VARIANCE FUNCTION START VALUE DESCRIPTION", 4, c.first)).ok);
+    EXPECT_TRUE(
+        run(pf, with(minimal(1), "VARIANCE FUNCTION START VALUE DESCRIPTION", 4, c.first)).ok);
     EXPECT_EQ(pf.get_rfunc().get_Ptype(), c.second);
   }
   // A blank field is a blank type, which no block without lags tests.
   hesk::parmfile pf;
-  EXPECT_TRUE(run(pf, with(minimal(1), "VARIANCE FUNCTION START VALUE DESCRIPTION", 6, "     ")).ok);
+  EXPECT_TRUE(
+      run(pf, with(minimal(1), "VARIANCE FUNCTION START VALUE DESCRIPTION", 6, "     ")).ok);
   EXPECT_EQ(pf.get_rfunc().get_Vtype(), ' ');
   // With lags, the constructor refuses a type it does not know.
   const outcome o = run(with(minimal(1), "VARIANCE FUNCTION START VALUE DESCRIPTION", 4, "  s  x"));
@@ -788,14 +793,22 @@ struct ss_case {
 TEST(ParmfileStartValues, ValueAndMaskLines) {
   const std::string W1 = "Warning, parmfile, cannot interpret this line: ";
   const std::vector<ss_case> cases = {
-      {"", 0.0, 0.0,
-       {W1 + "\"\"", "Warning, parmfile, 0 1 substituted for \"\""}, nullptr},
-      {"   \t", 0.0, 0.0,
-       {W1 + "\"   \t\"", "Warning, parmfile, 0 1 substituted for \"   \t\""}, nullptr},
-      {"2.5", 2.5, 0.0,
-       {W1 + "\"2.5\"", "Warning, parmfile, 2.5 1 substituted for \"2.5\""}, nullptr},
-      {"  2.5  ", 2.5, 0.0,
-       {W1 + "\"  2.5  \"", "Warning, parmfile, 2.5 1 substituted for \"  2.5  \""}, nullptr},
+      {"", 0.0, 0.0, {W1 + "\"\"", "Warning, parmfile, 0 1 substituted for \"\""}, nullptr},
+      {"   \t",
+       0.0,
+       0.0,
+       {W1 + "\"   \t\"", "Warning, parmfile, 0 1 substituted for \"   \t\""},
+       nullptr},
+      {"2.5",
+       2.5,
+       0.0,
+       {W1 + "\"2.5\"", "Warning, parmfile, 2.5 1 substituted for \"2.5\""},
+       nullptr},
+      {"  2.5  ",
+       2.5,
+       0.0,
+       {W1 + "\"  2.5  \"", "Warning, parmfile, 2.5 1 substituted for \"  2.5  \""},
+       nullptr},
       {"2.5 0", 2.5, -1.0, {}, nullptr},
       {"   -2.5e-3    1 more words", -2.5e-3, 0.0, {}, nullptr},
       {"7 3", 7.0, 2.0, {}, nullptr},
@@ -806,9 +819,15 @@ TEST(ParmfileStartValues, ValueAndMaskLines) {
       {"2.5 nan", 0, 0, {}, "Error, parmfile, cannot read line as numeric: 2.5 nan"},
       {"inf 1", 0, 0, {}, "Error, parmfile, cannot read line as numeric: inf 1"},
       {"1e999 1", 0, 0, {}, "Error, parmfile, cannot read line as numeric: 1e999 1"},
-      {"2.5x", 0, 0, {W1 + "\"2.5x\"", "Warning, parmfile, 2.5x 1 substituted for \"2.5x\""},
+      {"2.5x",
+       0,
+       0,
+       {W1 + "\"2.5x\"", "Warning, parmfile, 2.5x 1 substituted for \"2.5x\""},
        "Error, parmfile, cannot read this as numeric: 2.5x"},
-      {"-inf", 0, 0, {W1 + "\"-inf\"", "Warning, parmfile, -inf 1 substituted for \"-inf\""},
+      {"-inf",
+       0,
+       0,
+       {W1 + "\"-inf\"", "Warning, parmfile, -inf 1 substituted for \"-inf\""},
        "Error, parmfile, cannot read this as numeric: -inf"},
   };
   for (const ss_case& c : cases) {
@@ -1041,8 +1060,8 @@ TEST(ParmfileNesting, ScaleTypeChangeCarriesCoefficients) {
 
   // Back from diagonal to scalar cannot hold the values: the constructor
   // says so and the reading goes on.
-  lines_t back = plus(minimal(2), "VARIANCE FUNCTION DESCRIPTION",
-                      {"0", "s", "0", "s", "0", "s", "0", "s"});
+  lines_t back =
+      plus(minimal(2), "VARIANCE FUNCTION DESCRIPTION", {"0", "s", "0", "s", "0", "s", "0", "s"});
   back = with(back, "VARIANCE FUNCTION START VALUE DESCRIPTION", 4, "d");
   const outcome b = run(back);
   EXPECT_TRUE(b.ok);
@@ -1054,13 +1073,14 @@ TEST(ParmfileNesting, Eps0MustEndNonnegative) {
   const std::string err = "Error, parmfile, eps0 must be zero or positive";
   EXPECT_EQ(run(with(complete(), "POLYNOMIAL START VALUE DESCRIPTION", 3, "-1e-3")).error, err);
   EXPECT_EQ(run(with(complete(), "POLYNOMIAL START VALUE DESCRIPTION", 3, "nan")).error, err);
-  EXPECT_EQ(run(plus(complete(), "POLYNOMIAL DESCRIPTION",
-                     {"0", "0", "-1.0", "0", "0", "0", "0", "0"}))
-                .error,
-            err);
-  EXPECT_EQ(run(plus(complete(), "POLYNOMIAL DESCRIPTION", {"0", "0", "inf", "0", "0", "0", "0", "0"}))
-                .error,
-            err);
+  EXPECT_EQ(
+      run(plus(complete(), "POLYNOMIAL DESCRIPTION", {"0", "0", "-1.0", "0", "0", "0", "0", "0"}))
+          .error,
+      err);
+  EXPECT_EQ(
+      run(plus(complete(), "POLYNOMIAL DESCRIPTION", {"0", "0", "inf", "0", "0", "0", "0", "0"}))
+          .error,
+      err);
   // Negative before its increment, zero after it.
   lines_t l = with(complete(), "POLYNOMIAL START VALUE DESCRIPTION", 3, "-0.5");
   l = plus(l, "POLYNOMIAL DESCRIPTION", {"0", "0", "0.5", "0", "0", "0", "0", "0"});
@@ -1093,23 +1113,28 @@ TEST(ParmfileSizes, OversizeCountsAreRefusedBeforeAllocation) {
     return plus(minimal(2), "POLYNOMIAL DESCRIPTION", i);
   };
   auto var_incr = [](const char* lr, const char* pt) {
-    return plus(minimal(2), "VARIANCE FUNCTION DESCRIPTION", {"0", "s", lr, pt, "0", "s", "0", "s"});
+    return plus(minimal(2), "VARIANCE FUNCTION DESCRIPTION",
+                {"0", "s", lr, pt, "0", "s", "0", "s"});
   };
   const std::vector<refusal_case> cases = {
       {"M n", with(minimal(1), "DATA DESCRIPTION", 1, "999999999"), "DATA DESCRIPTION"},
       {"n", with(minimal(1), "DATA DESCRIPTION", 2, "9999999999"), "DATA DESCRIPTION"},
       {"M beyond int", with(minimal(1), "DATA DESCRIPTION", 1, "2147483648"), "DATA DESCRIPTION"},
-      {"M x M variance", with(with(minimal(1), "DATA DESCRIPTION", 1, "46341"), "DATA DESCRIPTION", 7, many_fields(46341)),
+      {"M x M variance",
+       with(with(minimal(1), "DATA DESCRIPTION", 1, "46341"), "DATA DESCRIPTION", 7,
+            many_fields(46341)),
        "TRANSFORM DESCRIPTION"},
-      {"squash", with(minimal(1), "TRANSFORM DESCRIPTION", 3, "9999999999"), "TRANSFORM DESCRIPTION"},
+      {"squash", with(minimal(1), "TRANSFORM DESCRIPTION", 3, "9999999999"),
+       "TRANSFORM DESCRIPTION"},
       {"Kz", with(minimal(1), "POLYNOMIAL START VALUE DESCRIPTION", 1, "2147483000"),
        "POLYNOMIAL START VALUE DESCRIPTION"},
       {"Kz beyond int", with(minimal(1), "POLYNOMIAL START VALUE DESCRIPTION", 1, "9999999999"),
        "POLYNOMIAL START VALUE DESCRIPTION"},
       {"Kx", with(minimal(1), "POLYNOMIAL START VALUE DESCRIPTION", 7, "2000000000"),
        "POLYNOMIAL START VALUE DESCRIPTION"},
-      {"Kz Iz", with(with(minimal(2), "POLYNOMIAL START VALUE DESCRIPTION", 1, "100000"),
-                     "POLYNOMIAL START VALUE DESCRIPTION", 2, "100000"),
+      {"Kz Iz",
+       with(with(minimal(2), "POLYNOMIAL START VALUE DESCRIPTION", 1, "100000"),
+            "POLYNOMIAL START VALUE DESCRIPTION", 2, "100000"),
        "POLYNOMIAL START VALUE DESCRIPTION"},
       {"Lp", with(minimal(2), "POLYNOMIAL START VALUE DESCRIPTION", 4, "1500000000"),
        "POLYNOMIAL START VALUE DESCRIPTION"},
@@ -1123,10 +1148,12 @@ TEST(ParmfileSizes, OversizeCountsAreRefusedBeforeAllocation) {
        "MEAN FUNCTION DESCRIPTION"},
       {"Lr scalar", with(minimal(1), "VARIANCE FUNCTION START VALUE DESCRIPTION", 3, "1000000000"),
        "VARIANCE FUNCTION START VALUE DESCRIPTION"},
-      {"Lg full", with(with(minimal(2), "VARIANCE FUNCTION START VALUE DESCRIPTION", 1, "600000000"),
-                       "VARIANCE FUNCTION START VALUE DESCRIPTION", 2, "f"),
+      {"Lg full",
+       with(with(minimal(2), "VARIANCE FUNCTION START VALUE DESCRIPTION", 1, "600000000"),
+            "VARIANCE FUNCTION START VALUE DESCRIPTION", 2, "f"),
        "VARIANCE FUNCTION START VALUE DESCRIPTION"},
-      {"Lw beyond int", with(minimal(1), "VARIANCE FUNCTION START VALUE DESCRIPTION", 7, "9999999999"),
+      {"Lw beyond int",
+       with(minimal(1), "VARIANCE FUNCTION START VALUE DESCRIPTION", 7, "9999999999"),
        "VARIANCE FUNCTION START VALUE DESCRIPTION"},
       {"Lr increment", var_incr("2147483647", "s"), "VARIANCE FUNCTION DESCRIPTION"},
       {"Lr diagonal", var_incr("1073741824", "d"), "VARIANCE FUNCTION DESCRIPTION"},
@@ -1148,13 +1175,15 @@ TEST(ParmfileSizes, FailedPartLeavesLaterMembersEmpty) {
   const outcome o =
       run(pf, with(complete(), "VARIANCE FUNCTION START VALUE DESCRIPTION", 3, "9999999999"));
   EXPECT_FALSE(o.ok);
-  EXPECT_EQ(pf.get_ufunc().get_B()[1], 0.5); // the location part was stored
+  EXPECT_EQ(pf.get_ufunc().get_B()[1], 0.5);  // the location part was stored
   EXPECT_EQ(pf.get_rfunc().get_lRparms(), 0); // the scale part was not
 }
 
 // Required titles in the order of the complete file.
-const char* const required[] = {"OPTIMIZATION DESCRIPTION", "DATA DESCRIPTION",
-                                "TRANSFORM DESCRIPTION", "POLYNOMIAL START VALUE DESCRIPTION",
+const char* const required[] = {"OPTIMIZATION DESCRIPTION",
+                                "DATA DESCRIPTION",
+                                "TRANSFORM DESCRIPTION",
+                                "POLYNOMIAL START VALUE DESCRIPTION",
                                 "MEAN FUNCTION START VALUE DESCRIPTION",
                                 "VARIANCE FUNCTION START VALUE DESCRIPTION"};
 
@@ -1164,8 +1193,8 @@ bool is_title(const std::string& line) {
 }
 
 TEST(ParmfileCorrupt, CutAtEveryBlockBoundary) {
-  const lines_t full = with(with(complete(), "OPTIMIZATION DESCRIPTION", 6, "0"),
-                            "TRANSFORM DESCRIPTION", 1, "0");
+  const lines_t full =
+      with(with(complete(), "OPTIMIZATION DESCRIPTION", 6, "0"), "TRANSFORM DESCRIPTION", 1, "0");
   for (std::size_t cut = 0; cut <= full.size(); ++cut) {
     if (cut < full.size() && !is_title(full[cut]))
       continue;
