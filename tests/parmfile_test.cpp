@@ -515,6 +515,14 @@ TEST(ParmfileRead, PrintOffWritesNothingAndKeepsTheBoolFormat) {
   EXPECT_FALSE(os.flags() & std::ios::boolalpha);
 }
 
+TEST(ParmfileRead, OptimizationEchoPrecedesItsTest) {
+  const outcome o = run(with(minimal(1, true), "OPTIMIZATION DESCRIPTION", 7, "7"));
+  EXPECT_FALSE(o.ok);
+  EXPECT_EQ(o.warnings, std::vector<std::string>{too_few + "OPTIMIZATION DESCRIPTION"});
+  EXPECT_NE(o.echo.find("\t task = 7\n\t extra = 0\n"), std::string::npos);
+  EXPECT_EQ(o.echo.find("DATA DESCRIPTION\n\t M ="), std::string::npos);
+}
+
 TEST(ParmfileRead, ReverseBlockOrderReadsTheSame) {
   // Blocks taken one by one from the end of the complete file.
   const lines_t fwd = complete();
@@ -1165,6 +1173,9 @@ TEST(ParmfileSizes, OversizeCountsAreRefusedBeforeAllocation) {
       {"squash", with(minimal(1), "TRANSFORM DESCRIPTION", 3, "9999999999"),
        "TRANSFORM DESCRIPTION"},
       {"Kz", with(minimal(1), "POLYNOMIAL START VALUE DESCRIPTION", 1, "2147483000"),
+       "POLYNOMIAL START VALUE DESCRIPTION"},
+      // Within int, but a list of 1e8 multi-indices.
+      {"Kz one series", with(minimal(1), "POLYNOMIAL START VALUE DESCRIPTION", 1, "100000000"),
        "POLYNOMIAL START VALUE DESCRIPTION"},
       {"Kz beyond int", with(minimal(1), "POLYNOMIAL START VALUE DESCRIPTION", 1, "9999999999"),
        "POLYNOMIAL START VALUE DESCRIPTION"},

@@ -182,8 +182,12 @@ double interaction_terms(double d, long long t) {
   return std::fmax(basis_terms(d, t, t) - 1.0 - d * static_cast<double>(t), 0.0);
 }
 
-// Bytes of a list of n multi-indices of dimension d.
-double index_list_bytes(double n, double d) { return n * (sizeof(intvec) + d * sizeof(int)); }
+// Bytes of a list of n multi-indices of dimension d: per entry the integer
+// vector with its buffer, and about 64 bytes of allocation overhead and of
+// the basis's search-tree node that holds the same entry.
+double index_list_bytes(double n, double d) {
+  return n * (static_cast<double>(sizeof(intvec)) + d * sizeof(int) + 64.0);
+}
 
 // The polynomial part of dimension M: the density's basis (la terms) and
 // its ly x ly work, the coefficient function's lag stack L, basis beta
