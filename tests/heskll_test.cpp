@@ -70,7 +70,7 @@ struct spec {
   int M;
   int Kz, Iz, Lp, maxKz, maxIz, Kx, Ix; // polynomial part
   int Lu;
-  bool icept;                           // location part
+  bool icept; // location part
   int squash;
   int Lr;
   char Pt;
@@ -162,9 +162,7 @@ model make_model(const spec& s, int n, int drop) {
   return m;
 }
 
-heskll make_ll(const model& m) {
-  return heskll(m.dp, m.den, m.af, m.uf, m.rf, m.am, m.um, m.rm);
-}
+heskll make_ll(const model& m) { return heskll(m.dp, m.den, m.af, m.uf, m.rf, m.am, m.um, m.rm); }
 
 // M x n series: a persistent random walk scaled down, so that the lags matter.
 realmat make_data(int M, int n, int seed) {
@@ -278,8 +276,8 @@ TEST(heskll, GaussianModelEqualsTheVarLogLikelihood) {
   m.uf.set_B(testsupport::column({0.5, -0.2, 0.1, 0.3}));
   m.rf.set_Rparms(testsupport::column({1.2, 0.3, 0.8}));
   heskll ll = make_ll(m);
-  const double y[24] = {0.3, 1.0,  -0.5, 0.2, 1.1,  -0.4, 0.7, 0.9, -0.2, 1.3, 0.4, -0.6,
-                        1.5, 0.1,  -0.9, 0.5, 0.0,  -1.1, 0.6, 0.3, 0.8,  0.2, -1.3, 0.7};
+  const double y[24] = {0.3, 1.0, -0.5, 0.2, 1.1, -0.4, 0.7, 0.9, -0.2, 1.3, 0.4,  -0.6,
+                        1.5, 0.1, -0.9, 0.5, 0.0, -1.1, 0.6, 0.3, 0.8,  0.2, -1.3, 0.7};
   realmat Y(2, 12);
   for (int k = 1; k <= 24; ++k)
     Y[k] = y[k - 1];
@@ -289,15 +287,14 @@ TEST(heskll, GaussianModelEqualsTheVarLogLikelihood) {
   EXPECT_NEAR(ll.log_likehood(), -28.300845610257646, 1e-12);
 }
 
-
 const spec base = {"base", 2, 2, 2, 1, 1, 1, 0, 0, 1, true, 0, 1, 'd', 1, 's', 1, 'd', 0, 's'};
 
 TEST(heskll, ThetaStacksTheBlocksAndRhoTheFreeElements) {
   model m = make_model(base, 20, 4);
   heskll ll = make_ll(m);
   std::vector<double> expect;
-  for (const realmat* b : {&m.af.get_a0(), &m.af.get_A(), &m.uf.get_b0(), &m.uf.get_B(),
-                           &m.rf.get_Rparms()})
+  for (const realmat* b :
+       {&m.af.get_a0(), &m.af.get_A(), &m.uf.get_b0(), &m.uf.get_B(), &m.rf.get_Rparms()})
     for (int k = 1; k <= len(*b); ++k)
       expect.push_back((*b)[k]);
   const realmat& theta = ll.get_theta();
@@ -358,8 +355,7 @@ TEST(heskll, PositiveElementsAreTheDiagonalOfR0AndTheLeadingLagCoefficients) {
     model m = make_model(s, 20, 4);
     heskll ll = make_ll(m);
     const int lR = c.M * (c.M + 1) / 2;
-    const int off = len(m.af.get_a0()) + len(m.af.get_A()) + len(m.uf.get_b0()) +
-                    len(m.uf.get_B());
+    const int off = len(m.af.get_a0()) + len(m.af.get_A()) + len(m.uf.get_b0()) + len(m.uf.get_B());
     std::vector<int> expect;
     for (int j = 1; j <= c.M; ++j)
       expect.push_back(off + j * (j + 1) / 2);
@@ -414,7 +410,8 @@ TEST(heskll, SetRhoWritesTheComponentsAndKeepsTheSeed) {
   const realmat& Rp = ll.get_rf().get_Rparms();
   for (int k = 1; k <= len(Rp); ++k)
     EXPECT_EQ(Rp[k], theta[na0 + nA + nb0 + nB + k]);
-  EXPECT_LIB_ERROR(ll.set_rho(realmat(len(rho) + 1, 1, 0.0)), "Error, heskll, length of irho wrong");
+  EXPECT_LIB_ERROR(ll.set_rho(realmat(len(rho) + 1, 1, 0.0)),
+                   "Error, heskll, length of irho wrong");
 }
 
 TEST(heskll, RelativePerturbationKeepsZerosAndBoundsTheMoves) {
