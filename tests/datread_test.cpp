@@ -149,6 +149,15 @@ TEST_F(datread_test, DuplicateFieldNumbersAreRefusedWithAWarning) {
   EXPECT_EQ(log.messages()[0], "Warning, datread, read_data, a field number is given twice");
 }
 
+TEST_F(datread_test, ASeriesWithoutAFieldIsRefusedWithAWarning) {
+  const std::string f = file("few.dat", "1 2 3\n4 5 6\n");
+  testsupport::warning_log log;
+  realmat X;
+  EXPECT_FALSE(read(record(3, 2, "1,2", f), X));
+  ASSERT_EQ(log.messages().size(), 1u);
+  EXPECT_EQ(log.messages()[0], "Warning, datread, read_data, fewer field numbers than series");
+}
+
 TEST_F(datread_test, InconsistentFieldListsEndTheRun) {
   const std::string f = file("fields.dat", "1 2 3\n4 5 6\n");
   realmat X;
