@@ -65,7 +65,7 @@ using libhesk::ufunc;
 
 // One auxiliary model: orders of the density, coefficient, location and
 // scale parts.
-struct spec {
+struct orders {
   const char* name;
   int M;
   int Kz, Iz, Lp, maxKz, maxIz, Kx, Ix; // polynomial part
@@ -105,7 +105,7 @@ void fill_block(realmat& P, char type, int M, double diag, double off, int salt)
     }
 }
 
-model make_model(const spec& s, int n, int drop) {
+model make_model(const orders& s, int n, int drop) {
   model m;
   m.dp.M = s.M;
   m.dp.n = n;
@@ -177,7 +177,7 @@ realmat make_data(int M, int n, int seed) {
   return Y;
 }
 
-const spec variants[] = {
+const orders variants[] = {
     // name          M Kz Iz Lp mKz mIz Kx Ix Lu icept sq  Lr Pt  Lg Qt  Lv Vt  Lw Wt
     {"m1_gauss_lu0", 1, 0, 0, 1, 0, 0, 0, 0, 0, true, 0, 1, 's', 0, 's', 0, 's', 0, 's'},
     {"m2_kz2_lu1_d", 2, 2, 2, 1, 1, 1, 0, 0, 1, true, 1, 1, 'd', 1, 's', 0, 's', 0, 's'},
@@ -190,12 +190,12 @@ const spec variants[] = {
     {"m2_kz4_a0_noic", 2, 4, 4, 1, 0, 0, 1, 1, 1, false, 2, 1, 's', 1, 's', 1, 'd', 0, 's'},
 };
 
-void PrintTo(const spec& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const orders& s, std::ostream* os) { *os << s.name; }
 
-class score_table : public ::testing::TestWithParam<spec> {};
+class score_table : public ::testing::TestWithParam<orders> {};
 
 TEST_P(score_table, ScoreEqualsCentralDifferencesOfTheValue) {
-  const spec& s = GetParam();
+  const orders& s = GetParam();
   const int n = 60, drop = 5;
   model m = make_model(s, n, drop);
   heskll ll = make_ll(m);
@@ -227,7 +227,7 @@ TEST_P(score_table, ScoreEqualsCentralDifferencesOfTheValue) {
 }
 
 TEST_P(score_table, InformationIsTheSumOfOuterProductsOfObservationScores) {
-  const spec& s = GetParam();
+  const orders& s = GetParam();
   const int n = 30, drop = 4;
   model m = make_model(s, n, drop);
   heskll ll = make_ll(m);
@@ -263,14 +263,14 @@ TEST_P(score_table, InformationIsTheSumOfOuterProductsOfObservationScores) {
 }
 
 INSTANTIATE_TEST_SUITE_P(heskll, score_table, ::testing::ValuesIn(variants),
-                         [](const ::testing::TestParamInfo<spec>& i) { return i.param.name; });
+                         [](const ::testing::TestParamInfo<orders>& i) { return i.param.name; });
 
 // Gaussian VAR(1) with intercept and constant variance, y_t = b0 + B y_(t-1)
 // + e_t, e_t ~ N(0, S0 S0') with S0 the symmetric matrix of the packed R0:
 // the log-likelihood over t = 5..12 computed outside this code from the same
 // numbers, with the inverse of the 2 x 2 variance in closed form.
 TEST(heskll, GaussianModelEqualsTheVarLogLikelihood) {
-  const spec s = {"g", 2, 0, 0, 1, 0, 0, 0, 0, 1, true, 0, 0, 's', 0, 's', 0, 's', 0, 's'};
+  const orders s = {"g", 2, 0, 0, 1, 0, 0, 0, 0, 1, true, 0, 0, 's', 0, 's', 0, 's', 0, 's'};
   model m = make_model(s, 12, 4);
   m.uf.set_b0(testsupport::column({0.1, -0.2}));
   m.uf.set_B(testsupport::column({0.5, -0.2, 0.1, 0.3}));
@@ -287,7 +287,7 @@ TEST(heskll, GaussianModelEqualsTheVarLogLikelihood) {
   EXPECT_NEAR(ll.log_likehood(), -28.300845610257646, 1e-12);
 }
 
-const spec base = {"base", 2, 2, 2, 1, 1, 1, 0, 0, 1, true, 0, 1, 'd', 1, 's', 1, 'd', 0, 's'};
+const orders base = {"base", 2, 2, 2, 1, 1, 1, 0, 0, 1, true, 0, 1, 'd', 1, 's', 1, 'd', 0, 's'};
 
 TEST(heskll, ThetaStacksTheBlocksAndRhoTheFreeElements) {
   model m = make_model(base, 20, 4);
@@ -351,7 +351,7 @@ TEST(heskll, PositiveElementsAreTheDiagonalOfR0AndTheLeadingLagCoefficients) {
       {"ly2_f_no_lags_in_u", 2, 1, 'f', 0, {1}},
   };
   for (const positive_case& c : cases) {
-    spec s = {c.name, c.M, 2, 2, 1, 1, 1, 0, 0, c.Lu, true, 0, c.Lr, c.Pt, 0, 's', 1, 's', 0, 's'};
+    orders s = {c.name, c.M, 2, 2, 1, 1, 1, 0, 0, c.Lu, true, 0, c.Lr, c.Pt, 0, 's', 1, 's', 0, 's'};
     model m = make_model(s, 20, 4);
     heskll ll = make_ll(m);
     const int lR = c.M * (c.M + 1) / 2;
@@ -369,7 +369,7 @@ TEST(heskll, PositiveElementsAreTheDiagonalOfR0AndTheLeadingLagCoefficients) {
 }
 
 TEST(heskll, LocationWithoutLagsCountsOneLagOfB) {
-  const spec s = {"lu0", 2, 0, 0, 1, 0, 0, 0, 0, 0, true, 0, 1, 's', 1, 's', 0, 's', 0, 's'};
+  const orders s = {"lu0", 2, 0, 0, 1, 0, 0, 0, 0, 0, true, 0, 1, 's', 1, 's', 0, 's', 0, 's'};
   model m = make_model(s, 20, 4);
   heskll ll = make_ll(m);
   EXPECT_EQ(len(m.uf.get_B()), 4);
@@ -570,7 +570,7 @@ TEST(heskll, EvaluationEdgeCases) {
 }
 
 TEST(heskll, WarmEvaluationAllocatesNothingPerObservation) {
-  const spec s = {"bench", 2, 4, 4, 1, 1, 1, 0, 0, 1, true, 0, 1, 'd', 1, 'd', 1, 'd', 1, 'd'};
+  const orders s = {"bench", 2, 4, 4, 1, 1, 1, 0, 0, 1, true, 0, 1, 'd', 1, 'd', 1, 'd', 1, 'd'};
   const int n = 200;
   model m = make_model(s, 2 * n, 5);
   heskll ll = make_ll(m);
