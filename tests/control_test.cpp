@@ -1,10 +1,17 @@
 #include "control.h"
+#include "sumry.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "afunc.h"
+#include "heskden.h"
+#include "heskll.h"
+#include "rfunc.h"
+#include "ufunc.h"
 
 namespace {
 
@@ -106,6 +113,136 @@ TEST(control, incomplete_or_bad_records_fail) {
     hesk::control ctl(in);
     EXPECT_FALSE(ctl.read_line()) << '"' << text << '"';
   }
+}
+
+// ---------------------------------------------------------------- sumry
+
+// A model of two series with the given orders: Hermite degrees (Kz, Iz),
+// coefficient function (maxKz, maxIz, Kx, Ix, Lp), location lags Lu with an
+// intercept and scale lags; every parameter free except A(1,1).
+hesk::heskll model(int Kz, int Iz, int maxKz, int maxIz, int Kx, int Ix, int Lp, int Lu, int Lr,
+                   char Ptype, int Lg, char Qtype, int Lv, char Vtype, int Lw, char Wtype) {
+  hesk::datparms dp;
+  dp.M = 2;
+  dp.n = 40;
+  dp.drop = 4;
+  const libhesk::heskden den(Kz, Iz, 2);
+  const libhesk::afunc af(den.get_alpha(), maxKz, maxIz, Kx, Ix, 2, Lp);
+  const libhesk::ufunc uf(2, 2, Lu, true);
+  const libhesk::rfunc rf(2, 2, 0, 1.0, Lr, Ptype, Lg, Qtype, Lv, Vtype, Lw, Wtype);
+  libhesk::afunc afm = af;
+  afm.set_A(realmat(len(af.get_A()), 1, 0.0));
+  if (len(af.get_a0()) > 0) afm.set_a0(realmat(len(af.get_a0()), 1, 0.0));
+  libhesk::ufunc ufm = uf;
+  ufm.set_b0(realmat(2, 1, 0.0));
+  ufm.set_B(realmat(len(uf.get_B()), 1, 0.0));
+  libhesk::rfunc rfm = rf;
+  rfm.set_Rparms(realmat(rf.get_lRparms(), 1, 0.0));
+  return hesk::heskll(dp, den, af, uf, rf, afm, ufm, rfm);
+}
+
+const char* const table_header =
+    "HESK Restart\n"
+    "-------------------------------------------------------------------------------\n"
+    "             output_file      fitted_model   p opt iter   obj_func        bic  \n"
+    "-------------------------------------------------------------------------------\n";
+
+TEST(sumry, table_layout_and_stars) {
+  // The Gaussian VAR(1) of the fit report's tests: p = 9, and with n = 40
+  // its sn 2.29728168536912403 has bic 2.71228062395694192.
+  const hesk::heskll var1 = model(0, 0, 0, 0, 0, 0, 1, 1, 0, 's', 0, 's', 0, 's', 0, 's');
+  ASSERT_EQ(len(var1.get_rho()), 9);
+  const std::string code = "10s0s0s0s1000000";
+
+  std::ostringstream out;
+  hesk::sumry table(out);
+  EXPECT_TRUE(table.write_header());
+  EXPECT_EQ(out.str(), table_header);
+  out.str("");
+
+  table.set_filename("out1.hsk");
+  table.set_pname("project_01");
+  table.set_ll_ptr(&var1);
+  table.set_n(40);
+  table.set_sn(2.29728168536912403);
+  table.set_iter(57);
+  table.set_termination_code(1);
+  EXPECT_TRUE(table.write_line());
+  EXPECT_EQ(out.str(), blanks(16) + "out1.hsk" + "  " + code + "   9   1   57    2.29728    2.71228*\n");
+  out.str("");
+
+  // A tie with the best gets no star, a smaller sn does, a larger one not.
+  EXPECT_TRUE(table.write_line());
+  EXPECT_EQ(out.str().back(), '\n');
+  EXPECT_EQ(out.str().substr(out.str().size() - 2), "8\n");
+  out.str("");
+  table.set_sn(2.25);
+  table.set_iter(3);
+  table.set_termination_code(-2);
+  EXPECT_TRUE(table.write_line());
+  // bic = 2.25 + 0.5 (9/40) ln 40 = 2.66499893858781783
+  EXPECT_EQ(out.str(), blanks(16) + "out1.hsk" + "  " + code + "   9  -2    3    2.25000    2.66500*\n");
+  out.str("");
+  table.set_sn(2.3);
+  EXPECT_TRUE(table.write_line());
+  EXPECT_EQ(out.str().substr(out.str().size() - 2), "0\n");
+  out.str("");
+
+  // A label of 30 characters after a single blank; a partial line leaves
+  // the best as it was.
+  table.set_filename("abcdefghijklmnopqrstuvwxyz0123");
+  EXPECT_TRUE(table.write_partial_line());
+  EXPECT_EQ(out.str(), " abcdefghijklmnopqrstuvwxyz0123\n");
+  out.str("");
+  table.set_sn(2.25);
+  EXPECT_TRUE(table.write_line());
+  EXPECT_EQ(out.str().substr(0, 33), " abcdefghijklmnopqrstuvwxyz0123  ");
+  EXPECT_EQ(out.str().substr(out.str().size() - 2), "0\n");
+}
+
+TEST(sumry, specification_code_follows_the_orders) {
+  // Lu 2, Lg 1 f, Lr 2 d, Lv 1 s, Lw 1 d, Lp 3, Kz 4, Iz 2, maxKz 1, maxIz 0,
+  // Kx 2, Ix 1.
+  const hesk::heskll m = model(4, 2, 1, 0, 2, 1, 3, 2, 2, 'd', 1, 'f', 1, 's', 1, 'd');
+  std::ostringstream out;
+  hesk::sumry table(out);
+  table.set_filename("x");
+  table.set_ll_ptr(&m);
+  table.set_n(1000);
+  table.set_sn(1.0);
+  EXPECT_TRUE(table.write_line());
+  EXPECT_EQ(out.str().substr(0, 42), blanks(23) + "x" + "  " + "21f2d1s1d3421021");
+}
+
+TEST(sumry, unset_members_and_missing_model) {
+  std::ostringstream out;
+  hesk::sumry table(out);
+  // Without a model nothing is written.
+  EXPECT_FALSE(table.write_line());
+  EXPECT_EQ(out.str(), "");
+  // The empty label fills 24 blanks.
+  EXPECT_TRUE(table.write_partial_line());
+  EXPECT_EQ(out.str(), blanks(24) + "\n");
+  out.str("");
+  // With a model but no sn set, the criterion is not a number and never
+  // the best, so a later fit still gets its star.
+  const hesk::heskll var1 = model(0, 0, 0, 0, 0, 0, 1, 1, 0, 's', 0, 's', 0, 's', 0, 's');
+  table.set_ll_ptr(&var1);
+  table.set_n(40);
+  EXPECT_TRUE(table.write_line());
+  EXPECT_EQ(out.str(), blanks(24) + "  10s0s0s0s1000000   9   0    0        nan        nan\n");
+  out.str("");
+  table.set_sn(5.0);
+  EXPECT_TRUE(table.write_line());
+  EXPECT_EQ(out.str().substr(out.str().size() - 2), "*\n");
+}
+
+TEST(sumry, a_failed_stream_gives_false) {
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  hesk::sumry table(out);
+  EXPECT_FALSE(table.write_header());
+  EXPECT_FALSE(table.write_partial_line());
 }
 
 } // namespace

@@ -86,7 +86,7 @@ void char_line(std::ostream& os, char c, const char* label) {
 void start_line(std::ostream& os, double value, int mask) {
   const std::string m = libcpp::fmt('d', 5, mask).get_ostr();
   os << libcpp::fmt('e', 26, 17, value);
-  if (m.size() >= 5) os << ' ';
+  if (m[0] != ' ') os << ' ';
   os << m << '\n';
 }
 
