@@ -575,6 +575,52 @@ TEST_F(parmfile_write, a_field_that_does_not_fit_writes_nothing) {
   EXPECT_EQ(back.get_optparms().itmax0, 2147483647);
 }
 
+struct refused_case {
+  const char* message;
+  void (*change)(hesk::parmfile&, std::string&);
+};
+
+TEST_F(parmfile_write, content_that_would_read_back_otherwise_writes_nothing) {
+  const std::vector<refused_case> cases = {
+      {"Warning, parmfile, write_parms, control line holds a newline, nothing written",
+       [](hesk::parmfile&, std::string& line) { line += "\nsecond line"; }},
+      {"Warning, parmfile, write_parms, dsn empty or holds a blank, nothing written",
+       [](hesk::parmfile& pf, std::string&) {
+         hesk::datparms dp = pf.get_datparms();
+         dp.dsn = "two words.dat";
+         pf.set_datparms(dp);
+       }},
+      {"Warning, parmfile, write_parms, fields do not match M, nothing written",
+       [](hesk::parmfile& pf, std::string&) {
+         hesk::datparms dp = pf.get_datparms();
+         dp.fields = intvec(3, 1);
+         pf.set_datparms(dp);
+       }},
+      {"Warning, parmfile, write_parms, transform start values do not match M, nothing written",
+       [](hesk::parmfile& pf, std::string&) {
+         hesk::tranparms tp = pf.get_tranparms();
+         tp.mean = realmat(3, 1, 0.0);
+         pf.set_tranparms(tp);
+       }},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream detail;
+    hesk::parmfile pf;
+    std::string line = control_line;
+    {
+      testsupport::throwing_handlers handlers;
+      ASSERT_TRUE(pf.set_parms(full_file(plain), detail));
+      c.change(pf, line);
+    }
+    testsupport::warning_log log;
+    hesk::heskll unused;
+    EXPECT_FALSE(pf.write_parms(file("refused.hsk").c_str(), line, unused)) << c.message;
+    ASSERT_EQ(log.messages().size(), 1u) << c.message;
+    EXPECT_EQ(log.messages()[0], c.message);
+    EXPECT_FALSE(fs::exists(file("refused.hsk"))) << c.message;
+  }
+}
+
 TEST_F(parmfile_write, a_mask_without_an_integer_writes_nothing) {
   std::ostringstream detail;
   std::vector<std::string> lines = full_file(plain);
