@@ -59,8 +59,11 @@ TEST(control, display_form_matches_the_rulers) {
   ASSERT_TRUE(ctl.read_line());
   const std::string line = ctl.get_line();
   ASSERT_EQ(line.size(), ruler.size());
-  for (size_t k = 0; k < ruler.size(); ++k)
-    if (ruler[k] == ' ') EXPECT_EQ(line[k], ' ') << "column " << k + 1;
+  for (size_t k = 0; k < ruler.size(); ++k) {
+    if (ruler[k] == ' ') {
+      EXPECT_EQ(line[k], ' ') << "column " << k + 1;
+    }
+  }
 }
 
 TEST(control, reads_records_and_accessors) {
