@@ -169,7 +169,8 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
   }
   if (!fits(int_field(tp.squash), "squash") || !fits(sci_field(tp.inflec), "inflec"))
     return false;
-  if (len(tp.mean) != dp.M || len(tp.variance) != dp.M * dp.M) {
+  const long long M = dp.M; // M*M in a range that cannot overflow
+  if (len(tp.mean) != M || len(tp.variance) != M * M) {
     liberr::warn("Warning, parmfile, write_parms, transform start values do not match M, "
                  "nothing written");
     return false;
@@ -240,7 +241,7 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
   if (dp.dsn.size() <= 13) os << std::string(14 - dp.dsn.size(), ' ');
   os << "File name, any length, no embedded blanks, dsn, string\n";
   for (int i = 1; i <= dp.M; ++i) os << dp.fields[i] << ' ';
-  if (2 * dp.M <= 14) os << std::string(15 - 2 * dp.M, ' ');
+  if (2 * M <= 14) os << std::string(static_cast<std::size_t>(15 - 2 * M), ' ');
   os << "Read these white space separated fields, fields, intvec\n";
 
   os << "TRANSFORM DESCRIPTION (required)\n";
