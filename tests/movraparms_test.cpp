@@ -3,7 +3,7 @@
 // report, the revised files ".parmfile.alt" and ".parmfile.fit" read back,
 // and truncated or corrupted files that must end with a message. Each test
 // writes its files into a scratch directory of its own.
-#include "movraparms.h"
+#include "movrasrc.h"
 
 #include <gtest/gtest.h>
 
@@ -963,6 +963,9 @@ TEST_F(movraparms_file, fit_file_without_grouping_gives_default_groups) {
 
 TEST_F(movraparms_file, write_failures_give_false) {
   testsupport::warning_log log;
+  movra::movraparms unread;
+  EXPECT_FALSE(unread.write_parms(pf, dir + "/unread", new_start(), covariance()));
+  EXPECT_FALSE(fs::exists(dir + "/unread.parmfile.alt"));
   movra::movraparms mp;
   ASSERT_TRUE(read(mp, base()));
   EXPECT_FALSE(mp.write_parms(pf, dir + "/no/such/dir/out", new_start(), covariance()));
