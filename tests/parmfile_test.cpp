@@ -192,14 +192,6 @@ lines_t increments(lines_t lines, const std::string& title, const lines_t& value
   return plus(lines, title, values);
 }
 
-// Drops the title line and the n value lines of a block.
-lines_t without(lines_t lines, const std::string& title, std::size_t n) {
-  const std::size_t t = at(lines, title);
-  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(t),
-              lines.begin() + static_cast<std::ptrdiff_t>(t + 1 + n));
-  return lines;
-}
-
 // What an interpretation ended in: its result, the warnings issued, the
 // error that ended it (empty when none) and what it wrote.
 struct outcome {
@@ -601,8 +593,9 @@ TEST(ParmfileFields, IntegerFieldsReadTenColumns) {
     const outcome o = run(pf, with(minimal(1), "OPTIMIZATION DESCRIPTION", 4, c.line));
     EXPECT_EQ(o.ok, c.ok);
     EXPECT_EQ(pf.get_optparms().itmax1, c.value);
-    if (!c.ok)
+    if (!c.ok) {
       EXPECT_EQ(o.warnings, std::vector<std::string>{too_few + "OPTIMIZATION DESCRIPTION"});
+    }
   }
 }
 
@@ -774,8 +767,9 @@ TEST(ParmfileFields, DataRecordTest) {
     const outcome o =
         run(with(with(minimal(1), "DATA DESCRIPTION", 2, c.n), "DATA DESCRIPTION", 3, c.drop));
     EXPECT_EQ(o.ok, c.ok);
-    if (!c.ok)
+    if (!c.ok) {
       EXPECT_EQ(o.warnings, std::vector<std::string>{too_few + "DATA DESCRIPTION"});
+    }
   }
 }
 
@@ -1066,10 +1060,12 @@ TEST(ParmfileNesting, InterceptIncrements) {
     ASSERT_TRUE(run(pf, l).ok);
     EXPECT_EQ(pf.get_ufunc().get_icept(), c.expect);
     EXPECT_EQ(len(pf.get_ufunc().get_b0()), c.expect ? 1 : 0);
-    if (c.expect && c.icept[0] == '0')
+    if (c.expect && c.icept[0] == '0') {
       EXPECT_EQ(pf.get_ufunc().get_b0()[1], 0.0); // new: 0 and free
-    if (c.expect)
+    }
+    if (c.expect) {
       EXPECT_EQ(pf.get_ufunc_mask().get_b0()[1], 0.0);
+    }
   }
 }
 
