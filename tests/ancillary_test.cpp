@@ -25,8 +25,9 @@ namespace {
 
 const double pi = 3.14159265358979323846;
 
-// y_t = B y_{t-1} + R e_t with R upper triangular (packed R0), normalized
-// by the identity transformation (useold with mean 0 and variance I).
+// y_t = B y_{t-1} + S e_t, where the scale function's constant term holds S
+// as a packed symmetric matrix, so that Var(y_t | past) = H = S S'. The data
+// are normalized by the identity (useold with mean 0 and variance I).
 struct var1_fixture {
   int M;
   int n;
@@ -80,20 +81,22 @@ struct var1_fixture {
     for (int t = 2; t <= n; ++t) {
       for (int i = 1; i <= M; ++i)
         e[i] = libcpp::unsk(seed);
-      const realmat yt = B * data("", t - 1) + Rfull() * e;
+      const realmat yt = B * data("", t - 1) + Sfull() * e;
       for (int i = 1; i <= M; ++i)
         data(i, t) = yt[i];
     }
     tr.reset(new hesk::trnfrm(dpm, tpm, data));
   }
 
-  realmat Rfull() const {
-    realmat R(M, M, 0.0);
+  realmat Sfull() const {
+    realmat S(M, M, 0.0);
     int k = 1;
     for (int j = 1; j <= M; ++j)
-      for (int i = 1; i <= j; ++i)
-        R(i, j) = R0[k++];
-    return R;
+      for (int i = 1; i <= j; ++i) {
+        S(i, j) = R0[k];
+        S(j, i) = R0[k++];
+      }
+    return S;
   }
 
   template <class Report> std::vector<double> run(Report& rep, bool* ok = nullptr) {
@@ -167,12 +170,12 @@ TEST(AncillaryReport, ResidualsMeansAndVariancesOfABivariateModel) {
   B(2, 1) = 0.2;
   B(2, 2) = -0.3;
   realmat R0(3, 1);
-  R0[1] = 1.5; // R = [1.5 0.4; 0 0.7]
+  R0[1] = 1.5; // S = [1.5 0.4; 0.4 0.7]
   R0[2] = 0.4;
   R0[3] = 0.7;
   var1_fixture f(B, R0, 200, 99);
-  const realmat R = f.Rfull();
-  const realmat H = R * realmat(T(R));
+  const realmat S = f.Sfull();
+  const realmat H = S * S;
 
   f.opm.task = 3;
   hesk::resmusig var_rep = f.make<hesk::resmusig>();
@@ -289,6 +292,11 @@ TEST(AncillaryReport, PlotGridRunsFirstSeriesFastestAndReportsItsMass) {
   const std::vector<double> v = f.run(rep);
   // mu (2), sig (4), inc (2), then nine points of two coordinates and f.
   ASSERT_EQ(v.size(), 8u + 9u * 3u);
+  // Conditioned on the unconditional mean 0 over every lag: mean B 0 = 0 and
+  // variance H = S S' = diag(1, 4); increments sqrt(H_ii) sfac / ngrid.
+  const double expected[8] = {0, 0, 1, 0, 0, 4, 1, 2};
+  for (int k = 0; k < 8; ++k)
+    EXPECT_NEAR(v[k], expected[k], 1e-12);
   const int order[9][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0},
                            {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
   for (int k = 0; k < 9; ++k) {

@@ -162,7 +162,7 @@ bool plot::calculate() {
     }
     realmat z = pt;
     tr->normalize(z);
-    const double f = std::exp(den.log_f(z, d_a, d_u, d_R)) * tr->detRinv;
+    const double f = std::exp(den.log_f(z, d_a, d_u, d_R)) * tr->get_detRinv();
     os << f << '\n';
     mass += f * vol;
   }
