@@ -2,6 +2,7 @@
 // densities and variances are known in closed form.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "resmusig.h"
 #include "rfunc.h"
 #include "simulate.h"
+#include "starbox.h"
 #include "support/handlers.h"
 #include "trnfrm.h"
 #include "ufunc.h"
@@ -327,6 +329,70 @@ TEST(AncillaryReport, LeverageIsFlatWithoutArchOrLevelTerms) {
     ++k;
   }
   EXPECT_EQ(k, 51);
+}
+
+TEST(AncillaryReport, LeverageWithoutObservationsWritesTheShocksAndZeros) {
+  var1_fixture f(ar1_B(0.4), realmat(1, 1, 0.6), 10, 31); // n = drop
+  hesk::leverage rep = f.make<hesk::leverage>();
+  f.run(rep);
+  std::istringstream lines(f.text);
+  std::string line;
+  int k = -50;
+  while (std::getline(lines, line)) {
+    std::istringstream is(line);
+    double s = 1, v = 1;
+    is >> s >> v;
+    EXPECT_NEAR(s, k * 0.1, 1e-12);
+    EXPECT_EQ(v, 0.0);
+    ++k;
+  }
+  EXPECT_EQ(k, 51);
+}
+
+TEST(AncillaryReport, PlotConditionedOnTheMeanPrintsItsSectionsToDetail) {
+  // Raw mean 1 and variance 4: the normalized mean is 0, its raw value 1. The
+  // coefficient function's two lags make maxlag 2, so two conditioning rows.
+  var1_fixture f(ar1_B(0.3), realmat(1, 1, 0.5), 40, 8);
+  f.tpm.mean = realmat(1, 1, 1.0);
+  f.tpm.variance = realmat(1, 1, 4.0);
+  f.tr.reset(new hesk::trnfrm(f.dpm, f.tpm, f.data));
+  f.af = libhesk::afunc(f.den.get_alpha(), 0, 0, 0, 0, 1, 2);
+  f.opm.print = true;
+  hesk::plot rep = f.make<hesk::plot>();
+  const std::vector<double> v = f.run(rep);
+  ASSERT_GE(v.size(), 3u);
+  EXPECT_EQ(v[0], 1.0);  // mu = R 0 + mean
+  EXPECT_EQ(v[1], 1.0);  // sig = R 0.5^2 R
+  EXPECT_EQ(v[2], 0.02); // inc = 1 * 8 / 400
+
+  realmat lag(1, 2);
+  lag[1] = 1.0;
+  lag[2] = 0.0;
+  std::ostringstream expect;
+  expect << libcpp::starbox("/Plot conditioning set/unnormalized, normalized//", '/') << lag << lag;
+  expect << libcpp::starbox("/Conditional mean, variance, and plot increment//", '/')
+         << realmat(1, 1, 1.0) << realmat(1, 1, 1.0) << realmat(1, 1, 0.02);
+  expect << libcpp::starbox("/Mass of density/near 1.0 if ngrid and sfac large//", '/') << "\n\t\t";
+  const std::string text = f.detail.str();
+  ASSERT_GT(text.size(), expect.str().size());
+  EXPECT_EQ(text.substr(0, expect.str().size()), expect.str());
+  // The grid spans -8..8 around zero: the N(1, 1) mass inside is 1 - 1.2e-12.
+  const std::string tail = text.substr(expect.str().size());
+  EXPECT_EQ(tail.back(), '\n');
+  EXPECT_NEAR(std::stod(tail), 1.0, 1e-3);
+}
+
+TEST(AncillaryReport, PlotConditionedBeyondTheDataStopsAtTheMissingColumn) {
+  // The conditioning loop runs to cond + 1: the largest int must not wrap.
+  var1_fixture f(ar1_B(0.5), realmat(1, 1, 1.0), 20, 3);
+  f.dpm.cond = INT_MAX;
+  f.dpm.n = INT_MAX;
+  hesk::plot rep = f.make<hesk::plot>();
+  std::ostringstream out;
+  rep.set_XY(&f.data, &f.data);
+  ASSERT_TRUE(rep.initialize(&out));
+  EXPECT_LIB_ERROR(rep.calculate(), "Error, realmat, operator (), column index out of range");
+  EXPECT_TRUE(out.str().empty());
 }
 
 TEST(AncillaryReport, MissingDataAndStreamsAreReported) {

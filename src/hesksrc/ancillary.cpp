@@ -37,8 +37,7 @@ void conditioning_value(const trnfrm* tr, int squash, realmat& x) {
 
 void write_e(std::ostream& os, double v) { os << libcpp::fmt('e', 26, 17, v) << '\n'; }
 
-onestep::onestep(libhesk::heskden& den, libhesk::afunc& af, libhesk::ufunc& uf,
-                 libhesk::rfunc& rf)
+onestep::onestep(libhesk::heskden& den, libhesk::afunc& af, libhesk::ufunc& uf, libhesk::rfunc& rf)
     : den_(den), af_(af), uf_(uf), rf_(rf) {}
 
 void onestep::start(const realmat& x) {
@@ -64,8 +63,7 @@ void onestep::advance(const realmat& y_prev, const realmat& x_prev) {
 
 void onestep::shocked(libhesk::heskden& den, libhesk::afunc& af, libhesk::ufunc& uf,
                       libhesk::rfunc& rf, const realmat& ys, const realmat& xs) {
-  den.set_R(rf(ys, u_prev_, xs, iuwb0_, iduwB_, dRdb0_, dRdB_, dRdR0_, dRdP_, dRdQ_, dRdV_,
-               dRdW_));
+  den.set_R(rf(ys, u_prev_, xs, iuwb0_, iduwB_, dRdb0_, dRdB_, dRdR0_, dRdP_, dRdQ_, dRdV_, dRdW_));
   den.set_a(af(xs, da0_, dA_));
   den.set_u(uf(xs));
 }

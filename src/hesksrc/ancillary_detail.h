@@ -49,19 +49,19 @@ public:
   }
   // The density, coefficient, location and scale copies at (ys, xs) with the
   // current lagged location and derivatives: the state a shocked lag gives.
-  void shocked(libhesk::heskden& den, libhesk::afunc& af, libhesk::ufunc& uf,
-               libhesk::rfunc& rf, const realmat& ys, const realmat& xs);
+  void shocked(libhesk::heskden& den, libhesk::afunc& af, libhesk::ufunc& uf, libhesk::rfunc& rf,
+               const realmat& ys, const realmat& xs);
 
 private:
   libhesk::heskden& den_;
   libhesk::afunc& af_;
   libhesk::ufunc& uf_;
   libhesk::rfunc& rf_;
-  realmat u_, u_prev_;     // current and lagged location
-  realmat uwb0_, iuwb0_;   // current and lagged du/db0
-  kronprd duwB_, iduwB_;   // current and lagged du/dvec(B)
+  realmat u_, u_prev_;                                       // current and lagged location
+  realmat uwb0_, iuwb0_;                                     // current and lagged du/db0
+  kronprd duwB_, iduwB_;                                     // current and lagged du/dvec(B)
   realmat dRdb0_, dRdB_, dRdR0_, dRdP_, dRdQ_, dRdV_, dRdW_; // discarded Jacobians
-  realmat da0_, dA_;       // discarded coefficient derivatives
+  realmat da0_, dA_;                                         // discarded coefficient derivatives
 };
 
 } // namespace detail

@@ -9,7 +9,7 @@
 namespace hesk {
 
 leverage::leverage(optparms op, datparms dp, tranparms tp, libhesk::heskden hd, libhesk::afunc a,
-           libhesk::ufunc u, libhesk::rfunc r, std::ostream& detail_stream, const trnfrm* t)
+                   libhesk::ufunc u, libhesk::rfunc r, std::ostream& detail_stream, const trnfrm* t)
     : opm(std::move(op)), dpm(std::move(dp)), tpm(std::move(tp)), den(std::move(hd)),
       af(std::move(a)), uf(std::move(u)), rf(std::move(r)), detail(&detail_stream), tr(t),
       X(nullptr), Y(nullptr), out(nullptr) {}
@@ -33,7 +33,11 @@ bool leverage::calculate() {
     return false;
   const int M = dpm.M;
   const int lR = den.get_lR();
+  // The shocks are set here as well as in the loop, so that a run without
+  // observations after drop still writes them.
   realmat shock(1, 101);
+  for (int k = -50; k <= 50; ++k)
+    shock[k + 51] = k * 5.0 / 50;
   realmat V(lR, 101, 0.0);
 
   detail::onestep rec(den, af, uf, rf);

@@ -34,8 +34,7 @@ bool plot::finalize() { return out != nullptr && out->good(); }
 namespace {
 
 // The M x 2 matrix [y_prev in raw units, x_prev] of the conditioning section.
-void write_lag(std::ostream& os, const trnfrm* tr, const realmat& y_prev,
-               const realmat& x_prev) {
+void write_lag(std::ostream& os, const trnfrm* tr, const realmat& y_prev, const realmat& x_prev) {
   realmat raw = y_prev;
   tr->unnormalize(raw);
   os << cbind(raw, x_prev);
@@ -73,15 +72,17 @@ bool plot::calculate() {
     *detail << libcpp::starbox("/Plot conditioning set/unnormalized, normalized//", '/');
 
   if (dpm.cond != 0) {
-    for (int l = dpm.drop + 1; l <= dpm.cond + 1; ++l) {
+    // Wide counter: cond may be the largest int, and the loop runs to cond + 1.
+    const long long cond = dpm.cond;
+    for (long long l = static_cast<long long>(dpm.drop) + 1; l <= cond + 1; ++l) {
       y_prev = y;
       x_prev = x;
-      if (l <= dpm.cond) {
-        y = (*Y)("", l);
-        x = (*X)("", l);
+      if (l <= cond) {
+        y = (*Y)("", static_cast<int>(l));
+        x = (*X)("", static_cast<int>(l));
       }
       rec.step(y_prev, x_prev);
-      if (opm.print && l > dpm.cond - maxlag + 1)
+      if (opm.print && l > cond - maxlag + 1)
         write_lag(*detail, tr, y_prev, x_prev);
     }
   } else {

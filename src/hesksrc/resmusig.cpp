@@ -10,8 +10,7 @@
 namespace hesk {
 
 resmusig::resmusig(optparms op, datparms dp, tranparms tp, libhesk::heskden hd, libhesk::afunc a,
-                   libhesk::ufunc u, libhesk::rfunc r, std::ostream& detail_stream,
-                   const trnfrm* t)
+                   libhesk::ufunc u, libhesk::rfunc r, std::ostream& detail_stream, const trnfrm* t)
     : opm(std::move(op)), dpm(std::move(dp)), tpm(std::move(tp)), den(std::move(hd)),
       af(std::move(a)), uf(std::move(u)), rf(std::move(r)), detail(&detail_stream), tr(t),
       X(nullptr), Y(nullptr), out(nullptr) {}

@@ -39,7 +39,7 @@ public:
            libhesk::ufunc u, libhesk::rfunc r, std::ostream& detail_stream, const trnfrm* t);
   void set_XY(const realmat* x, const realmat* y) override;
   bool initialize(std::ostream* output) override; // false for a null stream
-  bool calculate() override;                       // false without an output stream
+  bool calculate() override;                      // false without an output stream
   bool finalize() override;
 };
 

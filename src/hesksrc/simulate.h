@@ -35,10 +35,10 @@ private:
 
 public:
   simulate(optparms op, datparms dp, tranparms tp, libhesk::heskden hd, libhesk::afunc a,
-       libhesk::ufunc u, libhesk::rfunc r, std::ostream& detail_stream, const trnfrm* t);
+           libhesk::ufunc u, libhesk::rfunc r, std::ostream& detail_stream, const trnfrm* t);
   void set_XY(const realmat* x, const realmat* y) override;
   bool initialize(std::ostream* output) override; // false for a null stream
-  bool calculate() override;                       // false without an output stream
+  bool calculate() override;                      // false without an output stream
   bool finalize() override;
 };
 
