@@ -6,3 +6,8 @@
 #include "heskparms.h"
 #include "libhesk.h"
 #include "parmfile.h"
+#include "ancillary.h"
+#include "resmusig.h"
+#include "simulate.h"
+#include "plot.h"
+#include "leverage.h"

@@ -1,0 +1,70 @@
+// The one-step-ahead recursion of the fitted auxiliary model that every
+// ancillary report runs, and the checks and output fields they share.
+// Step at observation t, given y_{t-1}, x_{t-1} and the location u_{t-1}:
+//   u_t = u(x_{t-1}),  R_t = R(y_{t-1}, u_{t-1}, x_{t-1}),  a_t = a(x_{t-1}),
+// after which the density describes y_t given the past (normalized units).
+#ifndef HESKSRC_ANCILLARY_DETAIL_H
+#define HESKSRC_ANCILLARY_DETAIL_H
+
+#include <ostream>
+
+#include "afunc.h"
+#include "heskden.h"
+#include "kronprd.h"
+#include "realmat.h"
+#include "rfunc.h"
+#include "trnfrm.h"
+#include "ufunc.h"
+
+namespace hesk {
+namespace detail {
+
+// set_XY: null data give "data not initialized"; then row and column counts.
+void check_xy(const char* who, const realmat* X, const realmat* Y);
+// calculate: data present, and data rows and density dimension equal to M.
+void check_recursion(const char* who, const realmat* X, const realmat* Y, int M,
+                     const libhesk::heskden& den);
+
+// x := y, then the transformation's spline (squash 1) or logistic (squash 2):
+// the conditioning value that belongs to a density value made up by a report.
+void conditioning_value(const trnfrm* tr, int squash, realmat& x);
+
+// One value as a %26.17e field and a newline.
+void write_e(std::ostream& os, double v);
+
+// Drives the report's own copies of the model through the recursion.
+class onestep {
+public:
+  onestep(libhesk::heskden& den, libhesk::afunc& af, libhesk::ufunc& uf, libhesk::rfunc& rf);
+  // Resets every lag state and starts the location function at x (column 1).
+  void start(const realmat& x);
+  // u_prev := u and the current mean derivatives become the lagged ones.
+  void shift();
+  // The rest of the step: u, R and a from the lags, then the density's R, a, u.
+  void advance(const realmat& y_prev, const realmat& x_prev);
+  // shift() followed by advance().
+  void step(const realmat& y_prev, const realmat& x_prev) {
+    shift();
+    advance(y_prev, x_prev);
+  }
+  // The density, coefficient, location and scale copies at (ys, xs) with the
+  // current lagged location and derivatives: the state a shocked lag gives.
+  void shocked(libhesk::heskden& den, libhesk::afunc& af, libhesk::ufunc& uf, libhesk::rfunc& rf,
+               const realmat& ys, const realmat& xs);
+
+private:
+  libhesk::heskden& den_;
+  libhesk::afunc& af_;
+  libhesk::ufunc& uf_;
+  libhesk::rfunc& rf_;
+  realmat u_, u_prev_;                                       // current and lagged location
+  realmat uwb0_, iuwb0_;                                     // current and lagged du/db0
+  kronprd duwB_, iduwB_;                                     // current and lagged du/dvec(B)
+  realmat dRdb0_, dRdB_, dRdR0_, dRdP_, dRdQ_, dRdV_, dRdW_; // discarded Jacobians
+  realmat da0_, dA_;                                         // discarded coefficient derivatives
+};
+
+} // namespace detail
+} // namespace hesk
+
+#endif
