@@ -1,0 +1,8 @@
+// Auxiliary model fitting: the HESK parameter file with its records, the
+// data reader and transformation, the auxiliary log-likelihood with its
+// score and information, and the fitting step's reports.
+#pragma once
+
+#include "libhesk.h"
+#include "heskparms.h"
+#include "parmfile.h"
