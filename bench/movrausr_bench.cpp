@@ -1,14 +1,13 @@
-// The user criterion on one replicate of the example study's size (5000
-// periods, Poisson(0.2) jumps each, generalized Pareto on the criterion's
-// scale) beside a plain loop that forms the same score sums, mean, covariance
-// and quadratic form on raw arrays; and one chain draw of lsim steps on the
-// grid likelihood of the user model.
+// The user criterion on replicate 1 of the example study (5000 periods,
+// Poisson(0.2) jumps each, generalized Pareto on the criterion's scale)
+// beside a plain loop that forms the same score sums, mean, covariance and
+// quadratic form on raw arrays; and one chain draw of the example's lsim
+// steps on the grid likelihood of the user model.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,39 +16,23 @@
 
 #include "libdorl.h"
 #include "movrausr.h"
+#include "replicates.h"
 
 namespace {
 
 constexpr int periods = 5000;
-constexpr int lsim = 1000; // chain steps per chain file of the example study
+constexpr int lsim = 250; // chain steps per chain file of the example study
 
 struct replicate {
   std::vector<double> counts; // jumps of each period
   std::vector<double> jumps;  // in period order
 };
 
-double uniform(std::mt19937_64& g) {
-  double u;
-  do
-    u = static_cast<double>(g() >> 11) * 0x1.0p-53;
-  while (u == 0.0);
-  return u;
-}
-
 replicate make_replicate() {
-  std::mt19937_64 g(20261227);
-  const double xi = 0.25, sigma = 0.6, limit = std::exp(-0.2);
+  const example::replicate e = example::make_replicate(1);
   replicate r;
-  for (int t = 0; t < periods; ++t) {
-    int n = 0;
-    for (double p = uniform(g); p > limit; p *= uniform(g))
-      ++n;
-    r.counts.push_back(n);
-    for (int k = 0; k < n; ++k) {
-      const double y = sigma / xi * (std::pow(1.0 - uniform(g), -xi) - 1.0);
-      r.jumps.push_back(100.0 * std::log(std::exp(0.005423) + y / 100.0));
-    }
-  }
+  r.counts.assign(e.counts.begin(), e.counts.end());
+  r.jumps = e.jumps;
   return r;
 }
 
@@ -93,8 +76,10 @@ realmat at_truth() {
 void BM_user_criterion(benchmark::State& state) {
   movra::iv_objfun* f = build_criterion();
   const realmat r = at_truth();
+  double v = 0.0;
   for (auto _ : state)
-    benchmark::DoNotOptimize((*f)(r));
+    benchmark::DoNotOptimize(v = (*f)(r));
+  state.counters["value"] = v;
   delete f;
 }
 
@@ -108,6 +93,7 @@ void BM_plain_loop(benchmark::State& state) {
   const double* x = rep.jumps.data();
   std::vector<double> G(2 * static_cast<size_t>(N));
   const double a = 0.25, b = 60.0 / 100.0;
+  double v = 0.0;
   for (auto _ : state) {
     double* g1 = G.data();
     double* g2 = G.data() + N;
@@ -149,13 +135,14 @@ void BM_plain_loop(benchmark::State& state) {
     s22 /= cd;
     const double det = s11 * s22 - s12 * s12;
     const double q = (m1 * m1 * s22 - 2.0 * m1 * m2 * s12 + m2 * m2 * s11) / det;
-    benchmark::DoNotOptimize((cd * 0.5) * q);
+    benchmark::DoNotOptimize(v = (cd * 0.5) * q);
   }
+  state.counters["value"] = v;
 }
 
-// One chain draw of lsim steps from the truth: Gaussian moves of both
-// parameters, the grid likelihood on the example's increments with its cache
-// filling as the chain runs.
+// One chain draw of lsim steps from the truth: the example's Gaussian moves
+// of both parameters (scales 0.066 and 5, correlation -0.6) on the grid of
+// its increments (1/512, 1/8), the cache filling as the chain runs.
 void BM_chain_draw(benchmark::State& state) {
   movra::iv_objfun* f = build_criterion();
   std::ostringstream detail;
@@ -165,12 +152,14 @@ void BM_chain_draw(benchmark::State& state) {
   g.gvec = intvec("1:2");
   g.mean = at_truth();
   g.Vmat = realmat(2, 2, 0.0);
-  g.Vmat(1, 1) = 0.03 * 0.03;
-  g.Vmat(2, 2) = 3.0 * 3.0;
+  g.Vmat(1, 1) = 0.066 * 0.066;
+  g.Vmat(2, 1) = -0.6 * 0.066 * 5.0;
+  g.Vmat(1, 2) = -0.6 * 0.066 * 5.0;
+  g.Vmat(2, 2) = 5.0 * 5.0;
   libdorl::group_move prop(std::vector<libdorl::prop_group>{g});
   realmat grid(2, 1);
-  grid[1] = 1e-4;
-  grid[2] = 1e-2;
+  grid[1] = 1.0 / 512.0;
+  grid[2] = 1.0 / 8.0;
   for (auto _ : state) {
     state.PauseTiming();
     libdorl::grid_likehood lik(m, *f, grid);

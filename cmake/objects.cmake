@@ -58,6 +58,7 @@ endif()
 
 if(TARGET movrausr_bench)
   target_link_libraries(movrausr_bench PRIVATE movrausr_first)
+  target_include_directories(movrausr_bench PRIVATE ${CMAKE_SOURCE_DIR}/examples)
 endif()
 
 # The estimation program linked with movrausr.o in place of the first
