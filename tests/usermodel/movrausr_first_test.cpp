@@ -78,9 +78,8 @@ TEST(IvUsrmod, SupportIsOpenPositiveQuadrant) {
   std::ostringstream detail;
   movra::iv_usrmod m({}, detail);
   const std::vector<support_case> cases = {
-      {{1.0, 1.0}, true},   {{1e-300, 1e-300}, true}, {{0.0, 1.0}, false},
-      {{1.0, 0.0}, false},  {{-1.0, 5.0}, false},     {{2.0, -0.1}, false},
-      {{0.0}, false},       {{-2.0}, false},
+      {{1.0, 1.0}, true},   {{1e-300, 1e-300}, true}, {{0.0, 1.0}, false}, {{1.0, 0.0}, false},
+      {{-1.0, 5.0}, false}, {{2.0, -0.1}, false},     {{0.0}, false},      {{-2.0}, false},
   };
   for (const support_case& c : cases) {
     realmat r(static_cast<int>(c.r.size()), 1);
@@ -175,8 +174,8 @@ TEST_F(IvObjfun, MatchesAnIndependentEvaluation) {
   struct value_case {
     double xi, s100, value;
   };
-  for (const value_case& v : {value_case{0.3, 50.0, 3.234925931640884},
-                              value_case{0.2, 70.0, 1.9644487909033042}})
+  for (const value_case& v :
+       {value_case{0.3, 50.0, 3.234925931640884}, value_case{0.2, 70.0, 1.9644487909033042}})
     EXPECT_NEAR(value_of(fx.iv, fx.jumps, column({v.xi, v.s100})), v.value, 1e-11 * v.value);
 }
 
@@ -213,8 +212,10 @@ TEST_F(IvObjfun, CopiesAndParmsLeaveTheValue) {
   const double v = f(at);
   f.set_parms(column({9.0, 9.0}));
   EXPECT_EQ(f(at), v);
-  EXPECT_LIB_ERROR(f.set_parms(realmat(1, 2, 0.0)), "Error, iv_objfun, set_parms, wrong diminsions");
-  EXPECT_LIB_ERROR(f.set_parms(realmat(2, 2, 0.0)), "Error, iv_objfun, set_parms, wrong diminsions");
+  EXPECT_LIB_ERROR(f.set_parms(realmat(1, 2, 0.0)),
+                   "Error, iv_objfun, set_parms, wrong diminsions");
+  EXPECT_LIB_ERROR(f.set_parms(realmat(2, 2, 0.0)),
+                   "Error, iv_objfun, set_parms, wrong diminsions");
 
   libdorl::objfun_base* copy = f.new_objfun();
   EXPECT_EQ((*copy)(at), v);
@@ -307,11 +308,11 @@ TEST_F(IvObjfun, BadCountsAndStretchesAreRangeErrors) {
     std::vector<double> n;
   };
   const std::vector<bad_case> cases = {
-      {{0, 3e9}},        // count beyond int
-      {{0, 1, -3e9}},    // beyond int, negative
-      {{1e300}},         // period 1 alone
-      {{-1, 2}},         // offset below zero
-      {{0, 2, 2}},       // stretch past the last jump
+      {{0, 3e9}},     // count beyond int
+      {{0, 1, -3e9}}, // beyond int, negative
+      {{1e300}},      // period 1 alone
+      {{-1, 2}},      // offset below zero
+      {{0, 2, 2}},    // stretch past the last jump
   };
   for (const bad_case& c : cases) {
     realmat iv(N, 2, 0.0);

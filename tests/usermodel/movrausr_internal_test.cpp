@@ -21,16 +21,16 @@ TEST(CountOf, TruncatesTowardZeroWithinInt) {
     double v;
     int n;
   };
-  for (const count_case& c : {count_case{2.9, 2}, count_case{0.5, 0}, count_case{-0.5, 0},
-                              count_case{-2.9, -2}, count_case{2147483647.9, 2147483647},
-                              count_case{-2147483648.9, -2147483647 - 1}})
+  for (const count_case& c :
+       {count_case{2.9, 2}, count_case{0.5, 0}, count_case{-0.5, 0}, count_case{-2.9, -2},
+        count_case{2147483647.9, 2147483647}, count_case{-2147483648.9, -2147483647 - 1}})
     EXPECT_EQ(count_of(c.v), c.n) << c.v;
 }
 
 TEST(CountOf, NotANumberAndOutOfRangeAreRangeErrors) {
   const double inf = std::numeric_limits<double>::infinity();
-  for (double v : {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 2147483648.0,
-                   -2147483649.0, 1e300})
+  for (double v :
+       {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 2147483648.0, -2147483649.0, 1e300})
     EXPECT_LIB_ERROR(count_of(v), range_error);
 }
 
@@ -123,8 +123,8 @@ TEST(Parzen, KernelWeights) {
     double x, w;
   };
   for (const weight_case& c :
-       {weight_case{0.0, 1.0}, weight_case{0.5, 0.25}, weight_case{1.0, 0.0},
-        weight_case{2.0, 0.0}, weight_case{-0.25, 0.71875}, weight_case{0.75, 0.03125},
+       {weight_case{0.0, 1.0}, weight_case{0.5, 0.25}, weight_case{1.0, 0.0}, weight_case{2.0, 0.0},
+        weight_case{-0.25, 0.71875}, weight_case{0.75, 0.03125},
         weight_case{std::numeric_limits<double>::quiet_NaN(), 0.0}})
     EXPECT_DOUBLE_EQ(parzen(c.x), c.w) << c.x;
 }

@@ -30,9 +30,8 @@ TEST(IvUsrmodSecond, SupportIsClosed) {
   std::ostringstream detail;
   movra::iv_usrmod m({}, detail);
   const std::vector<support_case> cases = {
-      {{0.0, 0.0}, true},   {{0.0, 3.0}, true},   {{2.0, 0.0}, true},
-      {{1.0, 1.0}, true},   {{-0.1, 1.0}, false}, {{1.0, -0.1}, false},
-      {{-0.5}, false},
+      {{0.0, 0.0}, true},   {{0.0, 3.0}, true},   {{2.0, 0.0}, true}, {{1.0, 1.0}, true},
+      {{-0.1, 1.0}, false}, {{1.0, -0.1}, false}, {{-0.5}, false},
   };
   for (const support_case& c : cases) {
     realmat r(static_cast<int>(c.r.size()), 1);
@@ -128,8 +127,8 @@ TEST_F(IvObjfunSecond, MatchesAnIndependentEvaluation) {
   struct value_case {
     double xi, s100, value;
   };
-  for (const value_case& v : {value_case{0.4, 60.0, 5.7126182959062888},
-                              value_case{0.2, 100.0, 2.5911294925226023}})
+  for (const value_case& v :
+       {value_case{0.4, 60.0, 5.7126182959062888}, value_case{0.2, 100.0, 2.5911294925226023}})
     EXPECT_NEAR(value_of(fx.iv, fx.jumps, column({v.xi, v.s100})), v.value, 1e-11 * v.value);
 }
 
@@ -175,8 +174,8 @@ TEST_F(IvObjfunSecond, NotANumberOnTheClosedBounds) {
 
 TEST_F(IvObjfunSecond, NotANumberWhereNoPeriodEntersTheCovariance) {
   // Counted jumps, none of them negative.
-  EXPECT_TRUE(std::isnan(value_of(table({{0, 0}, {2, 1}}), column({1.0, 2.0, 3.0}),
-                                  column({0.4, 60.0}))));
+  EXPECT_TRUE(
+      std::isnan(value_of(table({{0, 0}, {2, 1}}), column({1.0, 2.0, 3.0}), column({0.4, 60.0}))));
 }
 
 TEST_F(IvObjfunSecond, NotANumberForScoresThatAreNotFinite) {
@@ -198,9 +197,9 @@ TEST_F(IvObjfunSecond, NoCountedJumpIsADataFault) {
 TEST_F(IvObjfunSecond, StretchesMustLieInTheJumpVector) {
   const realmat at = column({0.4, 60.0});
   const std::vector<realmat> tables = {
-      table({{0, 0}, {1, 2}}),        // the missing third element would not be scored
-      table({{0, 0}, {1, 3e9}}),      // count beyond int
-      table({{-2, 0}, {0, 1}}),       // offset below zero
+      table({{0, 0}, {1, 2}}),   // the missing third element would not be scored
+      table({{0, 0}, {1, 3e9}}), // count beyond int
+      table({{-2, 0}, {0, 1}}),  // offset below zero
   };
   for (const realmat& iv : tables) {
     put("iv_data_3.dat", iv);
