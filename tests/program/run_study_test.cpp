@@ -129,8 +129,7 @@ std::set<std::string> listing(const fs::path& dir) {
 
 // The text of the error that f reports, with warnings going to whatever
 // handler is installed (a warning_log, so the run goes on past them).
-template <class F>
-std::string error_of(F f) {
+template <class F> std::string error_of(F f) {
   const auto previous = liberr::set_lib_error_handler(&liberr::alternate_lib_error_handler);
   std::string message = "(no error)";
   try {
@@ -203,8 +202,7 @@ protected:
     fs::create_directories(dir);
     fs::current_path(dir);
     for (const char* f : {"hesk.parmfile", "hesk.data"})
-      fs::copy_file(fs::path(MOVRA_EXAMPLE_DIR) / f, dir / f,
-                    fs::copy_options::overwrite_existing);
+      fs::copy_file(fs::path(MOVRA_EXAMPLE_DIR) / f, dir / f, fs::copy_options::overwrite_existing);
     for (int i = 1; i <= nrep; ++i) {
       vecwrite(("jm_3_00_" + std::to_string(i) + ".dat").c_str(), realmat(1, 1, i));
       vecwrite(("iv_3_00_" + std::to_string(i) + ".dat").c_str(), realmat(1, 1, -i));
@@ -232,8 +230,7 @@ TEST(ControlFileName, OneArgumentNamesTheControlFileAnyOtherCountTheDefault) {
 TEST_F(Study, MissingControlFileIsNamed) {
   quad_maker m;
   EXPECT_LIB_ERROR(movra::run_study("runs.dat", 1, m), "Error, movra, runs.dat open failed");
-  EXPECT_LIB_ERROR(movra::run_study("control.dat", 1, m),
-                   "Error, movra, control.dat open failed");
+  EXPECT_LIB_ERROR(movra::run_study("control.dat", 1, m), "Error, movra, control.dat open failed");
 }
 
 TEST_F(Study, ErrorEndsTheProcessWithStatusOne) {
@@ -275,15 +272,21 @@ TEST_F(Study, RunWithoutStatisticsLeavesItsFileSet) {
   ASSERT_EQ(log.messages().size(), 1u);
   EXPECT_EQ(log.messages()[0], "Warning, movra, movracache read failed, using default instead");
 
-  const std::set<std::string> expected = {
-      "control.dat",        "test.parmfile",     "hesk.parmfile",    "hesk.data",
-      "jm_3_00_1.dat",      "iv_3_00_1.dat",     "jm_3_00_2.dat",    "iv_3_00_2.dat",
-      "jm_3_00_3.dat",      "iv_3_00_3.dat",     "jumps.dat",        "iv.dat",
-      "mode.dat",           "J.dat",             "run.detail.dat",   "run.movracache.new",
-      "run.parmfile.alt",   "run.parmfile.fit",  "run.rho_mean.dat", "run.rho_mode.dat",
-      "run.V_hat_hess.dat", "run.summary.dat",   "run.reject000.dat", "run.rho000.dat",
-      "run.stats000.dat",   "run.pi000.dat",     "run.reject001.dat", "run.rho001.dat",
-      "run.stats001.dat",   "run.pi001.dat"};
+  const std::set<std::string> expected = {"control.dat",        "test.parmfile",
+                                          "hesk.parmfile",      "hesk.data",
+                                          "jm_3_00_1.dat",      "iv_3_00_1.dat",
+                                          "jm_3_00_2.dat",      "iv_3_00_2.dat",
+                                          "jm_3_00_3.dat",      "iv_3_00_3.dat",
+                                          "jumps.dat",          "iv.dat",
+                                          "mode.dat",           "J.dat",
+                                          "run.detail.dat",     "run.movracache.new",
+                                          "run.parmfile.alt",   "run.parmfile.fit",
+                                          "run.rho_mean.dat",   "run.rho_mode.dat",
+                                          "run.V_hat_hess.dat", "run.summary.dat",
+                                          "run.reject000.dat",  "run.rho000.dat",
+                                          "run.stats000.dat",   "run.pi000.dat",
+                                          "run.reject001.dat",  "run.rho001.dat",
+                                          "run.stats001.dat",   "run.pi001.dat"};
   EXPECT_EQ(listing("."), expected);
 
   // The result entries: the snapped mode's first two elements and the
