@@ -18,6 +18,7 @@
 #include "realmat.h"
 #include "replicates.h"
 #include "run_study.h"
+#include "support/gauss_model.h"
 #include "support/handlers.h"
 
 namespace {
@@ -85,6 +86,30 @@ private:
 using quad_maker = movra::user_model_of<quad_usrmod, quad_objfun>;
 using first_build = movra::user_model_of<movra::iv_usrmod, movra::iv_objfun>;
 
+// A Gaussian criterion centred on (1, 2) that re-bases on the row means of
+// a data set, and a model whose bootstrap sample holds five blocks of the
+// data's 12 columns around rho, so the bootstrap statistics can be formed.
+class spread_usrmod : public testsupport::gauss_usrmod {
+public:
+  spread_usrmod(const std::vector<std::string>&, std::ostream&) : gauss_usrmod(2) {}
+  bool gen_bootstrap(realmat& boot) override {
+    boot.resize(2, 60);
+    for (int t = 1; t <= 60; ++t)
+      for (int j = 1; j <= 2; ++j)
+        boot(j, t) = rho_[j] + 0.05 * std::sin(3.0 * t + 7.0 * j * j);
+    return true;
+  }
+};
+
+class centred_objfun : public testsupport::gauss_objfun {
+public:
+  centred_objfun(const char*, std::ostream&)
+      : gauss_objfun(realmat(2, 1, 1.5), realmat(2, 1, 0.1)) {}
+  libdorl::objfun_base* new_objfun() override { return new (std::nothrow) centred_objfun(*this); }
+};
+
+using bootstrap_maker = movra::user_model_of<spread_usrmod, centred_objfun>;
+
 // After the first record it is asked for, this maker rewrites the control
 // file, so the next replicate runs the record given.
 class switching_maker : public quad_maker {
@@ -148,6 +173,7 @@ struct run_settings {
   int lsim = 200;
   int nfile = 1;
   int kilse = 1;
+  int print = 0;
 };
 
 // A two-parameter MOVRA parameter file on the example's HESK parameter file.
@@ -159,7 +185,7 @@ void write_parmfile(const std::string& name, const run_settings& s) {
      << "         2.0   MOVRA version, defines format of this file, movraver, float\n"
      << "hesk.parmfile   HESK parmfile, initializes MOVRA, EDF, score, char*\n"
      << "           2   Objfun type, 0 MOVRA, 1 EDF, 2 usr, objtype, int\n";
-  const int ints[] = {s.proptype, 0, s.seed, s.lsim, s.nfile, 2};
+  const int ints[] = {s.proptype, s.print, s.seed, s.lsim, s.nfile, 2};
   for (int v : ints) {
     std::snprintf(line, sizeof line, "%12d   integer setting\n", v);
     os << line;
@@ -333,6 +359,23 @@ TEST_F(Study, BootstrapStatisticsEndTheRunAfterTheCacheFile) {
   EXPECT_FALSE(fs::exists("run.rho_mean.dat"));
   EXPECT_FALSE(fs::exists("run.rho000.dat"));
   EXPECT_FALSE(fs::exists("mode.dat"));
+}
+
+TEST_F(Study, BootstrapStatisticsWriteTheirFilesAndReport) {
+  run_settings s;
+  s.kilse = 0;
+  s.print = 1;
+  write_parmfile("test.parmfile", s);
+  control("test.parmfile run\n");
+  bootstrap_maker m;
+  testsupport::warning_log log;
+  EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
+  for (const char* f : {"run.V_hat_sand.dat", "run.V_hat_info.dat", "run.rho001.dat"})
+    EXPECT_TRUE(fs::exists(f)) << f;
+  const std::string report = text("run.detail.dat");
+  EXPECT_NE(report.find("Get symptotics"), std::string::npos);
+  EXPECT_NE(report.find("\t ifile = 1\n\n"), std::string::npos);
+  EXPECT_EQ(rows(matrix("run.V_hat_info.dat")), 2);
 }
 
 TEST_F(Study, ConditionalMovesRunToo) {
@@ -536,10 +579,10 @@ void gpd_mle(const realmat& period_table, const realmat& jumps, double& xi, doub
 
 class Example : public Study {
 protected:
-  // The example's files and replicates 1..nrep in the scratch directory.
+  // The example's files and replicates 1..nrep in the working directory.
   void prepare(int nrep) {
     for (const char* f : {"control.dat", "movra.parmfile"})
-      fs::copy_file(fs::path(MOVRA_EXAMPLE_DIR) / f, dir_ / f,
+      fs::copy_file(fs::path(MOVRA_EXAMPLE_DIR) / f, fs::current_path() / f,
                     fs::copy_options::overwrite_existing);
     for (int i = 1; i <= nrep; ++i)
       ASSERT_TRUE(example::write_replicate(i, example::make_replicate(i)));
@@ -567,6 +610,23 @@ TEST_F(Example, ThreeReplicatesRunEndToEnd) {
   EXPECT_TRUE(fs::exists("study.parmfile.fit"));
   EXPECT_FALSE(fs::exists("study.diagnostics.dat"));
   EXPECT_FALSE(fs::exists("study.usrvar.dat"));
+}
+
+TEST_F(Example, TwoRunsWriteIdenticalFiles) {
+  const fs::path a = dir_ / "a";
+  const fs::path b = dir_ / "b";
+  for (const fs::path& d : {a, b}) {
+    enter(d, 0);
+    prepare(2);
+    first_build user;
+    testsupport::warning_log log;
+    EXPECT_EQ(movra::run_study("control.dat", 2, user), 0);
+  }
+  const std::set<std::string> names = listing(a);
+  ASSERT_EQ(names, listing(b));
+  EXPECT_TRUE(names.count("study.detail.dat"));
+  for (const auto& name : names)
+    EXPECT_EQ(text(a / name), text(b / name)) << name;
 }
 
 // Over the replicates, the mean posterior mode lies within 4 standard errors
