@@ -62,8 +62,8 @@ protected:
     const realmat I = diag(column({0.5, 0.125}));
     const realmat invJ = diag(column({16.0, 36.0}));
     const realmat foc_hat = column({0.0, 0.0});
-    movra::output(ep, detail, ifile, "run", rho_sim, stats_sim, pi_sim, reject, rho_hat, V_hat,
-                  4, column({1.5, 2.0}), column({1.25, 2.5}), -3.5, foc_hat, I, invJ, 5);
+    movra::output(ep, detail, ifile, "run", rho_sim, stats_sim, pi_sim, reject, rho_hat, V_hat, 4,
+                  column({1.5, 2.0}), column({1.25, 2.5}), -3.5, foc_hat, I, invJ, 5);
   }
 
   fs::path home_;
@@ -121,9 +121,9 @@ TEST_F(RunOutput, PrintWritesTheCumulativeBlockToTheReport) {
   EXPECT_LT(report.find("Get symptotics"), report.find(head));
   EXPECT_NE(report.find("\t post_high = -3.5\n"), std::string::npos);
   EXPECT_NE(report.find("\t reps = 5\n"), std::string::npos);
-  const char* order[] = {"\t V_hat = ", "\t n = 4\n", "\t rho_mean = ", "\t rho_mode = ",
-                         "\t post_high = ", "\t I = ", "\t invJ = ", "\t foc_hat = ",
-                         "\t reps = "};
+  const char* order[] = {
+      "\t V_hat = ", "\t n = 4\n", "\t rho_mean = ", "\t rho_mode = ", "\t post_high = ",
+      "\t I = ",     "\t invJ = ", "\t foc_hat = ",  "\t reps = "};
   std::size_t at = report.find(head);
   for (const char* label : order) {
     const std::size_t next = report.find(label, at);
@@ -146,8 +146,7 @@ TEST_F(RunOutput, NumberedFilesCarryThreeDigits) {
 
 TEST_F(RunOutput, ChainFileThousandWritesNothing) {
   std::ostringstream detail;
-  EXPECT_LIB_ERROR(write(record(false, true), detail, 1000),
-                   "Error, movra, output, nfile too big");
+  EXPECT_LIB_ERROR(write(record(false, true), detail, 1000), "Error, movra, output, nfile too big");
   EXPECT_TRUE(fs::is_empty(fs::current_path()));
   EXPECT_EQ(detail.str(), "");
 }

@@ -19,13 +19,16 @@ namespace {
 void write_summary(std::ostream& os, bool kilse, const realmat& rho_hat, const realmat& V_hat,
                    const realmat& rho_mean, const realmat& rho_mode, double post_high,
                    const realmat& V_hess, const realmat& V_info) {
-  os << "     rhomean" << "     rhomode" << "      sesand" << "      sehess" << "      seinfo"
-     << '\n';
+  os << "     rhomean"
+     << "     rhomode"
+     << "      sesand"
+     << "      sehess"
+     << "      seinfo" << '\n';
   for (int k = 1; k <= len(rho_hat); ++k) {
     os << libcpp::fmt('g', 12, 5, rho_mean[k]) << libcpp::fmt('g', 12, 5, rho_mode[k]);
     if (kilse) {
-      os << "            " << libcpp::fmt('g', 12, 5, std::sqrt(V_hess(k, k)))
-         << "            " << '\n';
+      os << "            " << libcpp::fmt('g', 12, 5, std::sqrt(V_hess(k, k))) << "            "
+         << '\n';
     } else {
       os << libcpp::fmt('g', 12, 5, std::sqrt(V_hat(k, k)))
          << libcpp::fmt('g', 12, 5, std::sqrt(V_hess(k, k)))
@@ -33,8 +36,8 @@ void write_summary(std::ostream& os, bool kilse, const realmat& rho_hat, const r
     }
   }
   os << '\n';
-  os << "The log posterior (log prior - objfun) at the mode " << "is"
-     << libcpp::fmt('g', 12, 5, post_high) << ".\n\n";
+  os << "The log posterior (log prior - objfun) at the mode "
+     << "is" << libcpp::fmt('g', 12, 5, post_high) << ".\n\n";
   os << "For MOVRA where objfun.prior returns only 0 or 1 "
      << "this is a chi-square \non ltheta - 1 - lrho "
      << "degrees freedom.  See HESK parmfile for ltheta.\n";
@@ -43,10 +46,10 @@ void write_summary(std::ostream& os, bool kilse, const realmat& rho_hat, const r
 } // namespace
 
 void output(const estparms& ep, std::ostream& detail, int ifile, std::string prefix,
-            const realmat& rho_sim, const realmat& stats_sim, const realmat& pi_sim,
-            double reject, const realmat& rho_hat, const realmat& V_hat, int n,
-            const realmat& rho_mean, const realmat& rho_mode, double post_high,
-            const realmat& foc_hat, const realmat& I, const realmat& invJ, int reps) {
+            const realmat& rho_sim, const realmat& stats_sim, const realmat& pi_sim, double reject,
+            const realmat& rho_hat, const realmat& V_hat, int n, const realmat& rho_mean,
+            const realmat& rho_mode, double post_high, const realmat& foc_hat, const realmat& I,
+            const realmat& invJ, int reps) {
   if (ifile > 999)
     liberr::error("Error, movra, output, nfile too big");
 

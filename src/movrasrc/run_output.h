@@ -19,10 +19,10 @@ namespace movra {
 // draws (one per column); the summaries are cumulative over the run. With
 // ep.kilse false and ep.print true a summary block goes to detail as well.
 void output(const estparms& ep, std::ostream& detail, int ifile, std::string prefix,
-            const realmat& rho_sim, const realmat& stats_sim, const realmat& pi_sim,
-            double reject, const realmat& rho_hat, const realmat& V_hat, int n,
-            const realmat& rho_mean, const realmat& rho_mode, double post_high,
-            const realmat& foc_hat, const realmat& I, const realmat& invJ, int reps);
+            const realmat& rho_sim, const realmat& stats_sim, const realmat& pi_sim, double reject,
+            const realmat& rho_hat, const realmat& V_hat, int n, const realmat& rho_mean,
+            const realmat& rho_mode, double post_high, const realmat& foc_hat, const realmat& I,
+            const realmat& invJ, int reps);
 
 } // namespace movra
 

@@ -61,8 +61,8 @@ libdorl::objfun_base* new_criterion(const estparms& ep, std::ostream& detail,
 // the highest log posterior, goes to replicate i's entries of mode and J.
 // Everything the run builds is released in reverse order of construction,
 // so nothing outlives what it refers to.
-void run_record(const std::string& pfname, const std::string& prefix, int i,
-                user_model_maker& user, realmat& mode, realmat& J) {
+void run_record(const std::string& pfname, const std::string& prefix, int i, user_model_maker& user,
+                realmat& mode, realmat& J) {
   std::ofstream detail((prefix + ".detail.dat").c_str());
   if (!detail.good())
     liberr::error("Error, movra, detail.dat open failed");
@@ -82,8 +82,7 @@ void run_record(const std::string& pfname, const std::string& prefix, int i,
   if (!usrmod)
     liberr::error("Error, movra main, operator new failed.");
 
-  std::unique_ptr<libdorl::proposal_base> proposal(
-      new_proposal(ep, mp.get_prop_groups(), detail));
+  std::unique_ptr<libdorl::proposal_base> proposal(new_proposal(ep, mp.get_prop_groups(), detail));
 
   std::unique_ptr<libdorl::objfun_base> objfun(new_criterion(ep, detail, user));
   if (!objfun)
@@ -102,8 +101,7 @@ void run_record(const std::string& pfname, const std::string& prefix, int i,
   if (ep.kilse)
     asymptotics.reset(new (std::nothrow) libdorl::minimal_asymptotics(data, *usrmod, mcmc));
   else
-    asymptotics.reset(
-        new (std::nothrow) libdorl::bstrap_asymptotics(data, *usrmod, *objfun, mcmc));
+    asymptotics.reset(new (std::nothrow) libdorl::bstrap_asymptotics(data, *usrmod, *objfun, mcmc));
   if (!asymptotics)
     liberr::error("Error, movra main, operator new failed.");
 
@@ -144,8 +142,8 @@ void run_record(const std::string& pfname, const std::string& prefix, int i,
     usrmod->write_usrvar((prefix + ".usrvar.dat").c_str());
 
     likehood.get_grid(rho_sim);
-    output(ep, detail, j, prefix, rho_sim, stats_sim, pi_sim, reject, rho_hat, V_hat, n,
-           rho_mean, rho_mode, post_high, foc_hat, I, invJ, reps);
+    output(ep, detail, j, prefix, rho_sim, stats_sim, pi_sim, reject, rho_hat, V_hat, n, rho_mean,
+           rho_mode, post_high, foc_hat, I, invJ, reps);
 
     last_mode = rho_mode;
     last_high = post_high;

@@ -29,8 +29,7 @@ public:
 
 // The maker of a build whose user model is Usrmod(user_lines, detail) and
 // whose criterion is Objfun(score, detail).
-template <class Usrmod, class Objfun>
-class user_model_of : public user_model_maker {
+template <class Usrmod, class Objfun> class user_model_of : public user_model_maker {
 public:
   libdorl::usrmod_base* new_usrmod(const std::vector<std::string>& user_lines,
                                    std::ostream& detail) override {

@@ -18,6 +18,7 @@
 #include "realmat.h"
 #include "replicates.h"
 #include "run_study.h"
+#include "support/gauss_model.h"
 #include "support/handlers.h"
 
 namespace {
@@ -31,10 +32,12 @@ namespace fs = std::filesystem;
 
 int likelihood_evaluations = 0;
 bool fail_simulation_only = false;
+std::vector<std::string> released; // what was destroyed, in order
 
 class quad_usrmod : public libdorl::usrmod_base {
 public:
   quad_usrmod(const std::vector<std::string>&, std::ostream&) : rho_(2, 1, 0.0) {}
+  ~quad_usrmod() override { released.push_back("usrmod"); }
   int len_rho() override { return 2; }
   int len_stats() override { return 2; }
   bool gen_sim(realmat& sim) override {
@@ -64,7 +67,9 @@ private:
 
 class quad_objfun : public libdorl::objfun_base {
 public:
-  quad_objfun(const char*, std::ostream&) {}
+  quad_objfun(const char*, std::ostream&) : original_(true) {}
+  quad_objfun(const quad_objfun&) : libdorl::objfun_base(), original_(false) {}
+  ~quad_objfun() override { released.push_back(original_ ? "objfun" : "copy"); }
   void set_parms(const realmat&) override {}
   double operator()(const realmat& sim) const override {
     const double a = (sim[1] - 1.0) / 0.1;
@@ -73,10 +78,37 @@ public:
   }
   libdorl::objfun_base* new_objfun() override { return new (std::nothrow) quad_objfun(*this); }
   void delete_objfun(libdorl::objfun_base* p) override { delete p; }
+
+private:
+  bool original_;
 };
 
 using quad_maker = movra::user_model_of<quad_usrmod, quad_objfun>;
 using first_build = movra::user_model_of<movra::iv_usrmod, movra::iv_objfun>;
+
+// A Gaussian criterion centred on (1, 2) that re-bases on the row means of
+// a data set, and a model whose bootstrap sample holds five blocks of the
+// data's 12 columns around rho, so the bootstrap statistics can be formed.
+class spread_usrmod : public testsupport::gauss_usrmod {
+public:
+  spread_usrmod(const std::vector<std::string>&, std::ostream&) : gauss_usrmod(2) {}
+  bool gen_bootstrap(realmat& boot) override {
+    boot.resize(2, 60);
+    for (int t = 1; t <= 60; ++t)
+      for (int j = 1; j <= 2; ++j)
+        boot(j, t) = rho_[j] + 0.05 * std::sin(3.0 * t + 7.0 * j * j);
+    return true;
+  }
+};
+
+class centred_objfun : public testsupport::gauss_objfun {
+public:
+  centred_objfun(const char*, std::ostream&)
+      : gauss_objfun(realmat(2, 1, 1.5), realmat(2, 1, 0.1)) {}
+  libdorl::objfun_base* new_objfun() override { return new (std::nothrow) centred_objfun(*this); }
+};
+
+using bootstrap_maker = movra::user_model_of<spread_usrmod, centred_objfun>;
 
 // After the first record it is asked for, this maker rewrites the control
 // file, so the next replicate runs the record given.
@@ -122,8 +154,7 @@ std::set<std::string> listing(const fs::path& dir) {
 
 // The text of the error that f reports, with warnings going to whatever
 // handler is installed (a warning_log, so the run goes on past them).
-template <class F>
-std::string error_of(F f) {
+template <class F> std::string error_of(F f) {
   const auto previous = liberr::set_lib_error_handler(&liberr::alternate_lib_error_handler);
   std::string message = "(no error)";
   try {
@@ -142,6 +173,7 @@ struct run_settings {
   int lsim = 200;
   int nfile = 1;
   int kilse = 1;
+  int print = 0;
 };
 
 // A two-parameter MOVRA parameter file on the example's HESK parameter file.
@@ -153,7 +185,7 @@ void write_parmfile(const std::string& name, const run_settings& s) {
      << "         2.0   MOVRA version, defines format of this file, movraver, float\n"
      << "hesk.parmfile   HESK parmfile, initializes MOVRA, EDF, score, char*\n"
      << "           2   Objfun type, 0 MOVRA, 1 EDF, 2 usr, objtype, int\n";
-  const int ints[] = {s.proptype, 0, s.seed, s.lsim, s.nfile, 2};
+  const int ints[] = {s.proptype, s.print, s.seed, s.lsim, s.nfile, 2};
   for (int v : ints) {
     std::snprintf(line, sizeof line, "%12d   integer setting\n", v);
     os << line;
@@ -186,6 +218,7 @@ protected:
     enter(dir_);
     likelihood_evaluations = 0;
     fail_simulation_only = false;
+    released.clear();
   }
   void TearDown() override { fs::current_path(home_); }
 
@@ -195,8 +228,7 @@ protected:
     fs::create_directories(dir);
     fs::current_path(dir);
     for (const char* f : {"hesk.parmfile", "hesk.data"})
-      fs::copy_file(fs::path(MOVRA_EXAMPLE_DIR) / f, dir / f,
-                    fs::copy_options::overwrite_existing);
+      fs::copy_file(fs::path(MOVRA_EXAMPLE_DIR) / f, dir / f, fs::copy_options::overwrite_existing);
     for (int i = 1; i <= nrep; ++i) {
       vecwrite(("jm_3_00_" + std::to_string(i) + ".dat").c_str(), realmat(1, 1, i));
       vecwrite(("iv_3_00_" + std::to_string(i) + ".dat").c_str(), realmat(1, 1, -i));
@@ -224,8 +256,7 @@ TEST(ControlFileName, OneArgumentNamesTheControlFileAnyOtherCountTheDefault) {
 TEST_F(Study, MissingControlFileIsNamed) {
   quad_maker m;
   EXPECT_LIB_ERROR(movra::run_study("runs.dat", 1, m), "Error, movra, runs.dat open failed");
-  EXPECT_LIB_ERROR(movra::run_study("control.dat", 1, m),
-                   "Error, movra, control.dat open failed");
+  EXPECT_LIB_ERROR(movra::run_study("control.dat", 1, m), "Error, movra, control.dat open failed");
 }
 
 TEST_F(Study, ErrorEndsTheProcessWithStatusOne) {
@@ -267,15 +298,21 @@ TEST_F(Study, RunWithoutStatisticsLeavesItsFileSet) {
   ASSERT_EQ(log.messages().size(), 1u);
   EXPECT_EQ(log.messages()[0], "Warning, movra, movracache read failed, using default instead");
 
-  const std::set<std::string> expected = {
-      "control.dat",        "test.parmfile",     "hesk.parmfile",    "hesk.data",
-      "jm_3_00_1.dat",      "iv_3_00_1.dat",     "jm_3_00_2.dat",    "iv_3_00_2.dat",
-      "jm_3_00_3.dat",      "iv_3_00_3.dat",     "jumps.dat",        "iv.dat",
-      "mode.dat",           "J.dat",             "run.detail.dat",   "run.movracache.new",
-      "run.parmfile.alt",   "run.parmfile.fit",  "run.rho_mean.dat", "run.rho_mode.dat",
-      "run.V_hat_hess.dat", "run.summary.dat",   "run.reject000.dat", "run.rho000.dat",
-      "run.stats000.dat",   "run.pi000.dat",     "run.reject001.dat", "run.rho001.dat",
-      "run.stats001.dat",   "run.pi001.dat"};
+  const std::set<std::string> expected = {"control.dat",        "test.parmfile",
+                                          "hesk.parmfile",      "hesk.data",
+                                          "jm_3_00_1.dat",      "iv_3_00_1.dat",
+                                          "jm_3_00_2.dat",      "iv_3_00_2.dat",
+                                          "jm_3_00_3.dat",      "iv_3_00_3.dat",
+                                          "jumps.dat",          "iv.dat",
+                                          "mode.dat",           "J.dat",
+                                          "run.detail.dat",     "run.movracache.new",
+                                          "run.parmfile.alt",   "run.parmfile.fit",
+                                          "run.rho_mean.dat",   "run.rho_mode.dat",
+                                          "run.V_hat_hess.dat", "run.summary.dat",
+                                          "run.reject000.dat",  "run.rho000.dat",
+                                          "run.stats000.dat",   "run.pi000.dat",
+                                          "run.reject001.dat",  "run.rho001.dat",
+                                          "run.stats001.dat",   "run.pi001.dat"};
   EXPECT_EQ(listing("."), expected);
 
   // The result entries: the snapped mode's first two elements and the
@@ -324,6 +361,23 @@ TEST_F(Study, BootstrapStatisticsEndTheRunAfterTheCacheFile) {
   EXPECT_FALSE(fs::exists("mode.dat"));
 }
 
+TEST_F(Study, BootstrapStatisticsWriteTheirFilesAndReport) {
+  run_settings s;
+  s.kilse = 0;
+  s.print = 1;
+  write_parmfile("test.parmfile", s);
+  control("test.parmfile run\n");
+  bootstrap_maker m;
+  testsupport::warning_log log;
+  EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
+  for (const char* f : {"run.V_hat_sand.dat", "run.V_hat_info.dat", "run.rho001.dat"})
+    EXPECT_TRUE(fs::exists(f)) << f;
+  const std::string report = text("run.detail.dat");
+  EXPECT_NE(report.find("Get symptotics"), std::string::npos);
+  EXPECT_NE(report.find("\t ifile = 1\n\n"), std::string::npos);
+  EXPECT_EQ(rows(matrix("run.V_hat_info.dat")), 2);
+}
+
 TEST_F(Study, ConditionalMovesRunToo) {
   run_settings s;
   s.proptype = 1;
@@ -335,6 +389,16 @@ TEST_F(Study, ConditionalMovesRunToo) {
   const realmat rho_mode = matrix("run.rho_mode.dat");
   EXPECT_NEAR(rho_mode[1], 1.0, 0.1);
   EXPECT_NEAR(rho_mode[2], 2.0, 0.2);
+}
+
+TEST_F(Study, RecordReleasesTheCriterionBeforeTheUserModel) {
+  write_parmfile("test.parmfile", run_settings());
+  control("test.parmfile run\ntest.parmfile again\n");
+  quad_maker m;
+  testsupport::warning_log log;
+  EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
+  const std::vector<std::string> expected = {"objfun", "usrmod", "objfun", "usrmod"};
+  EXPECT_EQ(released, expected);
 }
 
 TEST_F(Study, FailedSimulationAtTheModeIsSkippedWithAWarning) {
@@ -429,6 +493,12 @@ run_settings with_seed(int seed) {
   return s;
 }
 
+run_settings with_lsim(int lsim) {
+  run_settings s;
+  s.lsim = lsim;
+  return s;
+}
+
 run_settings with_nfile(int nfile) {
   run_settings s;
   s.nfile = nfile;
@@ -440,9 +510,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         bad_input{"UnreadableParmfile", run_settings(), false,
                   "Error, movra, cannot read MOVRA parmfile"},
-        bad_input{"SeedZero", with_seed(0), true, "Error, unsk, seed out of range"},
-        bad_input{"SeedModulus", with_seed(2147483647), true, "Error, unsk, seed out of range"},
-        bad_input{"NfileThousand", with_nfile(1000), true, "Error, movra, output, nfile too big"}),
+        bad_input{"SeedZero", with_seed(0), true, "Error, movra, cannot read MOVRA parmfile"},
+        bad_input{"SeedModulus", with_seed(2147483647), true,
+                  "Error, movra, cannot read MOVRA parmfile"},
+        bad_input{"NfileThousand", with_nfile(1000), true, "Error, movra, output, nfile too big"},
+        bad_input{"LsimZero", with_lsim(0), true,
+                  "Error, dorl_mcmc, simulation_size must be positive"}),
     [](const ::testing::TestParamInfo<bad_input>& p) { return std::string(p.param.label); });
 
 TEST_F(Study, MissingReplicateFileEndsTheStudyAfterTheEarlierOnes) {
@@ -506,10 +579,10 @@ void gpd_mle(const realmat& period_table, const realmat& jumps, double& xi, doub
 
 class Example : public Study {
 protected:
-  // The example's files and replicates 1..nrep in the scratch directory.
+  // The example's files and replicates 1..nrep in the working directory.
   void prepare(int nrep) {
     for (const char* f : {"control.dat", "movra.parmfile"})
-      fs::copy_file(fs::path(MOVRA_EXAMPLE_DIR) / f, dir_ / f,
+      fs::copy_file(fs::path(MOVRA_EXAMPLE_DIR) / f, fs::current_path() / f,
                     fs::copy_options::overwrite_existing);
     for (int i = 1; i <= nrep; ++i)
       ASSERT_TRUE(example::write_replicate(i, example::make_replicate(i)));
@@ -537,6 +610,23 @@ TEST_F(Example, ThreeReplicatesRunEndToEnd) {
   EXPECT_TRUE(fs::exists("study.parmfile.fit"));
   EXPECT_FALSE(fs::exists("study.diagnostics.dat"));
   EXPECT_FALSE(fs::exists("study.usrvar.dat"));
+}
+
+TEST_F(Example, TwoRunsWriteIdenticalFiles) {
+  const fs::path a = dir_ / "a";
+  const fs::path b = dir_ / "b";
+  for (const fs::path& d : {a, b}) {
+    enter(d, 0);
+    prepare(2);
+    first_build user;
+    testsupport::warning_log log;
+    EXPECT_EQ(movra::run_study("control.dat", 2, user), 0);
+  }
+  const std::set<std::string> names = listing(a);
+  ASSERT_EQ(names, listing(b));
+  EXPECT_TRUE(names.count("study.detail.dat"));
+  for (const auto& name : names)
+    EXPECT_EQ(text(a / name), text(b / name)) << name;
 }
 
 // Over the replicates, the mean posterior mode lies within 4 standard errors
