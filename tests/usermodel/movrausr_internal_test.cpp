@@ -1,4 +1,4 @@
-// The file-private pieces of the user model, compiled into this test with
+// The file-private functions of the user model, compiled into this test with
 // the build's definition: the checked count conversion, the score sums of
 // one period against central differences of the generalized Pareto log
 // density, and the Parzen weight.
