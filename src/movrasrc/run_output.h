@@ -1,0 +1,29 @@
+// The result files of one chain file of an estimation run: the cumulative
+// posterior mean and mode with the Hessian-based variance invJ / n (and,
+// when statistics are computed, the sandwich V_hat and the information-based
+// inv(I) / n), a summary table of means, modes and the square roots of the
+// three variances' diagonals, and the chain file's numbered draw files.
+#ifndef RUN_OUTPUT_H
+#define RUN_OUTPUT_H
+
+#include <ostream>
+#include <string>
+
+#include "movraparms.h"
+#include "realmat.h"
+
+namespace movra {
+
+// Writes the files of chain file ifile (0..999) under prefix; ends the run
+// for ifile above 999 before anything is written. rho_sim holds the snapped
+// draws (one per column); the summaries are cumulative over the run. With
+// ep.kilse false and ep.print true a summary block goes to detail as well.
+void output(const estparms& ep, std::ostream& detail, int ifile, std::string prefix,
+            const realmat& rho_sim, const realmat& stats_sim, const realmat& pi_sim,
+            double reject, const realmat& rho_hat, const realmat& V_hat, int n,
+            const realmat& rho_mean, const realmat& rho_mode, double post_high,
+            const realmat& foc_hat, const realmat& I, const realmat& invJ, int reps);
+
+} // namespace movra
+
+#endif

@@ -1,0 +1,197 @@
+#include "run_study.h"
+
+#include <fstream>
+#include <memory>
+
+#include "asymptotics.h"
+#include "liberr.h"
+#include "likehood.h"
+#include "movraparms.h"
+#include "proposal.h"
+#include "realmat.h"
+#include "run_output.h"
+#include "starbox.h"
+
+namespace movra {
+
+namespace {
+
+// The chain's proposal from a copy of the parameter file's groups: grouped
+// Gaussian moves (proptype 0) or conditional regression moves (proptype 1).
+libdorl::proposal_base* new_proposal(const estparms& ep,
+                                     const std::vector<libdorl::prop_group>& groups,
+                                     std::ostream& detail) {
+  libdorl::proposal_base* p = nullptr;
+  if (ep.proptype == 0)
+    p = new (std::nothrow) libdorl::group_move(groups);
+  else if (ep.proptype == 1)
+    p = new (std::nothrow) libdorl::conditional_move(groups, detail, ep.print);
+  else
+    liberr::error("Error, movra, no user proposal type implemented");
+  if (p == nullptr)
+    liberr::error("Error, movra main, operator new failed.");
+  return p;
+}
+
+// A criterion built on the HESK parameter file's auxiliary model; it reports
+// under that file's print switch, so the report says who controls it.
+template <class Criterion>
+libdorl::objfun_base* new_auxiliary_criterion(const estparms& ep, std::ostream& detail) {
+  if (ep.print)
+    detail << libcpp::starbox("/HESK now controls print//", '/') << std::flush;
+  libdorl::objfun_base* c = new (std::nothrow) Criterion(ep.score.c_str(), detail);
+  if (c != nullptr && ep.print)
+    detail << libcpp::starbox("/MOVRA now controls print//", '/') << std::flush;
+  return c;
+}
+
+// The criterion of objtype: 0 the auxiliary score criterion, 1 the
+// distribution-function criterion, otherwise the user's. Null when the
+// allocation failed.
+libdorl::objfun_base* new_criterion(const estparms& ep, std::ostream& detail,
+                                    user_model_maker& user) {
+  if (ep.objtype == 0 || ep.objtype == 1)
+    liberr::error("Error, movra, objtype " + std::to_string(ep.objtype) +
+                  " criterion not built into this program");
+  return user.new_objfun(ep.score.c_str(), detail);
+}
+
+// One record of the control file: an estimation run of nfile + 1 chain
+// files. Its result, the first two elements of the last snapped mode and
+// the highest log posterior, goes to replicate i's entries of mode and J.
+// Everything the run builds is released in reverse order of construction,
+// so nothing outlives what it refers to.
+void run_record(const std::string& pfname, const std::string& prefix, int i,
+                user_model_maker& user, realmat& mode, realmat& J) {
+  std::ofstream detail((prefix + ".detail.dat").c_str());
+  if (!detail.good())
+    liberr::error("Error, movra, detail.dat open failed");
+
+  movraparms mp;
+  if (!mp.read_parms(pfname.c_str(), detail)) {
+    detail.flush();
+    liberr::error("Error, movra, cannot read MOVRA parmfile");
+  }
+  const estparms& ep = mp.get_estparms();
+  // Chain files are numbered with three digits: refuse more of them before
+  // any work is done rather than at chain file 1000.
+  if (ep.nfile > 999)
+    liberr::error("Error, movra, output, nfile too big");
+
+  std::unique_ptr<libdorl::usrmod_base> usrmod(user.new_usrmod(mp.get_user_lines(), detail));
+  if (!usrmod)
+    liberr::error("Error, movra main, operator new failed.");
+
+  std::unique_ptr<libdorl::proposal_base> proposal(
+      new_proposal(ep, mp.get_prop_groups(), detail));
+
+  std::unique_ptr<libdorl::objfun_base> objfun(new_criterion(ep, detail, user));
+  if (!objfun)
+    liberr::error("Error, movra main, operator new failed.");
+
+  libdorl::grid_likehood likehood(*usrmod, *objfun, mp.get_rho_increment());
+  if (!likehood.read_cache((prefix + ".movracache.dat").c_str()))
+    liberr::warn("Warning, movra, movracache read failed, using default instead");
+
+  libdorl::dorl_mcmc mcmc(*proposal, likehood, *usrmod);
+  mcmc.set_simulation_size(ep.lsim);
+  mcmc.set_temp(ep.temperature);
+
+  const realmat data(mp.get_data());
+  std::unique_ptr<libdorl::asymptotics_base> asymptotics;
+  if (ep.kilse)
+    asymptotics.reset(new (std::nothrow) libdorl::minimal_asymptotics(data, *usrmod, mcmc));
+  else
+    asymptotics.reset(
+        new (std::nothrow) libdorl::bstrap_asymptotics(data, *usrmod, *objfun, mcmc));
+  if (!asymptotics)
+    liberr::error("Error, movra main, operator new failed.");
+
+  int seed = ep.seed;
+  realmat rho(mp.get_rho());
+  realmat rho_sim, stats_sim, pi_sim;
+  realmat last_mode;
+  double last_high = 0.0;
+
+  for (int j = 0; j <= ep.nfile; ++j) {
+    const double reject = mcmc.draw(seed, rho, rho_sim, stats_sim, pi_sim);
+
+    if (!likehood.write_cache((prefix + ".movracache.new").c_str()))
+      liberr::warn("Warning, movra, movracache write failed");
+
+    asymptotics->set_asymptotics(rho_sim);
+    realmat rho_hat, V_hat;
+    int n = 0;
+    asymptotics->get_asymptotics(rho_hat, V_hat, n);
+    realmat rho_mean, rho_mode, I, invJ, foc_hat;
+    double post_high = 0.0;
+    int reps = 0;
+    asymptotics->get_asymptotics(rho_mean, rho_mode, post_high, I, invJ, foc_hat, reps);
+
+    // Evaluating the criterion at the mode leaves its diagnostics there;
+    // the value itself is not needed.
+    usrmod->set_rho(rho_mode);
+    realmat sim;
+    if (usrmod->gen_sim(sim))
+      (*objfun)(sim);
+    else
+      liberr::warn("Warning, movra, gen_sim failed at the mode, criterion not evaluated");
+    objfun->write_diagnostics((prefix + ".diagnostics.dat").c_str());
+
+    likehood.get_grid(rho_mode);
+    mp.write_parms(pfname, prefix, rho_mode, invJ / n);
+    usrmod->set_rho(rho_mode);
+    usrmod->write_usrvar((prefix + ".usrvar.dat").c_str());
+
+    likehood.get_grid(rho_sim);
+    output(ep, detail, j, prefix, rho_sim, stats_sim, pi_sim, reject, rho_hat, V_hat, n,
+           rho_mean, rho_mode, post_high, foc_hat, I, invJ, reps);
+
+    last_mode = rho_mode;
+    last_high = post_high;
+  }
+
+  mode[2 * (i - 1) + 1] = last_mode[1];
+  mode[2 * (i - 1) + 2] = last_mode[2];
+  J[i] = last_high;
+}
+
+} // namespace
+
+std::string control_file_name(int argc, const char* const* argv) {
+  if (argc == 2)
+    return std::string(argv[1]);
+  return std::string("control.dat");
+}
+
+int run_study(const std::string& control, int nrep, user_model_maker& user) {
+  if (nrep < 0 || nrep > 1000)
+    liberr::error("Error, movra, run_study, nrep must be from 0 to 1000");
+
+  realmat mode(2000, 1, 0.0);
+  realmat J(1000, 1, 0.0);
+
+  for (int i = 1; i <= nrep; ++i) {
+    const std::string number = std::to_string(i);
+    realmat jumps, periods;
+    vecread(("jm_3_00_" + number + ".dat").c_str(), jumps);
+    vecread(("iv_3_00_" + number + ".dat").c_str(), periods);
+    vecwrite("jumps.dat", jumps);
+    vecwrite("iv.dat", periods);
+
+    std::unique_ptr<std::ifstream> records(new (std::nothrow) std::ifstream(control.c_str()));
+    if (!records || !records->good())
+      liberr::error("Error, movra, " + control + " open failed");
+
+    std::string pfname, prefix;
+    while (*records >> pfname && *records >> prefix)
+      run_record(pfname, prefix, i, user, mode, J);
+    records.reset();
+
+    vecwrite("mode.dat", mode);
+    vecwrite("J.dat", J);
+  }
+  return 0;
+}
+
+} // namespace movra

@@ -1,0 +1,337 @@
+#include "movrausr.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+
+#include "dsweep.h"
+#include "liberr.h"
+#include "starbox.h"
+
+// One source, two builds. The default build reads "iv.dat" (5000 periods,
+// one jump count each) and scores every jump. With MOVRAUSR_SECOND_BUILD it
+// reads "iv_data_3.dat" (4750 periods; a stretch length and a count each,
+// stored transposed) and scores only the jumps of the sign indic_sign, by
+// their absolute value.
+
+namespace {
+
+#ifdef MOVRAUSR_SECOND_BUILD
+constexpr int n_periods = 4750;
+#else
+constexpr int n_periods = 5000;
+#endif
+constexpr int n_parms = 2;
+
+#ifdef MOVRAUSR_SECOND_BUILD
+// Sign of the jumps that are scored: 1 or more positive, below 1 negative.
+const int indic_sign = -1;
+#endif
+
+// (int) v, truncated toward zero, of a count from the period table. A value
+// that is not a number or whose truncation lies outside int addresses no jump
+// and ends the run with the index-range error.
+int count_of(double v) {
+  if (!(v > -2147483649.0 && v < 2147483648.0))
+    liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+  return static_cast<int>(v);
+}
+
+// Jumps off+1 .. off+n of J, 1-based, must exist.
+const double* stretch(const realmat& J, std::int64_t off, int n) {
+  if (off < 0 || off + n > static_cast<std::int64_t>(len(J)))
+    liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+  return xptr(J) + off;
+}
+
+// Adds the generalized Pareto scores of one transformed jump y to (g1, g2):
+// with xi = a and sigma = b, the derivatives of
+// -log b - (1/a + 1) log(1 + a y / b) with respect to b and to a.
+inline void add_score(double a, double b, double y, double& g1, double& g2) {
+  const double h = a * y / b + 1.0;
+  g1 = ((a * y) / std::pow(b, 2.0)) * (1.0 / a + 1.0) / h + (-1.0 / b) + g1;
+  g2 = std::log(h) / std::pow(a, 2.0) - ((y / b) * (1.0 / a + 1.0)) / h + g2;
+}
+
+#ifndef MOVRAUSR_SECOND_BUILD
+
+// Score sums m[0], m[1] of the (int) X(t,2) jumps of period t, which follow
+// the first off elements of J; r = (xi, 100 sigma). Fills caller storage.
+void moment(const realmat& X, const realmat& J, const realmat& r, int t, std::int64_t off,
+            double m[2]) {
+  const double a = r[1];
+  const double b = r[2] / 100.0;
+  const int n = count_of(X(t, 2));
+  double g1 = 0.0;
+  double g2 = 0.0;
+  if (n >= 1) {
+    const double* x = stretch(J, off, n);
+    for (int i = 0; i < n; ++i) {
+      const double y = (std::exp(x[i] / 100.0) - std::exp(0.005423)) * 100.0;
+      add_score(a, b, y, g1, g2);
+    }
+  }
+  m[0] = g1;
+  m[1] = g2;
+}
+
+#else
+
+// Score sums m[0], m[1] of the jumps of sign `sign` among the
+// (int) (X(t,2) + X(t,3)) elements of period t, which follow the first off
+// elements of J; a jump enters by its absolute value. Fills caller storage.
+void moment(const realmat& X, const realmat& J, const realmat& r, int t, std::int64_t off,
+            const int& sign, double m[2]) {
+  const double a = r[1];
+  const double b = r[2] / 100.0;
+  const int n = count_of(X(t, 2) + X(t, 3));
+  double g1 = 0.0;
+  double g2 = 0.0;
+  if (n >= 1) {
+    const double* x = stretch(J, off, n);
+    for (int i = 0; i < n; ++i) {
+      double e;
+      if (sign >= 1) {
+        if (!(x[i] > 0.0))
+          continue;
+        e = std::exp(x[i] / 100.0);
+      } else {
+        if (!(x[i] < 0.0))
+          continue;
+        e = std::exp(x[i] / -100.0);
+      }
+      const double y = (e - std::exp(0.005124)) * 100.0;
+      add_score(a, b, y, g1, g2);
+    }
+  }
+  m[0] = g1;
+  m[1] = g2;
+}
+
+#endif
+
+// Parzen kernel weight; kept with the model, not used by the criterion.
+[[maybe_unused]] double parzen(double x) {
+  const double z = std::fabs(x);
+  if (z <= 0.5)
+    return (1.0 - std::pow(z, 2.0) * 6.0) + std::pow(z, 3.0) * 6.0;
+  if (z <= 1.0)
+    return 2.0 * std::pow(1.0 - z, 3.0);
+  return 0.0;
+}
+
+} // namespace
+
+namespace movra {
+
+// ---------------------------------------------------------------- iv_usrmod
+
+iv_usrmod::iv_usrmod(const std::vector<std::string>&, std::ostream&) : rho(n_parms, 1, 0.0) {}
+
+int iv_usrmod::len_rho() { return len(rho); }
+
+int iv_usrmod::len_stats() { return len(rho); }
+
+bool iv_usrmod::gen_sim(realmat& sim) {
+  sim = rho;
+  return true;
+}
+
+bool iv_usrmod::gen_sim(realmat& sim, realmat& stats) {
+  stats = rho;
+  sim = stats;
+  return true;
+}
+
+bool iv_usrmod::gen_bootstrap(realmat& boot) {
+  boot = rho;
+  return true;
+}
+
+void iv_usrmod::get_rho(realmat& r) { r = rho; }
+
+void iv_usrmod::set_rho(const realmat& r) { rho = r; }
+
+#ifndef MOVRAUSR_SECOND_BUILD
+bool iv_usrmod::support(const realmat& r) {
+  if (r[1] <= 0.0)
+    return false;
+  return r[2] > 0.0;
+}
+#else
+bool iv_usrmod::support(const realmat& r) {
+  if (r[1] < 0.0)
+    return false;
+  return r[2] >= 0.0;
+}
+#endif
+
+density_value iv_usrmod::prior(const realmat&, const realmat&) { return density_value(true, 0.0); }
+
+void iv_usrmod::write_usrvar(const char*) {}
+
+iv_usrmod::~iv_usrmod() {}
+
+// ---------------------------------------------------------------- iv_objfun
+
+iv_objfun::iv_objfun() { liberr::error("Error, iv_objfun, default constructor got called"); }
+
+iv_objfun::iv_objfun(const char*, std::ostream& detail) {
+  detail << libcpp::starbox("/The model//", '/') << '\n';
+  detail.flush();
+
+  realmat D;
+#ifndef MOVRAUSR_SECOND_BUILD
+  vecread("iv.dat", D);
+  X.resize(n_periods, 2, 0.0);
+  for (int i = 1; i <= n_periods; ++i) {
+    X(i, 1) = D(i, 1);
+    X(i, 2) = D(i, 2);
+  }
+#else
+  vecread("iv_data_3.dat", D);
+  X.resize(n_periods, 3, 0.0);
+  for (int i = 1; i <= n_periods; ++i)
+    for (int k = 1; k <= 3; ++k)
+      X(i, k) = D(k, i);
+#endif
+
+  realmat J;
+#ifndef MOVRAUSR_SECOND_BUILD
+  vecread("jumps.dat", J);
+#else
+  vecread("jm_data_3.dat", J);
+#endif
+  jumps = J;
+
+  parms.resize(n_parms, 1, 0.0);
+  W0.resize(n_parms, n_parms, 0.0);
+  W0(1, 1) = 1.0;
+  W0(2, 2) = 1.0;
+
+  detail << libcpp::starbox("/Parameter settings//", '/') << '\n';
+  detail << "\t n = " << n_periods << '\n';
+  detail << "\t p = " << n_parms << '\n';
+  detail.flush();
+
+  detail << libcpp::starbox("/First six observations on data and the weighting matrix//", '/')
+         << '\n';
+  detail << jumps("1:6", " ") << '\n';
+  detail << W0 << '\n';
+  detail.flush();
+}
+
+iv_objfun::iv_objfun(const iv_objfun& other)
+    : libdorl::objfun_base(other), X(other.X), jumps(other.jumps), W0(other.W0),
+      parms(other.parms) {}
+
+iv_objfun& iv_objfun::operator=(const iv_objfun& other) {
+  if (this == &other)
+    return *this;
+  X = other.X;
+  W0 = other.W0;
+  parms = other.parms;
+  jumps = other.jumps;
+  return *this;
+}
+
+void iv_objfun::set_parms(const realmat& p) {
+  if (rows(p) != rows(parms) || cols(p) != cols(parms))
+    liberr::error("Error, iv_objfun, set_parms, wrong diminsions");
+  parms = p;
+}
+
+// G holds one row of score sums per period (row 1, period 1, stays zero: its
+// jumps are stepped over but counted). mbar = sum_l G(l,.) / c and
+// S = sum_l (G(l,.) - mbar)'(G(l,.) - mbar) / c over the periods that hold
+// scores; the value is (c/2) mbar' S^-1 mbar, S inverted by invpsd.
+double iv_objfun::operator()(const realmat& sim) const {
+  const int N = n_periods;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  realmat G(N, 2, 0.0);
+  double* g1 = xptr(G);     // G(., 1)
+  double* g2 = xptr(G) + N; // G(., 2)
+
+  double m[2];
+  bool finite = true;
+#ifndef MOVRAUSR_SECOND_BUILD
+  std::int64_t c = count_of(X(1, 2)); // offset into jumps and jump count at once
+  for (int j = 2; j <= N; ++j) {
+    moment(X, jumps, sim, j, c, m);
+    c = c + count_of(X(j, 2));
+    g1[j - 1] = g1[j - 1] + m[0];
+    g2[j - 1] = g2[j - 1] + m[1];
+    finite = finite && std::isfinite(m[0]) && std::isfinite(m[1]);
+  }
+#else
+  std::int64_t off = count_of(X(1, 2) + X(1, 3)); // offset into jumps
+  std::int64_t c = count_of(X(1, 3));             // jump count, the divisor
+  for (int j = 2; j <= N; ++j) {
+    moment(X, jumps, sim, j, off, indic_sign, m);
+    off = off + count_of(X(j, 2) + X(j, 3));
+    c = c + count_of(X(j, 3));
+    g1[j - 1] = g1[j - 1] + m[0];
+    g2[j - 1] = g2[j - 1] + m[1];
+    finite = finite && std::isfinite(m[0]) && std::isfinite(m[1]);
+  }
+#endif
+  // A score sum that is not finite would spoil the mean and S: the candidate
+  // has zero likelihood, not a broken data set.
+  if (!finite)
+    return nan;
+
+  const double cd = static_cast<double>(c);
+  realmat mbar(2, 1, 0.0);
+  double* mb = xptr(mbar);
+  const double* gk[2] = {g1, g2};
+  for (int k = 0; k < 2; ++k)
+    for (int l = 2; l <= N; ++l)
+      mb[k] = mb[k] + gk[k][l - 1] / cd;
+
+  realmat S(2, 2, 0.0);
+  double* s = xptr(S); // S(r,s) at s[2 (s-1) + (r-1)]
+  for (int l = 2; l <= N; ++l) {
+    for (int r = 0; r < 2; ++r) {
+      const double gr = gk[r][l - 1];
+#ifndef MOVRAUSR_SECOND_BUILD
+      if (gr == 0.0)
+        continue;
+#else
+      if (!(std::fabs(gr) > 0.0))
+        continue;
+#endif
+      for (int k = 0; k < 2; ++k) {
+        const double gk_l = gk[k][l - 1];
+#ifndef MOVRAUSR_SECOND_BUILD
+        if (gk_l == 0.0)
+          continue;
+#endif
+        s[2 * k + r] = s[2 * k + r] + (gr - mb[r]) * (gk_l - mb[k]);
+      }
+    }
+  }
+  for (int k = 0; k < 4; ++k)
+    s[k] = s[k] / cd;
+  // No period entered S although jumps were counted: S^-1 does not exist.
+  // (With no jump at all S is 0/0 and invpsd reports the data fault.)
+  if (s[0] == 0.0 && s[1] == 0.0 && s[2] == 0.0 && s[3] == 0.0)
+    return nan;
+
+  const realmat W = invpsd(S, 1e-13);
+  const realmat q = T(mbar) * W * mbar;
+  return (cd * 0.5) * q[1];
+}
+
+libdorl::objfun_base* iv_objfun::new_objfun() {
+  iv_objfun* p = new (std::nothrow) iv_objfun(*this);
+  if (p == nullptr)
+    liberr::error("Error, iv_objfun, operator new failed");
+  return p;
+}
+
+void iv_objfun::delete_objfun(libdorl::objfun_base* p) { delete p; }
+
+iv_objfun::~iv_objfun() {}
+
+} // namespace movra

@@ -1,0 +1,173 @@
+// Result files of one chain file: which files are written when, their
+// contents, the summary table's layout and the numbered file names.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "realmat.h"
+#include "run_output.h"
+#include "support/handlers.h"
+#include "support/matrices.h"
+
+using testsupport::column;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test works in a fresh directory of its own, named after it, since
+// the files have fixed names and tests run in parallel.
+class RunOutput : public ::testing::Test {
+protected:
+  void SetUp() override {
+    home_ = fs::current_path();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = home_ / (std::string("run_output_") + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override { fs::current_path(home_); }
+
+  static std::string text(const std::string& name) {
+    std::ifstream is(name);
+    std::stringstream ss;
+    ss << is.rdbuf();
+    return ss.str();
+  }
+  static realmat matrix(const std::string& name) {
+    realmat a;
+    vecread(name.c_str(), a);
+    return a;
+  }
+  static movra::estparms record(bool kilse, bool print) {
+    movra::estparms ep;
+    ep.kilse = kilse;
+    ep.print = print;
+    return ep;
+  }
+
+  // A chain file of three draws of two parameters with summaries whose
+  // square roots are known: V_hat = diag(0.25, 1), invJ / n = diag(4, 9),
+  // inv(I) / n = diag(0.5, 2).
+  void write(const movra::estparms& ep, std::ostream& detail, int ifile, double reject = 0.25) {
+    const realmat rho_sim(2, 3, 0.5);
+    const realmat stats_sim(1, 3, 7.0);
+    const realmat pi_sim(1, 3, -1.0);
+    const realmat rho_hat = column({1.5, 2.0});
+    const realmat V_hat = diag(column({0.25, 1.0}));
+    const realmat I = diag(column({0.5, 0.125}));
+    const realmat invJ = diag(column({16.0, 36.0}));
+    const realmat foc_hat = column({0.0, 0.0});
+    movra::output(ep, detail, ifile, "run", rho_sim, stats_sim, pi_sim, reject, rho_hat, V_hat,
+                  4, column({1.5, 2.0}), column({1.25, 2.5}), -3.5, foc_hat, I, invJ, 5);
+  }
+
+  fs::path home_;
+  fs::path dir_;
+};
+
+const char* const note = "For MOVRA where objfun.prior returns only 0 or 1 this is a chi-square \n"
+                         "on ltheta - 1 - lrho degrees freedom.  See HESK parmfile for ltheta.\n";
+
+TEST_F(RunOutput, StatisticsWriteEveryFileAndTheFullSummary) {
+  std::ostringstream detail;
+  write(record(false, false), detail, 0);
+  EXPECT_EQ(detail.str(), "");
+  EXPECT_EQ(matrix("run.rho_mean.dat"), column({1.5, 2.0}));
+  EXPECT_EQ(matrix("run.rho_mode.dat"), column({1.25, 2.5}));
+  EXPECT_EQ(matrix("run.V_hat_hess.dat"), diag(column({4.0, 9.0})));
+  EXPECT_EQ(matrix("run.V_hat_sand.dat"), diag(column({0.25, 1.0})));
+  EXPECT_EQ(matrix("run.V_hat_info.dat"), diag(column({0.5, 2.0})));
+  EXPECT_EQ(matrix("run.rho000.dat"), realmat(2, 3, 0.5));
+  EXPECT_EQ(matrix("run.stats000.dat"), realmat(1, 3, 7.0));
+  EXPECT_EQ(matrix("run.pi000.dat"), realmat(1, 3, -1.0));
+  EXPECT_EQ(text("run.reject000.dat"), "0.25\n");
+  EXPECT_EQ(text("run.summary.dat"),
+            std::string("     rhomean     rhomode      sesand      sehess      seinfo\n"
+                        "         1.5        1.25         0.5           2     0.70711\n"
+                        "           2         2.5           1           3      1.4142\n"
+                        "\n"
+                        "The log posterior (log prior - objfun) at the mode is        -3.5.\n\n") +
+                note);
+}
+
+TEST_F(RunOutput, WithoutStatisticsTheSandwichAndInformationAreLeftOut) {
+  std::ostringstream detail;
+  write(record(true, true), detail, 0);
+  EXPECT_EQ(detail.str(), "");
+  EXPECT_FALSE(fs::exists("run.V_hat_sand.dat"));
+  EXPECT_FALSE(fs::exists("run.V_hat_info.dat"));
+  EXPECT_TRUE(fs::exists("run.V_hat_hess.dat"));
+  EXPECT_EQ(text("run.summary.dat"),
+            std::string("     rhomean     rhomode      sesand      sehess      seinfo\n"
+                        "         1.5        1.25                       2            \n"
+                        "           2         2.5                       3            \n"
+                        "\n"
+                        "The log posterior (log prior - objfun) at the mode is        -3.5.\n\n") +
+                note);
+}
+
+TEST_F(RunOutput, PrintWritesTheCumulativeBlockToTheReport) {
+  std::ostringstream detail;
+  write(record(false, true), detail, 3);
+  const std::string report = detail.str();
+  const std::string head = "\t ifile = 3\n\n\t rho_hat = ";
+  ASSERT_NE(report.find(head), std::string::npos);
+  EXPECT_NE(report.find("Get symptotics"), std::string::npos);
+  EXPECT_LT(report.find("Get symptotics"), report.find(head));
+  EXPECT_NE(report.find("\t post_high = -3.5\n"), std::string::npos);
+  EXPECT_NE(report.find("\t reps = 5\n"), std::string::npos);
+  const char* order[] = {"\t V_hat = ", "\t n = 4\n", "\t rho_mean = ", "\t rho_mode = ",
+                         "\t post_high = ", "\t I = ", "\t invJ = ", "\t foc_hat = ",
+                         "\t reps = "};
+  std::size_t at = report.find(head);
+  for (const char* label : order) {
+    const std::size_t next = report.find(label, at);
+    ASSERT_NE(next, std::string::npos) << label;
+    at = next;
+  }
+}
+
+TEST_F(RunOutput, NumberedFilesCarryThreeDigits) {
+  std::ostringstream detail;
+  for (int ifile : {7, 999}) {
+    write(record(true, false), detail, ifile);
+    const std::string nnn = ifile == 7 ? "007" : "999";
+    EXPECT_TRUE(fs::exists("run.reject" + nnn + ".dat"));
+    EXPECT_TRUE(fs::exists("run.rho" + nnn + ".dat"));
+    EXPECT_TRUE(fs::exists("run.stats" + nnn + ".dat"));
+    EXPECT_TRUE(fs::exists("run.pi" + nnn + ".dat"));
+  }
+}
+
+TEST_F(RunOutput, ChainFileThousandWritesNothing) {
+  std::ostringstream detail;
+  EXPECT_LIB_ERROR(write(record(false, true), detail, 1000),
+                   "Error, movra, output, nfile too big");
+  EXPECT_TRUE(fs::is_empty(fs::current_path()));
+  EXPECT_EQ(detail.str(), "");
+}
+
+TEST_F(RunOutput, UnopenableSummaryAndRejectionFilesAreNamedAndSkipped) {
+  fs::create_directory("run.summary.dat");
+  fs::create_directory("run.reject000.dat");
+  testsupport::warning_log log;
+  std::ostringstream detail;
+  write(record(true, false), detail, 0);
+  ASSERT_EQ(log.messages().size(), 2u);
+  EXPECT_EQ(log.messages()[0], "Warning, movra, output, cannot open run.summary.dat");
+  EXPECT_EQ(log.messages()[1], "Warning, movra, output, cannot open run.reject000.dat");
+  EXPECT_EQ(matrix("run.pi000.dat"), realmat(1, 3, -1.0));
+}
+
+TEST_F(RunOutput, RejectionRateUsesSixSignificantDigits) {
+  std::ostringstream detail;
+  write(record(true, false), detail, 0, 1.0 / 3.0);
+  EXPECT_EQ(text("run.reject000.dat"), "0.333333\n");
+}
+
+} // namespace
