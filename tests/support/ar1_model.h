@@ -7,7 +7,13 @@
 #ifndef TESTS_SUPPORT_AR1_MODEL_H
 #define TESTS_SUPPORT_AR1_MODEL_H
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <stdexcept>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -78,7 +84,8 @@ private:
 
 // Settings of a HESK parameter file for the Gaussian AR(1) auxiliary model
 //   z_t = b0 + B z_(t-1) + R0 e_t  (Kz = 0: a normal density; R0 the scale)
-// of one normalised series, all three coefficients free.
+// of one normalised series, all three coefficients free (with Lu = 0 the
+// location has one block of x terms all the same).
 struct ar1_hesk {
   std::string dsn = "ar1.dat";
   int n = 24;
@@ -90,6 +97,8 @@ struct ar1_hesk {
   double b0 = 0.1;
   double B = 0.5;
   double R0 = 0.9;
+  int Lu = 1; // location lags
+  int Lw = 0; // level-effect lags of type 's', coefficients 0
 };
 
 // A value in the first 10 columns of a line, then a comment.
@@ -124,13 +133,47 @@ inline void write_ar1_hesk(const std::string& file, const ar1_hesk& h) {
      << field(0, "Kz") << field(0, "Iz") << field("0.0", "eps0") << field(1, "Lp")
      << field(0, "maxKz") << field(0, "maxIz") << field(0, "Kx") << field(0, "Ix");
   os << "POLYNOMIAL START VALUES FOR A\n" << "1.0 0\n";
-  os << "MEAN FUNCTION START VALUE DESCRIPTION\n" << field(1, "Lu") << field(1, "icept");
+  os << "MEAN FUNCTION START VALUE DESCRIPTION\n" << field(h.Lu, "Lu") << field(1, "icept");
   os << "MEAN FUNCTION START VALUES FOR b0\n" << num(h.b0) << " 1\n";
   os << "MEAN FUNCTION START VALUES FOR B\n" << num(h.B) << " 1\n";
   os << "VARIANCE FUNCTION START VALUE DESCRIPTION\n"
      << field(0, "Lg") << field("s", "Qtype") << field(0, "Lr") << field("s", "Ptype")
-     << field(0, "Lv") << field("s", "Vtype") << field(0, "Lw") << field("s", "Wtype");
+     << field(0, "Lv") << field("s", "Vtype") << field(h.Lw, "Lw") << field("s", "Wtype");
   os << "VARIANCE FUNCTION START VALUES FOR Rparms\n" << num(h.R0) << " 1\n";
+  for (int i = 0; i < h.Lw; ++i)
+    os << "0.0 1\n";
+}
+
+// While alive, the working directory is the directory name under the one
+// current at construction (made when missing): the AR(1) fixtures are files
+// of fixed names, so every test writes them in a directory of its own.
+class scratch_dir {
+public:
+  explicit scratch_dir(const std::string& name) {
+    char buf[4096];
+    if (getcwd(buf, sizeof buf) == nullptr)
+      throw std::runtime_error("getcwd failed");
+    home_ = buf;
+    const std::string dir = home_ + "/" + name;
+    mkdir(dir.c_str(), 0755);
+    if (chdir(dir.c_str()) != 0)
+      throw std::runtime_error("chdir failed: " + dir);
+  }
+  ~scratch_dir() {
+    if (chdir(home_.c_str()) != 0)
+      std::abort();
+  }
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
+
+private:
+  std::string home_;
+};
+
+// The name of the running test, usable as a directory name.
+inline std::string test_dir_name(const std::string& prefix) {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return prefix + "_" + info->test_suite_name() + "_" + info->name();
 }
 
 // Writes the 1 x n series y as a data file, one observation per line.
