@@ -285,6 +285,42 @@ rfunc::sX_k& rfunc::sX_k::operator=(const sX_k& o) {
 
 // ------------------------------------------------------------ construction
 
+namespace {
+
+// lR = ly(ly+1)/2 of a model of these orders, after refusing one whose sizes
+// reach INT_MAX: lR, each coefficient block present ('s' 1 x L, 'd' n x L,
+// 'f' n x n*L with n = ly, or lx for W), lRparms, or the bytes of the lag
+// records. All counted in double, exact far beyond the limit.
+int checked_lR(int ly, int lx, int p, char Pt, int q, char Qt, int v, char Vt, int w, char Wt) {
+  const double limit = 2147483647.0;
+  const double lR = (static_cast<double>(ly) + static_cast<double>(ly) * ly) / 2.0;
+  const int Ls[4] = {p, q, v, w};
+  const char types[4] = {Pt, Qt, Vt, Wt};
+  const double ns[4] = {static_cast<double>(ly), static_cast<double>(ly), static_cast<double>(ly),
+                        static_cast<double>(lx)};
+  const double rec[4] = {sizeof(rfunc::sE_k), sizeof(rfunc::sH_k), sizeof(rfunc::sE_k),
+                         sizeof(rfunc::sX_k)};
+  double total = lR, records = 0.0;
+  bool large = !(lR < limit);
+  for (int b = 0; b < 4; ++b) {
+    if (Ls[b] <= 0)
+      continue;
+    const double L = Ls[b];
+    const double e = types[b] == 's'   ? L
+                     : types[b] == 'd' ? ns[b] * L
+                     : types[b] == 'f' ? ns[b] * ns[b] * L
+                                       : 0.0;
+    large = large || !(e < limit);
+    total += e;
+    records += L * rec[b];
+  }
+  if (large || !(total < limit) || !(records < limit))
+    liberr::error("Error, rfunc, rfunc, model too large");
+  return static_cast<int>(lR);
+}
+
+} // namespace
+
 rfunc::rfunc()
     : ly(0), lx(0), squash(0), inflec(2.0), lR(0), R(), R0(), p(0), Ptype(' '), rowsP(0), colsP(0),
       P(), q(0), Qtype(' '), rowsQ(0), colsQ(0), Q(), v(0), Vtype(' '), rowsV(0), colsV(0), V(),
@@ -293,7 +329,8 @@ rfunc::rfunc()
 
 rfunc::rfunc(int ly_, int lx_, int squash_, double inflec_, int p_, char Ptype_, int q_,
              char Qtype_, int v_, char Vtype_, int w_, char Wtype_)
-    : ly(ly_), lx(lx_), squash(squash_), inflec(inflec_), lR((ly_ + ly_ * ly_) / 2), R(lR, 1, 0.0),
+    : ly(ly_), lx(lx_), squash(squash_), inflec(inflec_), lR(checked_lR(ly_, lx_, p_, Ptype_, q_, Qtype_, v_, Vtype_, w_, Wtype_)),
+      R(lR, 1, 0.0),
       R0(lR, 1, 0.0), p(p_), Ptype(Ptype_), rowsP(0), colsP(0), P(), q(q_), Qtype(Qtype_), rowsQ(0),
       colsQ(0), Q(), v(v_), Vtype(Vtype_), rowsV(0), colsV(0), V(), w(w_), Wtype(Wtype_), rowsW(0),
       colsW(0), W(), lRparms(0), Rparms(), P_state(), Q_state(), V_state(), W_state(),
@@ -308,7 +345,7 @@ rfunc::rfunc(const rfunc& old, int ly_, int lx_, int squash_, double inflec_, in
   lx = lx_;
   squash = squash_;
   inflec = inflec_;
-  lR = (ly + ly * ly) / 2;
+  lR = checked_lR(ly_, lx_, p_, Ptype_, q_, Qtype_, v_, Vtype_, w_, Wtype_);
   R = realmat(lR, 1, 0.0);
   R0 = realmat(lR, 1, 0.0);
   p = p_;
