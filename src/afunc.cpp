@@ -262,11 +262,10 @@ const realmat& afunc::operator()(const realmat& x, realmat& d_a0, realmat& d_A) 
   fill(d_A, 0.0);
   push(x);
   Hx.set_x(xlag);
-  realmat h;
-  Hx.get_basis(h);
-  fill_a(h);
+  Hx.get_basis(h_);
+  fill_a(h_);
   double* dA = xptr(d_A);
-  const double* hp = xptr(h);
+  const double* hp = xptr(h_);
   const int* ip = ixptr(idx);
   for (int k = 0; k < nrowA; ++k)
     for (int j = 0; j < ncolA; ++j)
@@ -290,9 +289,8 @@ const realmat& afunc::operator()(const realmat& x) {
   fill(a, 0.0);
   push(x);
   Hx.set_x(xlag);
-  realmat h;
-  Hx.get_basis(h);
-  fill_a(h);
+  Hx.get_basis(h_);
+  fill_a(h_);
   place_a0(a, a0, odx, nrowa0);
   return a;
 }

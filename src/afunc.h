@@ -35,6 +35,7 @@ private:
   realmat A;                 // nrowA x ncolA; column j belongs to beta_j
   realmat a0;                // nrowa0 x 1; empty when nrowa0 is 0
   realmat a;                 // la x 1, coefficients of the last evaluation
+  realmat h_;                // scratch: basis values of a step; copies start without it
 
 public:
   afunc();

@@ -373,3 +373,23 @@ void kronprd::copy_from(const kronprd& k) {
   cols = k.cols;
   len = k.len;
 }
+
+void kronprd::copy_from(const realmat& a, const realmat& b) {
+  const realmat* const from[2] = {&a, &b};
+  realmat* const to[2] = {&A, &B};
+  for (int f = 0; f < 2; ++f) {
+    if (from[f] == to[f])
+      continue;
+    const int n = ::len(*from[f]);
+    if (n == 0) {
+      to[f]->resize(0, 0);
+      continue;
+    }
+    to[f]->resize(::rows(*from[f]), ::cols(*from[f]));
+    const double* const s = xptr(*from[f]);
+    double* const d = xptr(*to[f]);
+    for (int i = 0; i < n; ++i)
+      d[i] = s[i];
+  }
+  set_sizes();
+}

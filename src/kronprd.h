@@ -73,6 +73,8 @@ public:
   // *this = k, keeping the factors' storage where it is large enough
   // (libcpp::dgmcpy), so a copy into a warm object allocates nothing.
   void copy_from(const kronprd& k);
+  // *this = kronprd(a, b) in the same way, without a temporary product.
+  void copy_from(const realmat& a, const realmat& b);
 };
 
 int rows(const kronprd& k); // rA*rB

@@ -181,11 +181,20 @@ const realmat& ufunc::operator()(const realmat& x, realmat& d_b0, kronprd& d_B) 
     d_b0.resize(0, 0);
   }
   if (has_x) {
-    realmat I(ly, ly, 0.0);
-    double* ip = xptr(I);
-    for (int i = 0; i < ly; ++i)
-      ip[i + i * ly] = 1.0;
-    d_B = kronprd(realmat(T(xlag)), I);
+    if (rows(eye_) != ly || cols(eye_) != ly) {
+      eye_.resize(ly, ly, 0.0);
+      double* ip = xptr(eye_);
+      for (int i = 0; i < ly; ++i)
+        ip[i + i * ly] = 1.0;
+    }
+    const int nx = len(xlag);
+    if (rows(xlagT_) != 1 || cols(xlagT_) != nx)
+      xlagT_.resize(1, nx);
+    const double* xl = xptr(xlag);
+    double* xt = xptr(xlagT_);
+    for (int i = 0; i < nx; ++i)
+      xt[i] = xl[i];
+    d_B.copy_from(xlagT_, eye_);
   } else {
     d_B = kronprd();
   }

@@ -21,6 +21,10 @@ private:
   bool has_x;   // lx > 0: B*xlag is part of u
   realmat b0;   // ly x 1 intercept, empty without one
   realmat B;    // [B_1 | ... | B_lag], ly x lx*max(lag, 1), empty when lx <= 0
+  // Scratch of the derivative step: the factors xlag' and I of d_B, kept so
+  // that a warm step allocates nothing. Copies start without them.
+  realmat xlagT_;
+  realmat eye_;
 
 public:
   ufunc();

@@ -1,0 +1,518 @@
+// Auxiliary log-likelihood: the bookkeeping between rho, theta and the
+// components, and the recursion over the observations with the chain rule
+// of the score, s_t = d log f(y_t | a_t, u_t, R_t) / d theta.
+#include "heskll.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "kronprd.h"
+#include "liberr.h"
+#include "ran.h"
+
+namespace hesk {
+
+namespace {
+
+// The five parameter blocks in theta order.
+struct blocks {
+  realmat* b[5];
+};
+
+// Sum from 0 in ascending k of g[k] * D[k + j*nr], for the columns j of D.
+inline void row_times(const double* g, const double* D, int nr, int nc, double* out) {
+  for (int j = 0; j < nc; ++j) {
+    const double* const dj = D + static_cast<long long>(nr) * j;
+    double s = 0.0;
+    for (int k = 0; k < nr; ++k)
+      s = s + g[k] * dj[k];
+    out[j] = s;
+  }
+}
+
+inline void copy_column(const realmat& from, int col, int m, realmat& to) {
+  std::memcpy(xptr(to), xptr(from) + static_cast<long long>(m) * (col - 1),
+              sizeof(double) * static_cast<std::size_t>(m));
+}
+
+[[noreturn]] void inexplicable() { liberr::error("Error, heskll, this is inexplicable"); }
+[[noreturn]] void never() { liberr::error("Error, heskll, this should never happen"); }
+[[noreturn]] void out_of_range() {
+  liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+}
+
+} // namespace
+
+heskll::heskll()
+    : dpm(), Y(nullptr), X(nullptr), den(), af(), uf(), rf(), afunc_mask(), ufunc_mask(),
+      rfunc_mask(), rho(), theta(), positive_theta(), rho_in_theta(), a0(), A(), b0(), B(),
+      Rparms(), compute_infmat(false), infmat() {}
+
+heskll::heskll(datparms dpm_, libhesk::heskden den_, libhesk::afunc af_, libhesk::ufunc uf_,
+               libhesk::rfunc rf_, libhesk::afunc afunc_mask_, libhesk::ufunc ufunc_mask_,
+               libhesk::rfunc rfunc_mask_)
+    : dpm(dpm_), Y(nullptr), X(nullptr), den(den_), af(af_), uf(uf_), rf(rf_),
+      afunc_mask(afunc_mask_), ufunc_mask(ufunc_mask_), rfunc_mask(rfunc_mask_), rho(), theta(),
+      positive_theta(), rho_in_theta(), a0(af.get_a0()), A(af.get_A()), b0(uf.get_b0()),
+      B(uf.get_B()), Rparms(rf.get_Rparms()), compute_infmat(false), infmat() {
+  const realmat* const value[5] = {&a0, &A, &b0, &B, &Rparms};
+  long long total = 0;
+  for (const realmat* v : value)
+    total += len(*v);
+  if (total < 1 || total > INT_MAX)
+    inexplicable();
+  const int ltheta = static_cast<int>(total);
+  theta.resize(ltheta, 1);
+
+  // Mask blocks in the same order; A(1,1) is always fixed.
+  realmat mA = afunc_mask.get_A();
+  if (len(mA) > 0)
+    mA[1] = -1.0;
+  const realmat* const mask[5] = {&afunc_mask.get_a0(), &mA, &ufunc_mask.get_b0(),
+                                  &ufunc_mask.get_B(), &rfunc_mask.get_Rparms()};
+
+  // A stored mask is free exactly when it is 0; any other value fixes its
+  // element, so the free flags and the pairs always agree.
+  std::vector<char> is_free(static_cast<std::size_t>(ltheta), 0);
+  int i = 0;
+  for (int b = 0; b < 5; ++b) {
+    const realmat& v = *value[b];
+    const realmat& m = *mask[b];
+    for (int k = 1; k <= len(v); ++k) {
+      ++i;
+      theta[i] = v[k];
+      is_free[i - 1] = m[k] == 0.0 ? 1 : 0;
+    }
+  }
+  if (i != ltheta)
+    inexplicable();
+
+  int count = 0;
+  for (int t = 0; t < ltheta; ++t)
+    count += is_free[t];
+  rho_in_theta.reserve(static_cast<std::size_t>(count));
+  for (int t = 1; t <= ltheta; ++t)
+    if (is_free[t - 1])
+      rho_in_theta.emplace_back(static_cast<int>(rho_in_theta.size()) + 1, t);
+  if (count > 0) {
+    rho.resize(count, 1);
+    for (const auto& pr : rho_in_theta)
+      rho[pr.first] = theta[pr.second];
+  }
+
+  // Positions that an MCMC fit of the auxiliary model keeps positive: the
+  // diagonal of R0 and the leading coefficients of the P, Q and W lags.
+  std::vector<int> pos;
+  long long p = 0;
+  p += af.get_nrowa0();
+  p += static_cast<long long>(af.get_nrowA()) * af.get_ncolA();
+  if (uf.get_icept())
+    p += uf.get_ly();
+  if (uf.get_has_x()) // the lag count 0 evaluates like one lag
+    p += static_cast<long long>(uf.get_ly()) * uf.get_lx() * std::max(uf.get_lag(), 1);
+  for (int m = 1; m <= rf.get_ly(); ++m)
+    for (int r = 1; r <= m; ++r) {
+      ++p;
+      if (r == m)
+        pos.push_back(static_cast<int>(p));
+    }
+  auto record_block = [&](const realmat& blk, char type) {
+    const int nr = rows(blk);
+    const int nc = cols(blk);
+    for (int c = 1; c <= nc; ++c)
+      for (int r = 1; r <= nr; ++r) {
+        ++p;
+        if (type == 's' || (type == 'd' && r == 1) || (type == 'f' && r == 1 && (c - 1) % nr == 0))
+          pos.push_back(static_cast<int>(p));
+      }
+  };
+  record_block(rf.get_P(), rf.get_Ptype());
+  record_block(rf.get_Q(), rf.get_Qtype());
+  p += len(rf.get_V());
+  record_block(rf.get_W(), rf.get_Wtype());
+  if (p != ltheta)
+    inexplicable();
+  if (!pos.empty()) {
+    positive_theta.resize(static_cast<int>(pos.size()));
+    for (std::size_t k = 0; k < pos.size(); ++k)
+      positive_theta[static_cast<int>(k) + 1] = pos[k];
+  }
+}
+
+heskll::heskll(const heskll& ll)
+    : dpm(ll.dpm), Y(ll.Y), X(ll.X), den(ll.den), af(ll.af), uf(ll.uf), rf(ll.rf),
+      afunc_mask(ll.afunc_mask), ufunc_mask(ll.ufunc_mask), rfunc_mask(ll.rfunc_mask),
+      rho(ll.rho), theta(ll.theta), positive_theta(ll.positive_theta),
+      rho_in_theta(ll.rho_in_theta), a0(ll.a0), A(ll.A), b0(ll.b0), B(ll.B), Rparms(ll.Rparms),
+      compute_infmat(ll.compute_infmat), infmat(ll.infmat) {}
+
+heskll& heskll::operator=(const heskll& ll) {
+  if (this == &ll)
+    return *this;
+  dpm = ll.dpm;
+  Y = ll.Y;
+  X = ll.X;
+  den = ll.den;
+  af = ll.af;
+  uf = ll.uf;
+  rf = ll.rf;
+  afunc_mask = ll.afunc_mask;
+  ufunc_mask = ll.ufunc_mask;
+  rfunc_mask = ll.rfunc_mask;
+  rho = ll.rho;
+  theta = ll.theta;
+  positive_theta = ll.positive_theta;
+  rho_in_theta = ll.rho_in_theta;
+  a0 = ll.a0;
+  A = ll.A;
+  b0 = ll.b0;
+  B = ll.B;
+  Rparms = ll.Rparms;
+  compute_infmat = ll.compute_infmat;
+  infmat = ll.infmat;
+  return *this;
+}
+
+heskll::~heskll() {}
+
+void heskll::agglomerate() {
+  realmat* const blk[5] = {&a0, &A, &b0, &B, &Rparms};
+  const int lt = len(theta);
+  double* const tp = xptr(theta);
+  int i = 0;
+  for (realmat* b : blk) {
+    const int n = len(*b);
+    if (n > lt - i)
+      out_of_range();
+    if (n > 0)
+      std::memcpy(tp + i, xptr(*b), sizeof(double) * static_cast<std::size_t>(n));
+    i += n;
+  }
+  if (i != lt)
+    inexplicable();
+}
+
+void heskll::distribute() {
+  realmat* const blk[5] = {&a0, &A, &b0, &B, &Rparms};
+  const int lt = len(theta);
+  const double* const tp = xptr(theta);
+  int i = 0;
+  for (realmat* b : blk) {
+    const int n = len(*b);
+    if (n > lt - i)
+      out_of_range();
+    if (n > 0)
+      std::memcpy(xptr(*b), tp + i, sizeof(double) * static_cast<std::size_t>(n));
+    i += n;
+  }
+  if (i != lt)
+    inexplicable();
+}
+
+void heskll::set_XY(const realmat* iX, const realmat* iY) {
+  if (len(rho) == 0)
+    liberr::error("Error, heskll, can't use if default construced");
+  if (iX != nullptr && iY != nullptr) { // a null pointer detaches; evaluation refuses it
+    if (rows(*iX) != rows(*iY))
+      liberr::error("Error, heskll, row dim of x & y differ");
+    if (cols(*iX) != cols(*iY))
+      liberr::error("Error, heskll, col dim of x & y differ");
+  }
+  X = iX;
+  Y = iY;
+}
+
+void heskll::set_rho(const realmat& irho) {
+  int seed = 740726;
+  set_rho(irho, 0.0, 0.0, seed);
+}
+
+void heskll::set_rho(const realmat& irho, double abs_scale, double rel_scale, int& seed) {
+  if (len(rho) == 0)
+    liberr::error("Error, heskll, can't use if default construced");
+  if (len(irho) != len(rho))
+    liberr::error("Error, heskll, length of irho wrong");
+  rho = irho;
+  for (const auto& pr : rho_in_theta)
+    theta[pr.second] = rho[pr.first];
+  distribute();
+
+  const bool perturb = abs_scale != 0.0 || rel_scale != 0.0;
+  if (perturb) {
+    // One draw per free element, taken before its value is looked at.
+    auto move = [&](realmat& blk, const realmat& mask, int first) {
+      for (int k = first; k <= len(blk); ++k) {
+        if (mask[k] != 0.0)
+          continue;
+        const double u = 2.0 * libcpp::ran(seed) - 1.0;
+        double& e = blk[k];
+        if (e != 0.0)
+          e = e + u * rel_scale * e;
+        else
+          e = e + u * abs_scale;
+      }
+    };
+    move(a0, afunc_mask.get_a0(), 1);
+    move(A, afunc_mask.get_A(), 2); // A(1,1) is never moved and takes no draw
+    abs_scale = std::max(abs_scale, 0.0);
+    rel_scale = std::max(rel_scale, 0.0);
+    move(b0, ufunc_mask.get_b0(), 1);
+    move(B, ufunc_mask.get_B(), 1);
+    move(Rparms, rfunc_mask.get_Rparms(), 1);
+  }
+
+  if (len(a0) > 0)
+    af.set_a0(a0);
+  af.set_A(A);
+  if (len(b0) > 0)
+    uf.set_b0(b0);
+  if (len(B) > 0)
+    uf.set_B(B);
+  rf.set_Rparms(Rparms);
+
+  if (perturb) {
+    agglomerate();
+    for (const auto& pr : rho_in_theta)
+      rho[pr.first] = theta[pr.second];
+  }
+}
+
+double heskll::log_likehood(realmat& score, realmat& infmat_out) {
+  compute_infmat = true;
+  const double v = log_likehood(score);
+  infmat_out = infmat;
+  compute_infmat = false;
+  return v;
+}
+
+double heskll::log_likehood(realmat& score) {
+  if (len(rho) == 0)
+    liberr::error("Error, heskll, can't use if default construced");
+  if (Y == nullptr || X == nullptr)
+    liberr::error("Error, heskll, log_likehood, data not initialized");
+  const int M = dpm.M;
+  if (rows(*Y) != M || rows(*X) != M || den.get_ly() != M)
+    never();
+  const int n = dpm.n;
+  // Observation t needs y, u and x of t - 1 and u of t - 1 needs x of t - 2,
+  // so the first observation with all its lags is 3: a drop below 2 acts as 2.
+  const int drop = std::max(dpm.drop, 2);
+  const int last = std::max(1, std::max(n, drop >= 3 ? drop : 1));
+  if (cols(*Y) < last || cols(*X) < last)
+    out_of_range();
+
+  // Shapes of the parameter blocks and of the components' outputs.
+  const int la = den.get_la();
+  const int ly = M;
+  const int lR = den.get_lR();
+  const int na0 = len(a0);
+  const int nA = len(A);
+  const int nb0 = len(b0);
+  const int nB = len(B);
+  const int nR = len(Rparms);
+  const int ltheta = len(theta);
+  if (af.get_la() != la || rf.get_lR() != lR || uf.get_ly() != ly || rf.get_ly() != ly ||
+      na0 + nA + nb0 + nB + nR != ltheta || af.get_nrowa0() != na0 ||
+      af.get_nrowA() * af.get_ncolA() != nA || rf.get_lRparms() != nR)
+    never();
+
+  const int p = len(rho);
+  std::vector<int> free_idx(static_cast<std::size_t>(p)); // 0-based theta positions
+  for (const auto& pr : rho_in_theta)
+    free_idx[pr.first - 1] = pr.second - 1;
+
+  // Work storage of the call; the recursion itself allocates nothing.
+  realmat ybuf[2] = {realmat(M, 1, 0.0), realmat(M, 1, 0.0)};
+  realmat xbuf[2] = {realmat(M, 1, 0.0), realmat(M, 1, 0.0)};
+  realmat ubuf[2] = {realmat(ly, 1, 0.0), realmat(ly, 1, 0.0)};
+  realmat Db0[2];
+  kronprd DB[2];
+  realmat Da0, DA, Jb0, JB, JR, ga, gu, gR;
+  std::vector<double> s(static_cast<std::size_t>(ltheta), 0.0);
+  std::vector<double> acc(static_cast<std::size_t>(ltheta), 0.0);
+  std::vector<double> info;
+  if (compute_infmat)
+    info.assign(static_cast<std::size_t>(p) * static_cast<std::size_t>(p), 0.0);
+  std::vector<double> gB(static_cast<std::size_t>(nB), 0.0);
+
+  af.initialize_state();
+  uf.initialize_state();
+  rf.initialize_state();
+
+  // cur and its complement index the current and previous (lagged) buffers.
+  int cur = 0;
+  copy_column(*X, 1, M, xbuf[cur]);
+  std::memcpy(xptr(ubuf[cur]), xptr(uf(xbuf[cur], Db0[cur], DB[cur])),
+              sizeof(double) * static_cast<std::size_t>(ly));
+
+  double value = 0.0;
+  for (int t = 3; t <= std::max(drop, n); ++t) {
+    // Lagged vectors are the previous step's current ones; the warm-up's
+    // first step reads both columns from the data.
+    const int prev = cur;
+    cur = 1 - cur;
+    if (t == 3) {
+      copy_column(*Y, t - 1, M, ybuf[prev]);
+      copy_column(*X, t - 1, M, xbuf[prev]);
+    }
+    copy_column(*Y, t, M, ybuf[cur]);
+    copy_column(*X, t, M, xbuf[cur]);
+    const realmat& ylag = ybuf[prev];
+    const realmat& xlag = xbuf[prev];
+
+    std::memcpy(xptr(ubuf[cur]), xptr(uf(xlag, Db0[cur], DB[cur])),
+                sizeof(double) * static_cast<std::size_t>(ly));
+    den.set_R(rf(ylag, ubuf[prev], xlag, Db0[prev], DB[prev], Jb0, JB, JR));
+    den.set_a(af(xlag, Da0, DA));
+    den.set_u(ubuf[cur]);
+    if (t <= drop)
+      continue;
+
+    value += den.log_f(ybuf[cur], ga, gu, gR);
+
+    // The one shape check of the chain rule.
+    const bool has_Jb0 = len(Jb0) > 0;
+    const bool has_JB = len(JB) > 0;
+    if (len(ga) != la || len(gu) != ly || len(gR) != lR || len(JR) != lR * nR ||
+        (na0 > 0 && len(Da0) != la * na0) || len(DA) != la * nA ||
+        (nb0 > 0 && len(Db0[cur]) != ly * nb0) ||
+        (nB > 0 && (rows(DB[cur]) != ly || cols(DB[cur]) != nB)) ||
+        (nb0 > 0 && has_Jb0 && len(Jb0) != lR * nb0) ||
+        (nB > 0 && has_JB && len(JB) != lR * nB))
+      never();
+
+    double* sp = s.data();
+    const double* const gap = xptr(ga);
+    if (na0 > 0) {
+      row_times(gap, xptr(Da0), la, na0, sp);
+      sp += na0;
+    }
+    row_times(gap, xptr(DA), la, nA, sp);
+    sp += nA;
+    const double* const gup = xptr(gu);
+    const double* const gRp = xptr(gR);
+    if (nb0 > 0) {
+      row_times(gup, xptr(Db0[cur]), ly, nb0, sp);
+      if (has_Jb0) {
+        const double* const J = xptr(Jb0);
+        for (int j = 0; j < nb0; ++j) {
+          double r = 0.0;
+          for (int k = 0; k < lR; ++k)
+            r = r + gRp[k] * J[k + static_cast<long long>(lR) * j];
+          sp[j] = sp[j] + r;
+        }
+      }
+      sp += nb0;
+    }
+    if (nB > 0) {
+      // g_u times the Kronecker product, column by column of the product.
+      const kronprd& K = DB[cur];
+      for (int j = 1; j <= nB; ++j) {
+        double r = 0.0;
+        for (int i = 1; i <= ly; ++i)
+          r = K(i, j) * gup[i - 1] + r;
+        sp[j - 1] = r;
+      }
+      if (has_JB) {
+        const double* const J = xptr(JB);
+        for (int j = 0; j < nB; ++j) {
+          double r = 0.0;
+          for (int k = 0; k < lR; ++k)
+            r = r + gRp[k] * J[k + static_cast<long long>(lR) * j];
+          sp[j] = sp[j] + r;
+        }
+      }
+      sp += nB;
+    }
+    row_times(gRp, xptr(JR), lR, nR, sp);
+
+    const double* const st = s.data();
+    double* const ac = acc.data();
+    for (int k = 0; k < ltheta; ++k)
+      ac[k] = ac[k] + st[k];
+    if (compute_infmat) {
+      // Upper triangle of s_t' s_t over the free positions.
+      double* const I = info.data();
+      const int* const f = free_idx.data();
+      for (int b = 0; b < p; ++b) {
+        const double sb = st[f[b]];
+        double* const col = I + static_cast<long long>(p) * b;
+        for (int a = 0; a <= b; ++a)
+          col[a] = col[a] + st[f[a]] * sb;
+      }
+    }
+  }
+
+  score.resize(1, p);
+  for (const auto& pr : rho_in_theta)
+    score[pr.first] = acc[static_cast<std::size_t>(pr.second - 1)];
+  if (compute_infmat) {
+    infmat.resize(p, p);
+    double* const out = xptr(infmat);
+    for (int b = 0; b < p; ++b)
+      for (int a = 0; a <= b; ++a) {
+        const double v = info[static_cast<std::size_t>(a) + static_cast<std::size_t>(p) * b];
+        out[a + static_cast<long long>(p) * b] = v;
+        out[b + static_cast<long long>(p) * a] = v;
+      }
+  }
+  return value;
+}
+
+double heskll::log_likehood() {
+  if (len(rho) == 0)
+    liberr::error("Error, heskll, can't use if default construced");
+  if (Y == nullptr || X == nullptr)
+    liberr::error("Error, heskll, log_likehood, data not initialized");
+  const int M = dpm.M;
+  if (rows(*Y) != M || rows(*X) != M || den.get_ly() != M)
+    never();
+  const int n = dpm.n;
+  const int drop = std::max(dpm.drop, 2);
+  const int last = std::max(1, std::max(n, drop >= 3 ? drop : 1));
+  if (cols(*Y) < last || cols(*X) < last)
+    out_of_range();
+  const int ly = M;
+  if (uf.get_ly() != ly || rf.get_ly() != ly || af.get_la() != den.get_la())
+    never();
+
+  realmat ybuf[2] = {realmat(M, 1, 0.0), realmat(M, 1, 0.0)};
+  realmat xbuf[2] = {realmat(M, 1, 0.0), realmat(M, 1, 0.0)};
+  realmat ubuf[2] = {realmat(ly, 1, 0.0), realmat(ly, 1, 0.0)};
+
+  af.initialize_state();
+  uf.initialize_state();
+  rf.initialize_state();
+
+  int cur = 0;
+  copy_column(*X, 1, M, xbuf[cur]);
+  std::memcpy(xptr(ubuf[cur]), xptr(uf(xbuf[cur])), sizeof(double) * static_cast<std::size_t>(ly));
+
+  double value = 0.0;
+  for (int t = 3; t <= std::max(drop, n); ++t) {
+    const int prev = cur;
+    cur = 1 - cur;
+    if (t == 3) {
+      copy_column(*Y, t - 1, M, ybuf[prev]);
+      copy_column(*X, t - 1, M, xbuf[prev]);
+    }
+    copy_column(*Y, t, M, ybuf[cur]);
+    copy_column(*X, t, M, xbuf[cur]);
+    const realmat& ylag = ybuf[prev];
+    const realmat& xlag = xbuf[prev];
+    std::memcpy(xptr(ubuf[cur]), xptr(uf(xlag)), sizeof(double) * static_cast<std::size_t>(ly));
+    den.set_R(rf(ylag, ubuf[prev], xlag));
+    den.set_a(af(xlag));
+    den.set_u(ubuf[cur]);
+    if (t <= drop)
+      continue;
+    value += den.log_f(ybuf[cur]);
+  }
+  if (compute_infmat)
+    liberr::error("Error, heskll, method likehood() cannot compute infmat");
+  return value;
+}
+
+} // namespace hesk
