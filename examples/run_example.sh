@@ -1,0 +1,30 @@
+#!/bin/sh
+# Runs the example study: makes a fresh run directory, copies the control
+# file, the two parameter files and the data into it, writes the 1000
+# replicate pairs there and runs movra_mc on them.
+#
+#   examples/run_example.sh [build directory [run directory]]
+#
+# The build directory defaults to build/default, the run directory to
+# example-run inside it.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build/default}" && pwd)
+run=${2:-$build/example-run}
+
+for program in gen_replicates movra_mc; do
+  if [ ! -x "$build/$program" ]; then
+    echo "run_example.sh: $build/$program not found; build first" >&2
+    exit 1
+  fi
+done
+
+rm -rf "$run"
+mkdir -p "$run"
+cp "$here/control.dat" "$here/movra.parmfile" "$here/hesk.parmfile" "$here/hesk.data" "$run/"
+cd "$run"
+"$build/gen_replicates" 1000
+start=$(date +%s)
+"$build/movra_mc" control.dat
+end=$(date +%s)
+echo "example study done in $((end - start)) s; results in $run (mode.dat, J.dat)"

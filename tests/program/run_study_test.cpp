@@ -1,0 +1,572 @@
+// The estimation program's study: argument rule, replicate and record
+// loops, the files a run leaves, reproducibility, the likelihood cache, the
+// failures that end a study, and the example study with the first build of
+// the user model, whose posterior modes must centre on the replicates'
+// maximum-likelihood estimates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "movrausr.h"
+#include "realmat.h"
+#include "replicates.h"
+#include "run_study.h"
+#include "support/handlers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// A test-only user model: the simulation is rho, the criterion a quadratic
+// with its minimum at (1, 2), the bootstrap sample a single column like the
+// delivered model's. Evaluations through the likelihood are counted.
+
+int likelihood_evaluations = 0;
+bool fail_simulation_only = false;
+
+class quad_usrmod : public libdorl::usrmod_base {
+public:
+  quad_usrmod(const std::vector<std::string>&, std::ostream&) : rho_(2, 1, 0.0) {}
+  int len_rho() override { return 2; }
+  int len_stats() override { return 2; }
+  bool gen_sim(realmat& sim) override {
+    if (fail_simulation_only)
+      return false;
+    sim = rho_;
+    return true;
+  }
+  bool gen_sim(realmat& sim, realmat& stats) override {
+    ++likelihood_evaluations;
+    stats = rho_;
+    sim = stats;
+    return true;
+  }
+  bool gen_bootstrap(realmat& boot) override {
+    boot = rho_;
+    return true;
+  }
+  void get_rho(realmat& r) override { r = rho_; }
+  void set_rho(const realmat& r) override { rho_ = r; }
+  bool support(const realmat& r) override { return r[1] > 0.0 && r[2] > 0.0; }
+  density_value prior(const realmat&, const realmat&) override { return density_value(true, 0.0); }
+
+private:
+  realmat rho_;
+};
+
+class quad_objfun : public libdorl::objfun_base {
+public:
+  quad_objfun(const char*, std::ostream&) {}
+  void set_parms(const realmat&) override {}
+  double operator()(const realmat& sim) const override {
+    const double a = (sim[1] - 1.0) / 0.1;
+    const double b = (sim[2] - 2.0) / 0.2;
+    return 0.5 * (a * a + b * b);
+  }
+  libdorl::objfun_base* new_objfun() override { return new (std::nothrow) quad_objfun(*this); }
+  void delete_objfun(libdorl::objfun_base* p) override { delete p; }
+};
+
+using quad_maker = movra::user_model_of<quad_usrmod, quad_objfun>;
+using first_build = movra::user_model_of<movra::iv_usrmod, movra::iv_objfun>;
+
+// After the first record it is asked for, this maker rewrites the control
+// file, so the next replicate runs the record given.
+class switching_maker : public quad_maker {
+public:
+  explicit switching_maker(std::string next) : next_(std::move(next)) {}
+  libdorl::usrmod_base* new_usrmod(const std::vector<std::string>& lines,
+                                   std::ostream& detail) override {
+    if (!switched_) {
+      std::ofstream("control.dat") << next_ << '\n';
+      switched_ = true;
+    }
+    return quad_maker::new_usrmod(lines, detail);
+  }
+
+private:
+  std::string next_;
+  bool switched_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Files
+
+std::string text(const fs::path& name) {
+  std::ifstream is(name, std::ios::binary);
+  std::stringstream ss;
+  ss << is.rdbuf();
+  return ss.str();
+}
+
+realmat matrix(const std::string& name) {
+  realmat a;
+  vecread(name.c_str(), a);
+  return a;
+}
+
+std::set<std::string> listing(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+// The settings of a test MOVRA parameter file that vary between tests.
+struct run_settings {
+  int proptype = 0;
+  int seed = 74321;
+  int lsim = 200;
+  int nfile = 1;
+  int kilse = 1;
+};
+
+// A two-parameter MOVRA parameter file on the example's HESK parameter file.
+void write_parmfile(const std::string& name, const run_settings& s) {
+  char line[256];
+  std::ofstream os(name);
+  os << "ESTIMATION DESCRIPTION (required)\n"
+     << "test_run_001   Project name, pname, char*\n"
+     << "         2.0   MOVRA version, defines format of this file, movraver, float\n"
+     << "hesk.parmfile   HESK parmfile, initializes MOVRA, EDF, score, char*\n"
+     << "           2   Objfun type, 0 MOVRA, 1 EDF, 2 usr, objtype, int\n";
+  const int ints[] = {s.proptype, 0, s.seed, s.lsim, s.nfile, 2};
+  for (int v : ints) {
+    std::snprintf(line, sizeof line, "%12d   integer setting\n", v);
+    os << line;
+  }
+  os << "         1.0   incfac\n"
+     << "         1.0   sclfac\n"
+     << "         1.0   temperature\n";
+  std::snprintf(line, sizeof line, "%12d   kilse\n", s.kilse);
+  os << line;
+  os << "PARAMETER START VALUES (required)\n"
+     << "   1.5    1   first\n"
+     << "   1.5    1   second\n"
+     << "PARAMETER INCREMENTS (required)\n"
+     << "   0.015625\n"
+     << "   0.03125\n"
+     << "PROPOSAL SCALING (required)\n"
+     << "   0.1\n"
+     << "   0.2\n";
+}
+
+// Each test works in a fresh directory of its own, named after it, with the
+// example's HESK parameter file and data.
+class Study : public ::testing::Test {
+protected:
+  void SetUp() override {
+    home_ = fs::current_path();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = home_ / (std::string("study_") + info->test_suite_name() + "_" + info->name());
+    fs::remove_all(dir_);
+    enter(dir_);
+    likelihood_evaluations = 0;
+    fail_simulation_only = false;
+  }
+  void TearDown() override { fs::current_path(home_); }
+
+  // Makes dir with the auxiliary files and replicate files 1..nrep (test
+  // replicates: 1 x 1 matrices) and works there.
+  void enter(const fs::path& dir, int nrep = 3) {
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    for (const char* f : {"hesk.parmfile", "hesk.data"})
+      fs::copy_file(fs::path(MOVRA_EXAMPLE_DIR) / f, dir / f,
+                    fs::copy_options::overwrite_existing);
+    for (int i = 1; i <= nrep; ++i) {
+      vecwrite(("jm_3_00_" + std::to_string(i) + ".dat").c_str(), realmat(1, 1, i));
+      vecwrite(("iv_3_00_" + std::to_string(i) + ".dat").c_str(), realmat(1, 1, -i));
+    }
+  }
+
+  static void control(const std::string& records) { std::ofstream("control.dat") << records; }
+
+  fs::path home_;
+  fs::path dir_;
+};
+
+// ---------------------------------------------------------------------------
+// Command line and control file
+
+TEST(ControlFileName, OneArgumentNamesTheControlFileAnyOtherCountTheDefault) {
+  const char* none[] = {"movra_mc"};
+  const char* one[] = {"movra_mc", "runs.dat"};
+  const char* two[] = {"movra_mc", "runs.dat", "more.dat"};
+  EXPECT_EQ(movra::control_file_name(1, none), "control.dat");
+  EXPECT_EQ(movra::control_file_name(2, one), "runs.dat");
+  EXPECT_EQ(movra::control_file_name(3, two), "control.dat");
+}
+
+TEST_F(Study, MissingControlFileIsNamed) {
+  quad_maker m;
+  EXPECT_LIB_ERROR(movra::run_study("runs.dat", 1, m), "Error, movra, runs.dat open failed");
+  EXPECT_LIB_ERROR(movra::run_study("control.dat", 1, m),
+                   "Error, movra, control.dat open failed");
+}
+
+TEST_F(Study, ErrorEndsTheProcessWithStatusOne) {
+  quad_maker m;
+  EXPECT_EXIT(movra::run_study("runs.dat", 1, m), ::testing::ExitedWithCode(1),
+              "Error, movra, runs.dat open failed");
+}
+
+TEST_F(Study, EmptyControlFileStillWritesTheResultFiles) {
+  control("");
+  quad_maker m;
+  EXPECT_EQ(movra::run_study("control.dat", 2, m), 0);
+  EXPECT_EQ(matrix("mode.dat"), realmat(2000, 1, 0.0));
+  EXPECT_EQ(matrix("J.dat"), realmat(1000, 1, 0.0));
+  EXPECT_EQ(matrix("jumps.dat"), realmat(1, 1, 2.0));
+  EXPECT_EQ(matrix("iv.dat"), realmat(1, 1, -2.0));
+}
+
+TEST_F(Study, OddWordCountIgnoresTheLastWord) {
+  write_parmfile("test.parmfile", run_settings());
+  control("test.parmfile\n  run\nextra\n");
+  quad_maker m;
+  EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
+  EXPECT_TRUE(fs::exists("run.summary.dat"));
+  for (const auto& name : listing("."))
+    EXPECT_NE(name.rfind("extra", 0), 0u) << name;
+}
+
+TEST_F(Study, UnknownProposalTypeEndsTheRun) {
+  run_settings s;
+  s.proptype = 2;
+  write_parmfile("test.parmfile", s);
+  control("test.parmfile run\n");
+  quad_maker m;
+  EXPECT_LIB_ERROR(movra::run_study("control.dat", 1, m),
+                   "Error, movra, no user proposal type implemented");
+}
+
+// ---------------------------------------------------------------------------
+// The files of a run
+
+TEST_F(Study, RunWithoutStatisticsLeavesItsFileSet) {
+  write_parmfile("test.parmfile", run_settings());
+  control("test.parmfile run\n");
+  quad_maker m;
+  testsupport::warning_log log;
+  EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
+  ASSERT_EQ(log.messages().size(), 1u);
+  EXPECT_EQ(log.messages()[0], "Warning, movra, movracache read failed, using default instead");
+
+  const std::set<std::string> expected = {
+      "control.dat",        "test.parmfile",     "hesk.parmfile",    "hesk.data",
+      "jm_3_00_1.dat",      "iv_3_00_1.dat",     "jm_3_00_2.dat",    "iv_3_00_2.dat",
+      "jm_3_00_3.dat",      "iv_3_00_3.dat",     "jumps.dat",        "iv.dat",
+      "mode.dat",           "J.dat",             "run.detail.dat",   "run.movracache.new",
+      "run.parmfile.alt",   "run.parmfile.fit",  "run.rho_mean.dat", "run.rho_mode.dat",
+      "run.V_hat_hess.dat", "run.summary.dat",   "run.reject000.dat", "run.rho000.dat",
+      "run.stats000.dat",   "run.pi000.dat",     "run.reject001.dat", "run.rho001.dat",
+      "run.stats001.dat",   "run.pi001.dat"};
+  EXPECT_EQ(listing("."), expected);
+
+  // The result entries: the snapped mode's first two elements and the
+  // highest log posterior, never below the log posterior of a kept draw.
+  const realmat mode = matrix("mode.dat");
+  const realmat rho_mode = matrix("run.rho_mode.dat");
+  ASSERT_EQ(rows(mode), 2000);
+  EXPECT_EQ(mode[1], rho_mode[1]);
+  EXPECT_EQ(mode[2], rho_mode[2]);
+  EXPECT_EQ(mode[3], 0.0);
+  const realmat J = matrix("J.dat");
+  ASSERT_EQ(rows(J), 1000);
+  const realmat pi0 = matrix("run.pi000.dat");
+  const realmat pi1 = matrix("run.pi001.dat");
+  ASSERT_EQ(cols(pi0), 200);
+  for (int t = 1; t <= 200; ++t) {
+    EXPECT_GE(J[1], pi0[t]);
+    EXPECT_GE(J[1], pi1[t]);
+  }
+  EXPECT_LE(J[1], 0.0);
+  // The mode is a grid cell centre near the quadratic's minimum (1, 2).
+  EXPECT_NEAR(rho_mode[1], 1.0, 0.1);
+  EXPECT_NEAR(rho_mode[2], 2.0, 0.2);
+  EXPECT_EQ(std::fmod(rho_mode[1] / 0.015625, 1.0), 0.5);
+  EXPECT_EQ(std::fmod(rho_mode[2] / 0.03125, 1.0), 0.5);
+  // The draws are written snapped to their cells.
+  const realmat rho1 = matrix("run.rho001.dat");
+  for (int t = 1; t <= cols(rho1); ++t)
+    EXPECT_EQ(std::fmod(rho1(1, t) / 0.015625, 1.0), 0.5);
+}
+
+TEST_F(Study, BootstrapStatisticsEndTheRunAfterTheCacheFile) {
+  run_settings s;
+  s.kilse = 0;
+  write_parmfile("test.parmfile", s);
+  control("test.parmfile run\n");
+  quad_maker m;
+  testsupport::warning_log log;
+  EXPECT_LIB_ERROR(movra::run_study("control.dat", 1, m),
+                   "Error, bstrap_asymptotics, bad boot matrix");
+  EXPECT_TRUE(fs::exists("run.movracache.new"));
+  EXPECT_TRUE(fs::exists("run.detail.dat"));
+  EXPECT_FALSE(fs::exists("run.parmfile.alt"));
+  EXPECT_FALSE(fs::exists("run.rho_mean.dat"));
+  EXPECT_FALSE(fs::exists("run.rho000.dat"));
+  EXPECT_FALSE(fs::exists("mode.dat"));
+}
+
+TEST_F(Study, ConditionalMovesRunToo) {
+  run_settings s;
+  s.proptype = 1;
+  write_parmfile("test.parmfile", s);
+  control("test.parmfile run\n");
+  quad_maker m;
+  testsupport::warning_log log;
+  EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
+  const realmat rho_mode = matrix("run.rho_mode.dat");
+  EXPECT_NEAR(rho_mode[1], 1.0, 0.1);
+  EXPECT_NEAR(rho_mode[2], 2.0, 0.2);
+}
+
+TEST_F(Study, FailedSimulationAtTheModeIsSkippedWithAWarning) {
+  write_parmfile("test.parmfile", run_settings());
+  control("test.parmfile run\n");
+  fail_simulation_only = true;
+  quad_maker m;
+  testsupport::warning_log log;
+  EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
+  ASSERT_EQ(log.messages().size(), 3u);
+  EXPECT_EQ(log.messages()[1],
+            "Warning, movra, gen_sim failed at the mode, criterion not evaluated");
+  EXPECT_EQ(log.messages()[2], log.messages()[1]);
+  EXPECT_TRUE(fs::exists("run.pi001.dat"));
+}
+
+TEST_F(Study, IdenticalRunsWriteIdenticalFiles) {
+  const fs::path a = dir_ / "a";
+  const fs::path b = dir_ / "b";
+  for (const fs::path& d : {a, b}) {
+    enter(d, 2);
+    write_parmfile("test.parmfile", run_settings());
+    control("test.parmfile run\ntest.parmfile second\n");
+    quad_maker m;
+    testsupport::warning_log log;
+    EXPECT_EQ(movra::run_study("control.dat", 2, m), 0);
+  }
+  const std::set<std::string> names = listing(a);
+  ASSERT_EQ(names, listing(b));
+  EXPECT_TRUE(names.count("second.rho001.dat"));
+  for (const auto& name : names)
+    EXPECT_EQ(text(a / name), text(b / name)) << name;
+}
+
+TEST_F(Study, CopiedCacheIsReadAndReproducesTheDrawsWithoutAMiss) {
+  write_parmfile("test.parmfile", run_settings());
+  control("test.parmfile run\n");
+  quad_maker m;
+  {
+    testsupport::warning_log log;
+    EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
+  }
+  const int first_evaluations = likelihood_evaluations;
+  const std::string rho0 = text("run.rho000.dat");
+  const std::string rho1 = text("run.rho001.dat");
+  fs::copy_file("run.movracache.new", "run.movracache.dat");
+
+  likelihood_evaluations = 0;
+  testsupport::warning_log log;
+  EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
+  EXPECT_TRUE(log.messages().empty());
+  // One evaluation checks the cache's first cell; every draw is a hit.
+  EXPECT_GT(first_evaluations, 10);
+  EXPECT_EQ(likelihood_evaluations, 1);
+  EXPECT_EQ(text("run.rho000.dat"), rho0);
+  EXPECT_EQ(text("run.rho001.dat"), rho1);
+  EXPECT_EQ(text("run.movracache.new"), text("run.movracache.dat"));
+}
+
+// ---------------------------------------------------------------------------
+// Failures that end the study after replicate 1 has written its results
+
+struct bad_input {
+  const char* label;
+  run_settings settings; // of the record that replicate 2 runs
+  bool write_it;         // whether its parameter file exists
+  const char* message;
+};
+
+class BadInput : public Study, public ::testing::WithParamInterface<bad_input> {};
+
+TEST_P(BadInput, EndsTheStudyWithEarlierResultsWritten) {
+  const bad_input& c = GetParam();
+  write_parmfile("good.parmfile", run_settings());
+  if (c.write_it)
+    write_parmfile("bad.parmfile", c.settings);
+  control("good.parmfile run\n");
+  switching_maker m("bad.parmfile bad");
+  testsupport::warning_log log;
+  EXPECT_LIB_ERROR(movra::run_study("control.dat", 3, m), c.message);
+  const realmat mode = matrix("mode.dat");
+  EXPECT_EQ(mode[1], matrix("run.rho_mode.dat")[1]);
+  EXPECT_NE(mode[1], 0.0);
+  EXPECT_NE(matrix("J.dat")[1], 0.0);
+  EXPECT_EQ(mode[3], 0.0);
+  EXPECT_FALSE(fs::exists("bad.movracache.new"));
+}
+
+run_settings with_seed(int seed) {
+  run_settings s;
+  s.seed = seed;
+  return s;
+}
+
+run_settings with_nfile(int nfile) {
+  run_settings s;
+  s.nfile = nfile;
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Study, BadInput,
+    ::testing::Values(
+        bad_input{"UnreadableParmfile", run_settings(), false,
+                  "Error, movra, cannot read MOVRA parmfile"},
+        bad_input{"SeedZero", with_seed(0), true, "Error, unsk, seed out of range"},
+        bad_input{"SeedModulus", with_seed(2147483647), true, "Error, unsk, seed out of range"},
+        bad_input{"NfileThousand", with_nfile(1000), true, "Error, movra, output, nfile too big"}),
+    [](const ::testing::TestParamInfo<bad_input>& p) { return std::string(p.param.label); });
+
+TEST_F(Study, MissingReplicateFileEndsTheStudyAfterTheEarlierOnes) {
+  fs::remove("jm_3_00_3.dat");
+  write_parmfile("test.parmfile", run_settings());
+  control("test.parmfile run\n");
+  quad_maker m;
+  testsupport::warning_log log;
+  EXPECT_LIB_ERROR(movra::run_study("control.dat", 3, m),
+                   "Error, realmat, vecread, cannot open jm_3_00_3.dat");
+  const realmat mode = matrix("mode.dat");
+  EXPECT_EQ(mode[1], mode[3]); // the same record and seed in both replicates
+  EXPECT_NE(mode[3], 0.0);
+  EXPECT_EQ(mode[5], 0.0);
+  EXPECT_NE(matrix("J.dat")[2], 0.0);
+}
+
+// ---------------------------------------------------------------------------
+// The example study with the first build of the user model
+
+// Maximum-likelihood estimate (xi, 100 sigma) of the generalized Pareto law
+// of y = 100 (exp(x / 100) - exp(0.005423)) over the jumps of periods
+// 2..5000, by the profile likelihood in theta = xi / sigma (Grimshaw,
+// Technometrics 1993): for fixed theta, xi = mean log(1 + theta y) and
+// l(theta) = -N log(xi / theta) - N - N xi. A grid in log theta brackets
+// the maximum, golden sections refine it.
+void gpd_mle(const realmat& period_table, const realmat& jumps, double& xi, double& scale100) {
+  const int first = static_cast<int>(period_table(1, 2));
+  std::vector<double> y;
+  for (int k = first + 1; k <= len(jumps); ++k)
+    y.push_back((std::exp(jumps[k] / 100.0) - std::exp(0.005423)) * 100.0);
+  const double N = static_cast<double>(y.size());
+  auto mean_log = [&](double theta) {
+    double s = 0.0;
+    for (double v : y)
+      s += std::log1p(theta * v);
+    return s / N;
+  };
+  auto profile = [&](double log_theta) {
+    const double theta = std::exp(log_theta);
+    const double k = mean_log(theta);
+    return -N * std::log(k / theta) - N - N * k;
+  };
+  double best = -30.0;
+  for (double t = -30.0; t <= 10.0; t += 0.01)
+    if (profile(t) > profile(best))
+      best = t;
+  double lo = best - 0.01, hi = best + 0.01;
+  const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+  for (int it = 0; it < 200; ++it) {
+    const double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
+    if (profile(a) > profile(b))
+      hi = b;
+    else
+      lo = a;
+  }
+  const double theta = std::exp(0.5 * (lo + hi));
+  xi = mean_log(theta);
+  scale100 = 100.0 * xi / theta;
+}
+
+class Example : public Study {
+protected:
+  // The example's files and replicates 1..nrep in the scratch directory.
+  void prepare(int nrep) {
+    for (const char* f : {"control.dat", "movra.parmfile"})
+      fs::copy_file(fs::path(MOVRA_EXAMPLE_DIR) / f, dir_ / f,
+                    fs::copy_options::overwrite_existing);
+    for (int i = 1; i <= nrep; ++i)
+      ASSERT_TRUE(example::write_replicate(i, example::make_replicate(i)));
+  }
+};
+
+TEST_F(Example, ThreeReplicatesRunEndToEnd) {
+  prepare(3);
+  first_build user;
+  testsupport::warning_log log;
+  EXPECT_EQ(movra::run_study("control.dat", 3, user), 0);
+  EXPECT_EQ(log.messages().size(), 3u); // no cache file, once per replicate
+  const realmat mode = matrix("mode.dat");
+  const realmat J = matrix("J.dat");
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_NEAR(mode[2 * i - 1], example::true_xi, 0.25);
+    EXPECT_NEAR(mode[2 * i], example::true_scale100, 20.0);
+    EXPECT_LT(J[i], 0.0);
+    EXPECT_GT(J[i], -10.0);
+  }
+  EXPECT_EQ(mode[7], 0.0);
+  EXPECT_EQ(J[4], 0.0);
+  EXPECT_EQ(matrix("study.rho_mode.dat")[1], mode[5]);
+  EXPECT_TRUE(fs::exists("study.rho000.dat"));
+  EXPECT_TRUE(fs::exists("study.parmfile.fit"));
+  EXPECT_FALSE(fs::exists("study.diagnostics.dat"));
+  EXPECT_FALSE(fs::exists("study.usrvar.dat"));
+}
+
+// Over the replicates, the mean posterior mode lies within 4 standard errors
+// of the mean maximum-likelihood estimate (the posterior is flat, so its
+// mode is the estimate up to the chain's search and the grid), and both lie
+// near the generating parameters.
+TEST_F(Example, PosteriorModesCentreOnTheMaximumLikelihoodEstimates) {
+  const int R = 20;
+  prepare(R);
+  first_build user;
+  testsupport::warning_log log;
+  EXPECT_EQ(movra::run_study("control.dat", R, user), 0);
+  const realmat mode = matrix("mode.dat");
+
+  double sum_mle[2] = {0, 0}, sum_sq[2] = {0, 0}, sum_mode[2] = {0, 0};
+  for (int i = 1; i <= R; ++i) {
+    const std::string number = std::to_string(i);
+    double est[2];
+    gpd_mle(matrix("iv_3_00_" + number + ".dat"), matrix("jm_3_00_" + number + ".dat"), est[0],
+            est[1]);
+    for (int k = 0; k < 2; ++k) {
+      sum_mle[k] += est[k];
+      sum_sq[k] += est[k] * est[k];
+      sum_mode[k] += mode[2 * (i - 1) + k + 1];
+    }
+  }
+  const double truth[2] = {example::true_xi, example::true_scale100};
+  for (int k = 0; k < 2; ++k) {
+    const double mean_mle = sum_mle[k] / R;
+    const double sd = std::sqrt((sum_sq[k] - R * mean_mle * mean_mle) / (R - 1));
+    const double se = sd / std::sqrt(static_cast<double>(R));
+    const double mean_mode = sum_mode[k] / R;
+    EXPECT_LT(std::fabs(mean_mode - mean_mle), 4.0 * se) << "parameter " << k + 1;
+    EXPECT_LT(std::fabs(mean_mle - truth[k]), 5.0 * se) << "parameter " << k + 1;
+    EXPECT_LT(std::fabs(mean_mode - truth[k]), 5.0 * se) << "parameter " << k + 1;
+  }
+}
+
+} // namespace
