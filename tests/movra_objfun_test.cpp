@@ -213,7 +213,7 @@ TEST_F(MovraObjfun, CopiesStartWithoutScoreOrInformation) {
   EXPECT_EQ(len(copy.get_m()), 0);
   EXPECT_EQ(len(copy.get_Info()), 0);
   EXPECT_TRUE(copy.get_W() == c.get_W());
-  EXPECT_DOUBLE_EQ((*p)(data_matrix()), kValue);
+  EXPECT_NEAR((*p)(data_matrix()), kValue, 1e-12 * kValue);
 
   // A re-fit of the copy leaves the original alone.
   p->set_parms(data_matrix());

@@ -46,11 +46,13 @@ TEST(MovraObjfunSlow, SimulatedValuesAreChiSquare) {
 
   const int reps = 1000;
   double sum = 0.0, sum2 = 0.0;
+  int above = 0; // values above the 0.95 quantile of chi-square(3)
   int sim_seed = 1234567;
   for (int r = 0; r < reps; ++r) {
     const double v = c(testsupport::ar1_series(fitted, n, sim_seed));
     sum += v;
     sum2 += v * v;
+    above += v > 7.814727903251178;
   }
   const double mean = sum / reps;
   const double var = (sum2 - reps * mean * mean) / (reps - 1);
@@ -58,6 +60,7 @@ TEST(MovraObjfunSlow, SimulatedValuesAreChiSquare) {
   // The sample variance has variance about (m4 - s^4) / reps, with the
   // central fourth moment m4 = 3k(k + 4) = 63 and s^4 = 36 for k = 3.
   EXPECT_NEAR(var, 6.0, 5.0 * std::sqrt((63.0 - 36.0) / reps));
+  EXPECT_NEAR(static_cast<double>(above) / reps, 0.05, 5.0 * std::sqrt(0.05 * 0.95 / reps));
 }
 
 } // namespace

@@ -135,7 +135,10 @@ inline void write_ar1_hesk(const std::string& file, const ar1_hesk& h) {
   os << "POLYNOMIAL START VALUES FOR A\n" << "1.0 0\n";
   os << "MEAN FUNCTION START VALUE DESCRIPTION\n" << field(h.Lu, "Lu") << field(1, "icept");
   os << "MEAN FUNCTION START VALUES FOR b0\n" << num(h.b0) << " 1\n";
+  // B(1,1) the first lag's coefficient, further lags 0.
   os << "MEAN FUNCTION START VALUES FOR B\n" << num(h.B) << " 1\n";
+  for (int i = 1; i < h.Lu; ++i)
+    os << "0.0 1\n";
   os << "VARIANCE FUNCTION START VALUE DESCRIPTION\n"
      << field(0, "Lg") << field("s", "Qtype") << field(0, "Lr") << field("s", "Ptype")
      << field(0, "Lv") << field("s", "Vtype") << field(h.Lw, "Lw") << field("s", "Wtype");
