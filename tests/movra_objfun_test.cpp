@@ -21,9 +21,9 @@
 
 namespace {
 
-const double kData[24] = {0.7953,  1.2863, 0.9909,  0.7425,  0.1015,  0.2902, 1.4637, 1.6175,
-                          2.2,     1.9191, 1.8673,  1.6686,  0.0683,  1.1252, 1.4802, 1.6872,
-                          0.0592,  -0.9596, -0.8874, -0.507, 0.3401,  0.5674, 1.1572, 0.5805};
+const double kData[24] = {0.7953, 1.2863,  0.9909,  0.7425, 0.1015, 0.2902, 1.4637, 1.6175,
+                          2.2,    1.9191,  1.8673,  1.6686, 0.0683, 1.1252, 1.4802, 1.6872,
+                          0.0592, -0.9596, -0.8874, -0.507, 0.3401, 0.5674, 1.1572, 0.5805};
 
 // Value n m W m' of the data at (b0, B, R0) = (0.1, 0.5, 0.9), drop 4.
 const double kValue = 2.9273879116765418;
@@ -142,8 +142,7 @@ TEST_F(MovraObjfun, IterationLimitAndToleranceAreChecked) {
       {40, "0.1", 40, 0.1, {}},
       {40, "3.16228e-7", 40, 3.16228e-7, {}},
       {40, "0.2", 40, 3.162277660168379e-7, {p + " value for toler invalid, reset to root EPS"}},
-      {40, "1.0e-9", 40, 3.162277660168379e-7,
-       {p + " value for toler invalid, reset to root EPS"}},
+      {40, "1.0e-9", 40, 3.162277660168379e-7, {p + " value for toler invalid, reset to root EPS"}},
   };
   for (const row& r : table) {
     testsupport::warning_log log;
@@ -190,8 +189,8 @@ TEST_F(MovraObjfun, ReportBlocksOnlyWithPrint) {
   movra::movra_objfun c1("ar1.hesk", loud);
   const std::string s = loud.str();
   const std::vector<std::string> titles = {
-      "First 12 observations",     "Last 12 observations",
-      "Mean and variance of data", "First 12 normalized observations",
+      "First 12 observations",           "Last 12 observations",
+      "Mean and variance of data",       "First 12 normalized observations",
       "Last 12 normalized observations", "First 12 transformed observations",
       "Last 12 transformed observations"};
   size_t at = 0;
@@ -233,7 +232,7 @@ TEST_F(MovraObjfun, CopiesStartWithoutScoreOrInformation) {
 TEST_F(MovraObjfun, SimulationWithoutScoredObservationsIsNotAValue) {
   const movra::movra_objfun c = make();
   const realmat y = data_matrix();
-  EXPECT_TRUE(std::isnan(c(y("", "1:4"))));  // drop = 4 columns: nothing scored
+  EXPECT_TRUE(std::isnan(c(y("", "1:4")))); // drop = 4 columns: nothing scored
   EXPECT_TRUE(std::isnan(c(realmat())));
   EXPECT_TRUE(std::isfinite(c(y("", "1:5"))));
 }
@@ -321,10 +320,9 @@ TEST_F(MovraObjfun, DiagnosticsNameEveryBlock) {
   while (std::getline(is, line))
     lines.push_back(line);
   const std::vector<std::string> expected = {
-      "    a0[1]   2", "    A(1,1)  0 0", "    A(2,1)  1 0", "    A(1,2)  0 1",
-      "    A(2,2)  1 1", "    b0[1] ",      "    B(1,1) ",      "    B(1,2) ",
-      "    R0[1] ",      "    P(1,1)  s",   "    Q(1,1)  d",    "    V(1,1)  f",
-      "    W(1,1)  s",   "    W(1,2)  s"};
+      "    a0[1]   2", "    A(1,1)  0 0", "    A(2,1)  1 0", "    A(1,2)  0 1", "    A(2,2)  1 1",
+      "    b0[1] ",    "    B(1,1) ",     "    B(1,2) ",     "    R0[1] ",      "    P(1,1)  s",
+      "    Q(1,1)  d", "    V(1,1)  f",   "    W(1,1)  s",   "    W(1,2)  s"};
   ASSERT_EQ(lines.size(), expected.size() + 3);
   EXPECT_EQ(len(c.get_heskll().get_theta()), static_cast<int>(expected.size()));
   for (size_t k = 0; k < expected.size(); ++k) {

@@ -35,8 +35,8 @@ public:
       : os_(os), Z_(Z), S_(S), T_(T) {}
   void row(const std::string& descriptor) {
     os_ << libcpp::fmt('d', 5, k_) << ' ' << libcpp::fmt('f', 15, 5, Z_[k_]) << ' '
-        << libcpp::fmt('f', 15, 5, S_[k_]) << ' ' << libcpp::fmt('f', 15, 5, T_[k_])
-        << descriptor << '\n';
+        << libcpp::fmt('f', 15, 5, S_[k_]) << ' ' << libcpp::fmt('f', 15, 5, T_[k_]) << descriptor
+        << '\n';
     ++k_;
   }
   // The rows of a scale block: column j, row i (row fastest), type ch; a
@@ -46,8 +46,8 @@ public:
       return;
     for (int j = 1; j <= cols(block); ++j)
       for (int i = 1; i <= rows(block); ++i)
-        row(std::string("    ") + name + "(" + std::to_string(i) + "," + std::to_string(j) +
-            ")  " + type);
+        row(std::string("    ") + name + "(" + std::to_string(i) + "," + std::to_string(j) + ")  " +
+            type);
   }
 
 private:

@@ -50,6 +50,7 @@ public:
     return true;
   }
   bool get_F(const realmat& x, realmat& f, realmat& F) override {
+    ++evals;
     if (rows(f) != 1)
       f.resize(1, 1);
     hesk::heskll& ll = nlopt_ll();
@@ -61,6 +62,7 @@ public:
     F = -score / n;
     return true;
   }
+  int evals = 0; // calls of get_F
 };
 
 // Normalises the series Y (a copy of a simulation or data set) with tr and
@@ -97,7 +99,8 @@ realmat columns(const realmat& Y, int first, int last) { return Y("", seq(first,
 } // namespace
 
 movra_objfun::movra_objfun(const char* file, std::ostream& detail)
-    : tr(), ll(), W(), iter(0), toler(0.0), m(), Info(), bad_info(false) {
+    : tr(), ll(), W(), iter(0), toler(0.0), m(), Info(), bad_info(false), fit_evals(0),
+      fit_iters(0) {
   hesk::parmfile pf;
   if (!pf.read_parms(file, detail)) {
     // The print switch may not have been read: flush whatever was written.
@@ -183,13 +186,14 @@ movra_objfun::movra_objfun(const char* file, std::ostream& detail)
 }
 
 movra_objfun::movra_objfun()
-    : tr(), ll(), W(), iter(0), toler(0.0), m(), Info(), bad_info(false) {
+    : tr(), ll(), W(), iter(0), toler(0.0), m(), Info(), bad_info(false), fit_evals(0),
+      fit_iters(0) {
   liberr::error("Error, movra_objfun, default constructor got called");
 }
 
 movra_objfun::movra_objfun(const movra_objfun& other)
     : libdorl::objfun_base(other), tr(other.tr), ll(other.ll), W(other.W), iter(other.iter),
-      toler(other.toler), m(), Info(), bad_info(other.bad_info) {}
+      toler(other.toler), m(), Info(), bad_info(other.bad_info), fit_evals(0), fit_iters(0) {}
 
 movra_objfun& movra_objfun::operator=(const movra_objfun& other) {
   if (this != &other) {
@@ -251,6 +255,8 @@ void movra_objfun::set_parms(const realmat& data) {
   const realmat x_start = work.get_rho();
   realmat x_stop = x_start;
   minimizer.minimize(x_start, x_stop);
+  fit_evals = objective.evals;
+  fit_iters = minimizer.get_iter_count();
 
   ll.set_rho(x_stop);
   work.set_rho(x_stop);

@@ -18,14 +18,16 @@ namespace movra {
 
 class movra_objfun : public libdorl::objfun_base {
 private:
-  hesk::trnfrm tr;  // normalisation built on the data, applied to every series later
-  hesk::heskll ll;  // auxiliary log-likelihood at the current fitted parameters
-  realmat W;        // weighting matrix, lrho x lrho
-  int iter;         // iteration limit of the re-fit
-  double toler;     // solution tolerance of the re-fit
+  hesk::trnfrm tr;   // normalisation built on the data, applied to every series later
+  hesk::heskll ll;   // auxiliary log-likelihood at the current fitted parameters
+  realmat W;         // weighting matrix, lrho x lrho
+  int iter;          // iteration limit of the re-fit
+  double toler;      // solution tolerance of the re-fit
   mutable realmat m; // mean score of the last evaluation, 1 x lrho; null before
-  realmat Info;     // information / observations of the last data set, lrho x lrho
-  bool bad_info;    // W comes from an information matrix that was not finite
+  realmat Info;      // information / observations of the last data set, lrho x lrho
+  bool bad_info;     // W comes from an information matrix that was not finite
+  int fit_evals;     // objective evaluations (value and gradient) of the last re-fit
+  int fit_iters;     // BFGS iterations of the last re-fit
 
 public:
   // Reads the HESK parameter file, its data and the fitted auxiliary model;
@@ -59,6 +61,9 @@ public:
   const realmat& get_Info() const { return Info; }
   // True while W comes from an information matrix that was not finite.
   bool get_bad_info() const { return bad_info; }
+  // Work of the last re-fit of this object; 0 before the first.
+  int get_fit_evals() const { return fit_evals; }
+  int get_fit_iters() const { return fit_iters; }
 };
 
 } // namespace movra

@@ -113,8 +113,8 @@ TEST_P(CriteriaRun, StudyOfOneReplicate) {
   EXPECT_EQ(status, 0);
 
   // Both chain files wrote their draws and the run its summaries.
-  for (const char* f : {".rho000.dat", ".rho001.dat", ".pi001.dat", ".summary.dat",
-                        ".rho_mode.dat", ".parmfile.fit", ".movracache.new"})
+  for (const char* f : {".rho000.dat", ".rho001.dat", ".pi001.dat", ".summary.dat", ".rho_mode.dat",
+                        ".parmfile.fit", ".movracache.new"})
     EXPECT_TRUE(exists(std::string("ar1run") + f)) << f;
   EXPECT_EQ(exists("ar1run.V_hat_sand.dat"), rc.kilse == 0);
 

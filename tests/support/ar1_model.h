@@ -13,10 +13,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <stdexcept>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "libdorl.h"
@@ -125,14 +125,16 @@ inline void write_ar1_hesk(const std::string& file, const ar1_hesk& h) {
      << field(100, "ngrid") << field(0, "kilse");
   os << "DATA DESCRIPTION\n"
      << field(1, "M") << field(h.n, "n") << field(h.drop, "drop") << field(0, "cond")
-     << field(0, "reread") << h.dsn << "  dsn\n" << "1  fields\n";
+     << field(0, "reread") << h.dsn << "  dsn\n"
+     << "1  fields\n";
   os << "TRANSFORM DESCRIPTION\n"
      << field(0, "useold") << field(0, "diag") << field(h.squash, "squash")
      << field("2.0", "inflec");
   os << "POLYNOMIAL START VALUE DESCRIPTION\n"
      << field(0, "Kz") << field(0, "Iz") << field("0.0", "eps0") << field(1, "Lp")
      << field(0, "maxKz") << field(0, "maxIz") << field(0, "Kx") << field(0, "Ix");
-  os << "POLYNOMIAL START VALUES FOR A\n" << "1.0 0\n";
+  os << "POLYNOMIAL START VALUES FOR A\n"
+     << "1.0 0\n";
   os << "MEAN FUNCTION START VALUE DESCRIPTION\n" << field(h.Lu, "Lu") << field(1, "icept");
   os << "MEAN FUNCTION START VALUES FOR b0\n" << num(h.b0) << " 1\n";
   // B(1,1) the first lag's coefficient, further lags 0.
