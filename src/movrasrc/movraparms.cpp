@@ -1,0 +1,420 @@
+#include "movraparms.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <utility>
+
+#include "cutstr.h"
+#include "datread.h"
+#include "fmt.h"
+#include "liberr.h"
+#include "parmfile.h"
+#include "prop_groups.h"
+#include "starbox.h"
+
+namespace movra {
+
+namespace {
+
+// Title matcher: true for a line that holds the title as a substring.
+class keyword {
+private:
+  std::string title;
+
+public:
+  keyword() : title() {}
+  keyword(const keyword& k) : title(k.title) {}
+  std::string set_keyword(const char* t) {
+    title = t;
+    return title;
+  }
+  bool operator()(const std::string& line) const {
+    return line.find(title) != std::string::npos;
+  }
+};
+
+// Index of the first line that holds kw's title, lines.size() when none does.
+std::size_t find_title(const std::vector<std::string>& lines, const keyword& kw) {
+  return static_cast<std::size_t>(std::find_if(lines.begin(), lines.end(), kw) - lines.begin());
+}
+
+// The value field of a scalar line: columns 1 to 12.
+std::string field12(const std::string& line) { return line.substr(0, 12); }
+
+// strtol of the value field. A value outside int clears in_range and is
+// clamped, so it can neither wrap nor pass as another number.
+int field_int(const std::string& line, bool& in_range) {
+  const std::string f = field12(line);
+  errno = 0;
+  const long v = std::strtol(f.c_str(), nullptr, 10);
+  if (errno == ERANGE || v > INT_MAX || v < INT_MIN) {
+    in_range = false;
+    return v < 0 ? INT_MIN : INT_MAX;
+  }
+  return static_cast<int>(v);
+}
+
+// A flag: strtol of the value field, nonzero is true.
+bool field_flag(const std::string& line) {
+  const std::string f = field12(line);
+  return std::strtol(f.c_str(), nullptr, 10) != 0;
+}
+
+double field_double(const std::string& line) {
+  const std::string f = field12(line);
+  return std::strtod(f.c_str(), nullptr);
+}
+
+// True when the whole word is one finite number.
+bool is_number(const std::string& word) {
+  if (word.empty())
+    return false;
+  const char* b = word.c_str();
+  char* e = nullptr;
+  const double v = std::strtod(b, &e);
+  return e != b && *e == '\0' && std::isfinite(v);
+}
+
+bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Last character of s that is not whitespace; a blank when there is none.
+[[maybe_unused]] char last_char(std::string s) {
+  for (std::size_t i = s.size(); i > 0; --i)
+    if (!is_space(s[i - 1]))
+      return s[i - 1];
+  return ' ';
+}
+
+// Splits a start-value line into its value and mask words; a line with
+// fewer than two words is repaired with warnings.
+std::pair<std::string, std::string> find_ss(std::string line) {
+  const std::string quoted = "\"" + line + "\"";
+  const std::size_t n = line.size();
+  std::size_t p = 0;
+  while (p < n && is_space(line[p]))
+    ++p;
+  if (p >= n) {
+    liberr::warn("Warning, movraparms, cannot interpret this line: " + quoted);
+    liberr::warn("Warning, movraparms, 0 1 substituted for " + quoted);
+    return std::make_pair(std::string("0"), std::string("1"));
+  }
+  std::size_t b = p;
+  while (p < n && !is_space(line[p]))
+    ++p;
+  const std::string first = line.substr(b, p - b);
+  while (p < n && is_space(line[p]))
+    ++p;
+  if (p >= n) {
+    liberr::warn("Warning, movraparms, cannot interpret this line: " + quoted);
+    liberr::warn("Warning, movraparms, " + first + " 1 substituted for " + quoted);
+    if (!is_number(first))
+      liberr::error("Error, movraparms, cannot read this as numeric: " + line);
+    return std::make_pair(first, std::string("1"));
+  }
+  b = p;
+  while (p < n && !is_space(line[p]))
+    ++p;
+  const std::string second = line.substr(b, p - b);
+  if (!is_number(first) || !is_number(second))
+    liberr::error("Error, movraparms, cannot read line as numeric: " + line);
+  return std::make_pair(first, second);
+}
+
+// Validity of the ESTIMATION DESCRIPTION record, first failure first.
+// Non-finite factors fail, and so do the seeds that the generator maps to
+// the absorbing state 0 (the multiples of 2^31 - 1).
+bool check_estparms(estparms e) {
+  if (e.pname.size() != 12)
+    return false;
+  if (e.movraver != 2.0)
+    return false;
+  if (e.objtype < 0 || e.objtype > 3)
+    return false;
+  if (e.proptype < 0 || e.proptype > 1)
+    return false;
+  if (e.lsim < 0 || e.nfile < 0 || e.lrho < 0)
+    return false;
+  if (!(e.incfac > 0.0) || !std::isfinite(e.incfac))
+    return false;
+  if ((e.incfac * 5.0) / e.incfac != 5.0)
+    liberr::warn("Warning, check_estparms, incfac not a (fractional) power of two");
+  if (!(e.sclfac > 0.0) || !std::isfinite(e.sclfac))
+    return false;
+  if (!(e.temperature > 0.0) || !std::isfinite(e.temperature))
+    return false;
+  if (e.seed % 2147483647 == 0)
+    return false;
+  return true;
+}
+
+// A copy of line without its first ntok words (libcpp::cutstr), blanks
+// before the rest kept.
+std::string tail_after(const std::string& line, int ntok) {
+  std::string s = line;
+  for (int k = 0; k < ntok; ++k)
+    libcpp::cutstr(s);
+  return s;
+}
+
+} // namespace
+
+movraparms::movraparms()
+    : pfhist(), ep(), data(), rho(), rho_mask(), rho_increment(), prop_scale(), prop_groups(),
+      user_lines(), group_lines(), start_tails(), scale_tails(), incr_tails(), parms_ok(false) {}
+
+movraparms::~movraparms() = default;
+
+bool movraparms::read_parms(const char* filename, std::ostream& detail) {
+  pfhist.clear();
+  user_lines.clear();
+  group_lines.clear();
+  start_tails.clear();
+  scale_tails.clear();
+  incr_tails.clear();
+
+  std::ifstream fin(filename);
+  if (!fin) {
+    parms_ok = false;
+    return false;
+  }
+  std::vector<std::string> L;
+  for (std::string line; std::getline(fin, line);)
+    L.push_back(line);
+  fin.close();
+  const std::size_t nL = L.size();
+
+  keyword kw;
+  std::string block;
+
+  // PARMFILE HISTORY: seven header lines, then the "#" lines kept.
+  block = kw.set_keyword("PARMFILE HISTORY");
+  std::size_t t = find_title(L, kw);
+  if (t < nL) {
+    if (nL - t - 1 < 7)
+      liberr::error("Error, movraparms, " + block);
+    for (std::size_t k = t + 8; k < nL && !L[k].empty() && L[k][0] == '#'; ++k)
+      pfhist.push_back(L[k]);
+  }
+
+  // ESTIMATION DESCRIPTION.
+  block = kw.set_keyword("ESTIMATION DESCRIPTION");
+  t = find_title(L, kw);
+  if (t >= nL) {
+    parms_ok = false;
+    return false;
+  }
+  if (nL - t - 1 < 14)
+    liberr::error("Error, movraparms, " + block);
+  bool ints_in_range = true;
+  ep.pname = field12(L[t + 1]);
+  ep.movraver = field_double(L[t + 2]);
+  {
+    std::string s = L[t + 3];
+    ep.score = libcpp::cutstr(s);
+  }
+  ep.objtype = field_int(L[t + 4], ints_in_range);
+  ep.proptype = field_int(L[t + 5], ints_in_range);
+  ep.print = field_flag(L[t + 6]);
+  ep.seed = field_int(L[t + 7], ints_in_range);
+  ep.lsim = field_int(L[t + 8], ints_in_range);
+  ep.nfile = field_int(L[t + 9], ints_in_range);
+  ep.lrho = field_int(L[t + 10], ints_in_range);
+  ep.incfac = field_double(L[t + 11]);
+  ep.sclfac = field_double(L[t + 12]);
+  ep.temperature = field_double(L[t + 13]);
+  ep.kilse = field_flag(L[t + 14]);
+
+  if (ep.print) {
+    detail << libcpp::starbox("/Input MOVRA parmfile//", '/') << '\n';
+    for (const std::string& line : L)
+      detail << line << '\n';
+    detail.flush();
+    detail << libcpp::starbox("/MOVRA parmfile interpretation//", '/') << '\n';
+    detail << '\n' << block << '\n';
+    detail << std::boolalpha;
+    detail << "\t pname = " << ep.pname << '\n';
+    detail << "\t movraver = " << libcpp::fmt('f', 3, 1, ep.movraver) << '\n';
+    detail << "\t score = " << ep.score << '\n';
+    detail << "\t objtype = " << ep.objtype << '\n';
+    detail << "\t proptype = " << ep.proptype << '\n';
+    detail << "\t print = " << ep.print << '\n';
+    detail << "\t seed = " << ep.seed << '\n';
+    detail << "\t lsim = " << ep.lsim << '\n';
+    detail << "\t nfile = " << ep.nfile << '\n';
+    detail << "\t lrho = " << ep.lrho << '\n';
+    detail << "\t incfac = " << ep.incfac << " (should have exact binary representation)\n";
+    detail << "\t sclfac = " << ep.sclfac << '\n';
+    detail << "\t temperature = " << ep.temperature << '\n';
+    detail << "\t kilse = " << ep.kilse << '\n';
+    detail.flush();
+  }
+
+  if (!check_estparms(ep) || !ints_in_range) {
+    liberr::warn("Warning, bad or too few items in " + block);
+    parms_ok = false;
+    return false;
+  }
+
+  // The HESK parameter file and its data.
+  if (ep.print) {
+    detail << libcpp::starbox("/Attempt to read HESK parmfile/HESK now controls print//", '/');
+    detail.flush();
+  }
+  int nobs = 0;
+  {
+    hesk::parmfile pf;
+    if (!pf.read_parms(ep.score.c_str(), detail)) {
+      detail.flush();
+      liberr::error("Error, movraparms, cannot read hesk parmfile");
+    }
+    hesk::datread dr;
+    const hesk::datparms dp = pf.get_datparms();
+    nobs = dp.n;
+    dr.initialize(dp);
+    if (!dr.read_data(data))
+      liberr::error("Error, movraparms, read_data failed");
+  }
+  if (ep.print) {
+    detail << libcpp::starbox("/Test read of score succeeded/MOVRA now controls print//", '/');
+    detail << libcpp::starbox("/First 12 observations//", '/');
+    detail << data("", seq(1, 12));
+    detail << libcpp::starbox("/Last 12 observations//", '/');
+    detail << data("", seq(nobs - 11, nobs));
+    detail.flush();
+  }
+
+  const int lrho = ep.lrho;
+
+  // PARAMETER START VALUES. The line count is checked before rho is
+  // sized, so a count from the file never drives the allocation.
+  block = kw.set_keyword("PARAMETER START VALUES");
+  t = find_title(L, kw);
+  const std::size_t after_start = t < nL ? nL - t - 1 : 0;
+  if (lrho >= 1 && after_start < static_cast<std::size_t>(lrho))
+    liberr::error("Error, movraparms, " + block);
+  rho.resize(lrho, 1);
+  rho_mask.resize(lrho);
+  int nfixed = 0;
+  for (int i = 1; i <= lrho; ++i) {
+    const std::string& line = L[t + static_cast<std::size_t>(i)];
+    const std::pair<std::string, std::string> vm = find_ss(line);
+    rho[i] = std::strtod(vm.first.c_str(), nullptr);
+    errno = 0;
+    const long mask = std::strtol(vm.second.c_str(), nullptr, 10);
+    if (errno == ERANGE || mask > INT_MAX || mask < INT_MIN)
+      liberr::error("Error, movraparms, cannot read line as numeric: " + line);
+    rho_mask[i] = static_cast<int>(mask);
+    if (rho_mask[i] == 0)
+      ++nfixed;
+    start_tails.push_back(tail_after(line, 2));
+  }
+
+  const int nactive = lrho - nfixed;
+  intvec fixed;
+  intvec active;
+  if (nfixed > 0)
+    fixed.resize(nfixed);
+  if (nactive > 0)
+    active.resize(nactive);
+  for (int i = 1, f = 0, a = 0; i <= lrho; ++i) {
+    if (rho_mask[i] == 0)
+      fixed[++f] = i;
+    else
+      active[++a] = i;
+  }
+
+  if (ep.print) {
+    detail << '\n' << block << '\n';
+    detail << "\n\t rho = " << rho;
+    detail << "\n\t rho_mask = " << rho_mask << '\n';
+    detail << "\t Number fixed = " << nfixed << '\n';
+    detail << "\t Number active = " << nactive << '\n';
+    detail << "\n\t fixed = " << fixed << '\n';
+    detail << "\n\t active = " << active << '\n';
+    detail.flush();
+  }
+
+  // PARAMETER INCREMENTS, times incfac; each must be finite and positive.
+  block = kw.set_keyword("PARAMETER INCREMENTS");
+  rho_increment.resize(lrho, 1);
+  t = find_title(L, kw);
+  if (t >= nL || nL - t - 1 < static_cast<std::size_t>(lrho))
+    liberr::error("Error, movraparms, " + block);
+  for (int i = 1; i <= lrho; ++i) {
+    const std::string& line = L[t + static_cast<std::size_t>(i)];
+    rho_increment[i] = std::strtod(line.c_str(), nullptr) * ep.incfac;
+    if (!(rho_increment[i] > 0.0) || !std::isfinite(rho_increment[i]))
+      liberr::error("Error, movraparms, " + block);
+    incr_tails.push_back(tail_after(line, 1));
+  }
+  if (ep.print) {
+    detail << '\n' << block << '\n';
+    detail << "(after multiplication by incfac)\n";
+    detail << "(output parmfile this increment and incfac=1.0)\n";
+    detail << "(should have exact binary representation)\n";
+    detail << "\n\t rho_increment = " << rho_increment;
+    detail.flush();
+  }
+
+  // PROPOSAL SCALING, times sclfac; each must be finite and positive.
+  block = kw.set_keyword("PROPOSAL SCALING");
+  prop_scale.resize(lrho, 1);
+  t = find_title(L, kw);
+  if (t >= nL || nL - t - 1 < static_cast<std::size_t>(lrho))
+    liberr::error("Error, movraparms, " + block);
+  for (int i = 1; i <= lrho; ++i) {
+    const std::string& line = L[t + static_cast<std::size_t>(i)];
+    prop_scale[i] = std::strtod(line.c_str(), nullptr) * ep.sclfac;
+    if (!(prop_scale[i] > 0.0) || !std::isfinite(prop_scale[i]))
+      liberr::error("Error, movraparms, " + block);
+    scale_tails.push_back(tail_after(line, 1));
+  }
+  if (ep.print) {
+    detail << '\n' << block << '\n';
+    detail << "(after multiplication by sclfac)\n";
+    detail << "(output parmfile this scale and sclfac=1.0)\n";
+    detail << "\n\t prop_scale = " << prop_scale;
+    detail.flush();
+  }
+
+  // USER PROBLEM DESCRIPTION: every line after its title.
+  block = kw.set_keyword("USER PROBLEM DESCRIPTION");
+  t = find_title(L, kw);
+  for (std::size_t k = t + 1; k < nL; ++k)
+    user_lines.push_back(L[k]);
+  if (ep.print) {
+    detail << '\n' << block << '\n';
+    for (const std::string& line : user_lines)
+      detail << line << '\n';
+    detail.flush();
+  }
+
+  // Proposal groups: group 0 of the fixed parameters, then the block's
+  // groups or one group per free parameter.
+  kw.set_keyword("PROPOSAL GROUPING");
+  t = find_title(L, kw);
+  build_prop_groups(L, t, rho, prop_scale, fixed, active, ep.print, detail, prop_groups,
+                    group_lines);
+
+  parms_ok = true;
+  return true;
+}
+
+void movraparms::set_estparms(const estparms& e) {
+  if (!check_estparms(e))
+    liberr::error("Error, movraparms, set_estparms, bad input");
+  ep = e;
+}
+
+void movraparms::set_rho(const realmat& r) {
+  if (rows(r) != rows(rho) || cols(r) != cols(rho))
+    liberr::error("Error, movraparms, set_rho, bad input");
+  rho = r;
+}
+
+} // namespace movra

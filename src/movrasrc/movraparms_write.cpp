@@ -1,0 +1,206 @@
+// The revised MOVRA parameter files. ".parmfile.alt" proposes with the
+// covariance V: scales s_i = sqrt(V_ii) and one group of all parameters
+// with the correlations C_ij = V_ij / sqrt(V_ii V_jj), which the reader
+// scales back to V. ".parmfile.fit" keeps the proposal that was read.
+#include "movraparms.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "fmt.h"
+#include "liberr.h"
+
+namespace movra {
+
+namespace {
+
+const char* const scaling_title = "PROPOSAL SCALING (required)";
+const char* const grouping_title = "PROPOSAL GROUPING (optional) (frequencies are relative)";
+const char* const user_title =
+    "USER PROBLEM DESCRIPTION (optional, must be last block of parmfile)";
+const char* const proptype_label =
+    "Proposal type, 0 group_move, 1 cond_move, 2 usr, proptype, int";
+
+// s preceded by blanks up to width w; unchanged when it is as long.
+std::string right(const std::string& s, std::size_t w) {
+  return s.size() < w ? std::string(w - s.size(), ' ') + s : s;
+}
+
+std::string efield(double v) { return libcpp::fmt('e', 26, 17, v).get_ostr(); }
+std::string dfield(int v) { return libcpp::fmt('d', 12, v).get_ostr(); }
+
+// A stream that failed at any point, its close included, is reported.
+bool closed_ok(std::ofstream& os, const std::string& name) {
+  os.close();
+  if (os.fail()) {
+    liberr::warn("Warning, movraparms, write_parms, write failed for " + name);
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool movraparms::write_parms(std::string pfname, std::string prefix, const realmat& rho_new,
+                             const realmat& V) const {
+  const int lrho = ep.lrho;
+  const std::string altname = prefix + ".parmfile.alt";
+  const std::string fitname = prefix + ".parmfile.fit";
+
+  std::ofstream alt(altname.c_str());
+  if (!alt)
+    return false;
+
+  // History header and the kept history.
+  const std::string dashes = "# " + std::string(75, '-');
+  alt << "PARMFILE HISTORY (optional)" << '\n';
+  alt << "#" << '\n';
+  alt << "# This parmfile was written by MOVRA Version " << libcpp::fmt('f', 3, 1, ep.movraver)
+      << " " << "using the following line from" << '\n';
+  alt << "# control.dat, which was read as " << "char*, char*" << '\n';
+  alt << dashes << '\n';
+  alt << "#" << right(pfname, 20) << right(prefix, 20) << '\n';
+  alt << dashes << '\n';
+  alt << "#" << '\n';
+  for (const std::string& line : pfhist)
+    alt << line << '\n';
+
+  // A conditional move needs two free parameters; with fewer the proposal
+  // read back must be the grouped move.
+  int nfree = 0;
+  for (int i = 1; i <= lrho; ++i)
+    if (rho_mask[i] != 0)
+      ++nfree;
+
+  alt << "ESTIMATION DESCRIPTION (required)" << '\n';
+  alt << ep.pname << "   " << "Project name, pname, char*" << '\n';
+  alt << libcpp::fmt('f', 12, 1, ep.movraver) << "   "
+      << "MOVRA version, defines format of this file, movraver, float" << '\n';
+  alt << right(ep.score, 12) << "   " << "HESK parmfile, initializes MOVRA, EDF, score, char*"
+      << '\n';
+  alt << dfield(ep.objtype) << "   " << "Objfun type, 0 MOVRA, 1 EDF, 2 usr, objtype, int" << '\n';
+  alt << dfield(nfree >= 2 ? 1 : 0) << "   " << proptype_label << '\n';
+  alt << dfield(ep.print ? 1 : 0) << "   " << "Write detailed output if print=1, int" << '\n';
+  alt << dfield(ep.seed) << "   " << "Seed for simulations, iseed, int" << '\n';
+  alt << dfield(ep.lsim) << "   " << "Number MCMC simulations per file, lsim, int" << '\n';
+  alt << dfield(ep.nfile) << "   " << "Number of MCMC simulation files beyond the first, nfile, int"
+      << '\n';
+  alt << dfield(lrho) << "   " << "Number of parameters, lrho, int" << '\n';
+  alt << libcpp::fmt('f', 12, 1, 1.0) << "   "
+      << "Rescale parameter increments by this value, incfac, float" << '\n';
+  alt << libcpp::fmt('f', 12, 1, 1.0) << "   "
+      << "Rescale proposal scaling by this value, sclfac, float" << '\n';
+  if (ep.temperature == 1.0)
+    alt << libcpp::fmt('f', 12, 1, ep.temperature);
+  else
+    alt << libcpp::fmt('g', 12, 5, ep.temperature);
+  alt << "   " << "Rescale objfun by this value, temperature, float" << '\n';
+  alt << dfield(ep.kilse ? 1 : 0) << "   " << "Statistics not computed if kilse=1, int" << '\n';
+
+  // Scales and correlations of V. Where V gives no finite positive scale
+  // (a fixed parameter, a chain that never moved it) the stored scale is
+  // kept and the parameter's own correlation is 1, so the file reads back.
+  realmat s(lrho, 1);
+  realmat C(lrho, lrho);
+  for (int i = 1; i <= lrho; ++i) {
+    s[i] = std::sqrt(V(i, i));
+    const bool usable = std::isfinite(s[i]) && s[i] > 0.0;
+    for (int j = 1; j <= lrho; ++j) {
+      if (V(i, i) > 0.0 && V(j, j) > 0.0)
+        C(i, j) = V(i, j) / std::sqrt(V(i, i) * V(j, j));
+      else
+        C(i, j) = 0.0;
+    }
+    if (!usable)
+      s[i] = prop_scale[i];
+    // The parameter's own correlation is 1; V_ii / sqrt(V_ii V_ii) can
+    // also miss it when the product under- or overflows.
+    if (!usable || !(C(i, i) > 0.0) || !std::isfinite(C(i, i)))
+      C(i, i) = 1.0;
+  }
+  for (int j = 1; j <= lrho; ++j)
+    for (int i = 1; i <= lrho; ++i)
+      if (!std::isfinite(C(i, j)))
+        C(i, j) = 0.0;
+
+  // A mask of five or more characters gets a blank of its own, or it
+  // would run into the value before it.
+  alt << "PARAMETER START VALUES (required)" << '\n';
+  for (int i = 1; i <= lrho; ++i) {
+    const std::string mask = libcpp::fmt('d', 5, rho_mask[i]).get_ostr();
+    alt << efield(rho_new[i]) << (mask[0] != ' ' ? " " : "") << mask
+        << start_tails[static_cast<std::size_t>(i - 1)].substr(0, 49) << '\n';
+  }
+
+  alt << "PARAMETER INCREMENTS (required) " << "(fractional powers of two recommended)" << '\n';
+  for (int i = 1; i <= lrho; ++i)
+    alt << efield(rho_increment[i]) << incr_tails[static_cast<std::size_t>(i - 1)].substr(0, 49)
+        << '\n';
+
+  alt << scaling_title << '\n';
+  for (int i = 1; i <= lrho; ++i)
+    alt << efield(s[i]) << scale_tails[static_cast<std::size_t>(i - 1)].substr(0, 49) << '\n';
+
+  alt << grouping_title << '\n';
+  alt << " 1.0 ";
+  for (int i = 1; i <= lrho; ++i)
+    alt << i << " ";
+  alt << '\n';
+  for (int i = 1; i <= lrho; ++i) {
+    alt << "  " << i << " ";
+    for (int j = 1; j <= lrho; ++j)
+      alt << efield(C(i, j)) << " ";
+    alt << '\n';
+  }
+
+  alt << user_title << '\n';
+  for (const std::string& line : user_lines)
+    alt << line << '\n';
+  if (!closed_ok(alt, altname))
+    return false;
+
+  // ".parmfile.fit": ".parmfile.alt" up to its scaling block with the
+  // proposal type read, then the scaling and grouping that were read.
+  std::ifstream in(altname.c_str());
+  if (!in)
+    return false;
+  std::ofstream fit(fitname.c_str());
+  if (!fit)
+    return false;
+
+  bool in_estimation = false;
+  int after_title = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line == scaling_title)
+      break;
+    if (in_estimation && ++after_title == 5) {
+      fit << dfield(ep.proptype) << "   " << proptype_label << '\n';
+      in_estimation = false;
+      continue;
+    }
+    if (!in_estimation && after_title == 0 && line == "ESTIMATION DESCRIPTION (required)")
+      in_estimation = true;
+    fit << line << '\n';
+  }
+  if (in.bad()) {
+    liberr::warn("Warning, movraparms, write_parms, read failed for " + altname);
+    return false;
+  }
+  in.close();
+
+  fit << scaling_title << '\n';
+  for (int i = 1; i <= lrho; ++i)
+    fit << efield(prop_scale[i]) << scale_tails[static_cast<std::size_t>(i - 1)].substr(0, 49)
+        << '\n';
+  if (!group_lines.empty()) {
+    fit << grouping_title << '\n';
+    for (const std::string& line : group_lines)
+      fit << line << '\n';
+  }
+  fit << user_title << '\n';
+  for (const std::string& line : user_lines)
+    fit << line << '\n';
+  return closed_ok(fit, fitname);
+}
+
+} // namespace movra
