@@ -72,6 +72,10 @@ struct run_case {
   int kilse;
 };
 
+void PrintTo(const run_case& rc, std::ostream* os) {
+  *os << "objtype " << rc.objtype << ", kilse " << rc.kilse;
+}
+
 class CriteriaRun : public ::testing::TestWithParam<run_case> {};
 
 TEST_P(CriteriaRun, StudyOfOneReplicate) {
