@@ -166,13 +166,28 @@ TEST(HeskParms, DataRecordTest) {
       {"M 0", [](hesk::datparms& d) { d.M = 0; }, false},
       {"n 0", [](hesk::datparms& d) { d.n = 0; }, false},
       {"drop 3", [](hesk::datparms& d) { d.drop = 3; }, false},
-      {"drop 4 n 5", [](hesk::datparms& d) { d.drop = 4; d.n = 5; }, true},
+      {"drop 4 n 5",
+       [](hesk::datparms& d) {
+         d.drop = 4;
+         d.n = 5;
+       },
+       true},
       {"drop n", [](hesk::datparms& d) { d.drop = d.n; }, false},
       {"cond n", [](hesk::datparms& d) { d.cond = d.n; }, true},
       {"cond n+1", [](hesk::datparms& d) { d.cond = d.n + 1; }, false},
       // The data matrix M x n must stay within int.
-      {"M n too large", [](hesk::datparms& d) { d.M = 2; d.n = INT_MAX / 2 + 1; }, false},
-      {"M n just fits", [](hesk::datparms& d) { d.M = 2; d.n = INT_MAX / 2 - 1; }, true},
+      {"M n too large",
+       [](hesk::datparms& d) {
+         d.M = 2;
+         d.n = INT_MAX / 2 + 1;
+       },
+       false},
+      {"M n just fits",
+       [](hesk::datparms& d) {
+         d.M = 2;
+         d.n = INT_MAX / 2 - 1;
+       },
+       true},
   };
   for (const dat_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,7 +215,13 @@ struct tran_case {
 TEST(HeskParms, TransformRecordTest) {
   const std::vector<tran_case> cases = {
       {"unchanged", [](hesk::tranparms&) {}, true},
-      {"flags set", [](hesk::tranparms& t) { t.useold = true; t.diag = true; t.squash = 7; }, true},
+      {"flags set",
+       [](hesk::tranparms& t) {
+         t.useold = true;
+         t.diag = true;
+         t.squash = 7;
+       },
+       true},
       {"inflec 0", [](hesk::tranparms& t) { t.inflec = 0.0; }, false},
       {"inflec NaN", [](hesk::tranparms& t) { t.inflec = nan_v; }, false},
       {"inflec inf", [](hesk::tranparms& t) { t.inflec = inf_v; }, false},

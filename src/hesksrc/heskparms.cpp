@@ -10,7 +10,6 @@ optparms::optparms()
 
 datparms::datparms() : M(0), n(0), drop(0), cond(0), reread(false), dsn(), fields() {}
 
-tranparms::tranparms()
-    : useold(false), diag(false), squash(0), inflec(0.0), mean(), variance() {}
+tranparms::tranparms() : useold(false), diag(false), squash(0), inflec(0.0), mean(), variance() {}
 
 } // namespace hesk

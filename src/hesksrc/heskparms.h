@@ -30,23 +30,23 @@ struct optparms {
 };
 
 struct datparms {
-  int M;             // number of series, > 0
-  int n;             // number of observations, > 0
-  int drop;          // observations that only start the lags, 3 < drop < n
-  int cond;          // conditioning set of the plot: mean when 0, else obs cond
-  bool reread;       // read the data again instead of using a prior fit's
-  std::string dsn;   // data file name, any length, no embedded blanks
-  intvec fields;     // M 1-based column numbers of the series in a data line
+  int M;           // number of series, > 0
+  int n;           // number of observations, > 0
+  int drop;        // observations that only start the lags, 3 < drop < n
+  int cond;        // conditioning set of the plot: mean when 0, else obs cond
+  bool reread;     // read the data again instead of using a prior fit's
+  std::string dsn; // data file name, any length, no embedded blanks
+  intvec fields;   // M 1-based column numbers of the series in a data line
   datparms();
 };
 
 struct tranparms {
-  bool useold;       // normalise with the stored mean and variance
-  bool diag;         // make the variance diagonal
-  int squash;        // 1 spline (atan tails), 2 logistic, else none
-  double inflec;     // inflection point of the squash, normalised units, > 0
-  realmat mean;      // M x 1
-  realmat variance;  // M x M
+  bool useold;      // normalise with the stored mean and variance
+  bool diag;        // make the variance diagonal
+  int squash;       // 1 spline (atan tails), 2 logistic, else none
+  double inflec;    // inflection point of the squash, normalised units, > 0
+  realmat mean;     // M x 1
+  realmat variance; // M x M
   tranparms();
 };
 

@@ -3,6 +3,6 @@
 // score and information, and the fitting step's reports.
 #pragma once
 
-#include "libhesk.h"
 #include "heskparms.h"
+#include "libhesk.h"
 #include "parmfile.h"

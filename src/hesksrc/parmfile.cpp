@@ -27,7 +27,9 @@ constexpr double size_limit = 2147483647.0; // INT_MAX: a size that reaches it i
 bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool in_int(long long v) { return v >= INT_MIN && v <= INT_MAX; }
-int to_int(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v); }
+int to_int(long long v) {
+  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
 
 // ------------------------------------------------------------ line parsers
 
@@ -196,9 +198,9 @@ bool poly_too_large(int M, long long Kz, long long Iz, long long Lp, long long m
   const double la = basis_terms(d, Kz, Iz);
   const long long Izk = Iz < Kz ? Iz : Kz;
   const long long one = maxKz < Kz ? maxKz : Kz;
-  const double nrowA = std::fmin(
-      1.0 + d * static_cast<double>(one > 0 ? one : 0) + interaction_terms(d, maxIz < Izk ? maxIz : Izk),
-      la);
+  const double nrowA = std::fmin(1.0 + d * static_cast<double>(one > 0 ? one : 0) +
+                                     interaction_terms(d, maxIz < Izk ? maxIz : Izk),
+                                 la);
   const double L = d * static_cast<double>(Lp > 0 ? Lp : 1);
   const double ncolA = L < size_limit ? basis_terms(L, Kx, Ix) : size_limit;
   const double sizes[] = {d * d,
@@ -227,8 +229,8 @@ bool mean_too_large(int M, long long Lu) {
 // The scale part: the packed R0 (M(M+1)/2), each coefficient block present
 // ('s' 1 x L, 'd' M x L, 'f' M x M*L), their sum lRparms, and the bytes of
 // the lag records kept for the ARCH, GARCH, leverage and level lags.
-bool var_too_large(int M, long long p, char Ptype, long long q, char Qtype, long long v,
-                   char Vtype, long long w, char Wtype) {
+bool var_too_large(int M, long long p, char Ptype, long long q, char Qtype, long long v, char Vtype,
+                   long long w, char Wtype) {
   const double d = M;
   const double lR = d * (d + 1.0) / 2.0;
   double total = lR;
@@ -384,7 +386,7 @@ bool parmfile::set_parms(const std::vector<std::string>& lines, std::ostream& de
     return false;
   {
     const std::string* L = &lines[t + 1];
-    const long long ints[] = {int_field(L[2]), int_field(L[3]), int_field(L[5]), int_field(L[6]),
+    const long long ints[] = {int_field(L[2]), int_field(L[3]), int_field(L[5]),  int_field(L[6]),
                               int_field(L[7]), int_field(L[9]), int_field(L[10]), int_field(L[11])};
     bool ints_ok = true;
     for (long long v : ints)
@@ -578,10 +580,10 @@ bool parmfile::make_poly(const std::vector<std::string>& lines, std::size_t t,
   libhesk::heskden d0(static_cast<int>(Kz), static_cast<int>(Iz), M);
   d0.set_e0(eps0);
   const std::vector<intvec> alpha0 = d0.get_alpha();
-  libhesk::afunc a0(alpha0, static_cast<int>(maxKz), static_cast<int>(maxIz),
-                    static_cast<int>(Kx), static_cast<int>(Ix), M, static_cast<int>(Lp));
-  libhesk::afunc m0(alpha0, static_cast<int>(maxKz), static_cast<int>(maxIz),
-                    static_cast<int>(Kx), static_cast<int>(Ix), M, static_cast<int>(Lp));
+  libhesk::afunc a0(alpha0, static_cast<int>(maxKz), static_cast<int>(maxIz), static_cast<int>(Kx),
+                    static_cast<int>(Ix), M, static_cast<int>(Lp));
+  libhesk::afunc m0(alpha0, static_cast<int>(maxKz), static_cast<int>(maxIz), static_cast<int>(Kx),
+                    static_cast<int>(Ix), M, static_cast<int>(Lp));
   if (print)
     echo_poly_start(detail, d0, a0);
 
@@ -688,8 +690,7 @@ bool parmfile::make_mean(const std::vector<std::string>& lines, std::size_t t,
   if (lb0 > 0)
     m0.set_b0(mask_b0);
   if (print)
-    echo_start_values(detail, "MEAN FUNCTION START VALUES FOR b0", u0.get_b0(), m0.get_b0(),
-                      false);
+    echo_start_values(detail, "MEAN FUNCTION START VALUES FOR b0", u0.get_b0(), m0.get_b0(), false);
 
   // B, column by column.
   const int rB = rows(u0.get_B());

@@ -52,8 +52,7 @@ private:
   static void echo_datparms(std::ostream& os, const datparms& dp);
   static void echo_tranparms(std::ostream& os, const tranparms& tp);
   static void echo_tran_start(std::ostream& os, const char* title, const realmat& m);
-  static void echo_poly_start(std::ostream& os, const libhesk::heskden& d,
-                              const libhesk::afunc& a);
+  static void echo_poly_start(std::ostream& os, const libhesk::heskden& d, const libhesk::afunc& a);
   static void echo_start_values(std::ostream& os, const char* title, const realmat& values,
                                 const realmat& mask, bool first_fixed);
   static void echo_poly_rebuilt(std::ostream& os, const libhesk::heskden& d,
@@ -62,8 +61,7 @@ private:
   static void echo_mean_rebuilt(std::ostream& os, const libhesk::ufunc& u,
                                 const libhesk::ufunc& u_mask);
   static void echo_var_start(std::ostream& os, const libhesk::rfunc& r);
-  static void echo_rparms(std::ostream& os, const libhesk::rfunc& r,
-                          const libhesk::rfunc& r_mask);
+  static void echo_rparms(std::ostream& os, const libhesk::rfunc& r, const libhesk::rfunc& r_mask);
   static void echo_var_rebuilt(std::ostream& os, const libhesk::rfunc& r,
                                const libhesk::rfunc& r_mask);
 
