@@ -289,4 +289,307 @@ TEST(heskll, GaussianModelEqualsTheVarLogLikelihood) {
   EXPECT_NEAR(ll.log_likehood(), -28.300845610257646, 1e-12);
 }
 
+
+const spec base = {"base", 2, 2, 2, 1, 1, 1, 0, 0, 1, true, 0, 1, 'd', 1, 's', 1, 'd', 0, 's'};
+
+TEST(heskll, ThetaStacksTheBlocksAndRhoTheFreeElements) {
+  model m = make_model(base, 20, 4);
+  heskll ll = make_ll(m);
+  std::vector<double> expect;
+  for (const realmat* b : {&m.af.get_a0(), &m.af.get_A(), &m.uf.get_b0(), &m.uf.get_B(),
+                           &m.rf.get_Rparms()})
+    for (int k = 1; k <= len(*b); ++k)
+      expect.push_back((*b)[k]);
+  const realmat& theta = ll.get_theta();
+  ASSERT_EQ(len(theta), static_cast<int>(expect.size()));
+  for (int k = 1; k <= len(theta); ++k)
+    EXPECT_EQ(theta[k], expect[k - 1]);
+  // Everything is free except A(1,1), the first element after a0.
+  const int na0 = m.af.get_nrowa0();
+  const auto& pairs = ll.get_rho_in_theta();
+  ASSERT_EQ(static_cast<int>(pairs.size()), len(theta) - 1);
+  ASSERT_EQ(len(ll.get_rho()), len(theta) - 1);
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    EXPECT_EQ(pairs[k].first, static_cast<int>(k) + 1);
+    EXPECT_EQ(pairs[k].second, static_cast<int>(k) + 1 + (static_cast<int>(k) >= na0 ? 1 : 0));
+    EXPECT_EQ(ll.get_rho()[pairs[k].first], theta[pairs[k].second]);
+  }
+}
+
+TEST(heskll, OnlyAZeroMaskFreesAnElement) {
+  model m = make_model(base, 20, 4);
+  realmat R = m.rm.get_Rparms();
+  R[1] = -1.0; // fixed
+  R[2] = 1.0;  // a stray value fixes as well
+  R[3] = 0.5;
+  R[4] = -0.0; // free
+  m.rm.set_Rparms(R);
+  heskll ll = make_ll(m);
+  const int off = len(m.af.get_a0()) + len(m.af.get_A()) + len(m.uf.get_b0()) + len(m.uf.get_B());
+  std::vector<int> free_theta;
+  for (const auto& pr : ll.get_rho_in_theta())
+    free_theta.push_back(pr.second);
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_EQ(std::count(free_theta.begin(), free_theta.end(), off + k), 0) << k;
+  EXPECT_EQ(std::count(free_theta.begin(), free_theta.end(), off + 4), 1);
+  EXPECT_EQ(static_cast<int>(free_theta.size()), len(ll.get_rho()));
+  EXPECT_EQ(static_cast<int>(free_theta.size()), len(ll.get_theta()) - 4);
+}
+
+struct positive_case {
+  const char* name;
+  int M;
+  int Lr;
+  char Pt;
+  int Lu;
+  std::vector<int> P_positions; // 1-based positions within the P block
+};
+
+TEST(heskll, PositiveElementsAreTheDiagonalOfR0AndTheLeadingLagCoefficients) {
+  const std::vector<positive_case> cases = {
+      {"ly2_f_two_lags", 2, 2, 'f', 1, {1, 5}}, // P is 2 x 4: P(1,1) and P(1,3)
+      {"ly2_d_two_lags", 2, 2, 'd', 1, {1, 3}}, // 2 x 2: P(1,1) and P(1,2)
+      {"ly2_s_two_lags", 2, 2, 's', 1, {1, 2}}, // 1 x 2: every element
+      {"ly1_f_two_lags", 1, 2, 'f', 1, {1, 2}}, // 1 x 2: each lag's own coefficient
+      {"ly2_f_no_lags_in_u", 2, 1, 'f', 0, {1}},
+  };
+  for (const positive_case& c : cases) {
+    spec s = {c.name, c.M, 2, 2, 1, 1, 1, 0, 0, c.Lu, true, 0, c.Lr, c.Pt, 0, 's', 1, 's', 0, 's'};
+    model m = make_model(s, 20, 4);
+    heskll ll = make_ll(m);
+    const int lR = c.M * (c.M + 1) / 2;
+    const int off = len(m.af.get_a0()) + len(m.af.get_A()) + len(m.uf.get_b0()) +
+                    len(m.uf.get_B());
+    std::vector<int> expect;
+    for (int j = 1; j <= c.M; ++j)
+      expect.push_back(off + j * (j + 1) / 2);
+    for (int k : c.P_positions)
+      expect.push_back(off + lR + k);
+    const intvec& pos = ll.get_positive_theta();
+    ASSERT_EQ(len(pos), static_cast<int>(expect.size())) << c.name;
+    for (int k = 1; k <= len(pos); ++k)
+      EXPECT_EQ(pos[k], expect[k - 1]) << c.name;
+  }
+}
+
+TEST(heskll, LocationWithoutLagsCountsOneLagOfB) {
+  const spec s = {"lu0", 2, 0, 0, 1, 0, 0, 0, 0, 0, true, 0, 1, 's', 1, 's', 0, 's', 0, 's'};
+  model m = make_model(s, 20, 4);
+  heskll ll = make_ll(m);
+  EXPECT_EQ(len(m.uf.get_B()), 4);
+  EXPECT_EQ(len(ll.get_theta()), 1 + 2 + 4 + 3 + 1 + 1);
+  const intvec& pos = ll.get_positive_theta();
+  ASSERT_EQ(len(pos), 4);
+  EXPECT_EQ(pos[1], 8);
+  EXPECT_EQ(pos[2], 10);
+  EXPECT_EQ(pos[3], 11);
+  EXPECT_EQ(pos[4], 12);
+}
+
+TEST(heskll, SetRhoWritesTheComponentsAndKeepsTheSeed) {
+  model m = make_model(base, 20, 4);
+  heskll ll = make_ll(m);
+  realmat rho = ll.get_rho();
+  for (int k = 1; k <= len(rho); ++k)
+    rho[k] = 0.01 * k;
+  int seed = 4711;
+  ll.set_rho(rho, 0.0, 0.0, seed);
+  EXPECT_EQ(seed, 4711);
+  const realmat& theta = ll.get_theta();
+  for (const auto& pr : ll.get_rho_in_theta())
+    EXPECT_EQ(theta[pr.second], 0.01 * pr.first);
+  const int na0 = len(ll.get_af().get_a0());
+  const int nA = len(ll.get_af().get_A());
+  const int nb0 = len(ll.get_uf().get_b0());
+  const int nB = len(ll.get_uf().get_B());
+  EXPECT_EQ(ll.get_af().get_A()[1], 1.0);
+  for (int k = 1; k <= na0; ++k)
+    EXPECT_EQ(ll.get_af().get_a0()[k], theta[k]);
+  for (int k = 1; k <= nA; ++k)
+    EXPECT_EQ(ll.get_af().get_A()[k], theta[na0 + k]);
+  for (int k = 1; k <= nb0; ++k)
+    EXPECT_EQ(ll.get_uf().get_b0()[k], theta[na0 + nA + k]);
+  for (int k = 1; k <= nB; ++k)
+    EXPECT_EQ(ll.get_uf().get_B()[k], theta[na0 + nA + nb0 + k]);
+  const realmat& Rp = ll.get_rf().get_Rparms();
+  for (int k = 1; k <= len(Rp); ++k)
+    EXPECT_EQ(Rp[k], theta[na0 + nA + nb0 + nB + k]);
+  EXPECT_LIB_ERROR(ll.set_rho(realmat(len(rho) + 1, 1, 0.0)), "Error, heskll, length of irho wrong");
+}
+
+TEST(heskll, RelativePerturbationKeepsZerosAndBoundsTheMoves) {
+  model m = make_model(base, 20, 4);
+  heskll ll = make_ll(m);
+  realmat rho = ll.get_rho();
+  for (int k = 1; k <= len(rho); k += 3)
+    rho[k] = 0.0;
+  int seed = 17;
+  heskll moved(ll);
+  moved.set_rho(rho, 0.0, 0.1, seed);
+  EXPECT_NE(seed, 17);
+  const realmat& r = moved.get_rho();
+  int changed = 0;
+  for (int k = 1; k <= len(rho); ++k) {
+    if (rho[k] == 0.0) {
+      EXPECT_EQ(r[k], 0.0);
+    }
+    EXPECT_LE(std::fabs(r[k] - rho[k]), 0.1 * std::fabs(rho[k]) + 1e-15);
+    changed += r[k] != rho[k];
+  }
+  EXPECT_GT(changed, len(rho) / 2);
+  for (const auto& pr : moved.get_rho_in_theta())
+    EXPECT_EQ(moved.get_theta()[pr.second], r[pr.first]);
+  EXPECT_EQ(moved.get_af().get_A()[1], 1.0);
+}
+
+TEST(heskll, NegativeAbsoluteScaleMovesOnlyZeroPolynomialCoefficients) {
+  model m = make_model(base, 20, 4);
+  heskll ll = make_ll(m);
+  realmat rho(len(ll.get_rho()), 1, 0.0);
+  int seed = 5;
+  heskll moved(ll);
+  moved.set_rho(rho, -0.5, 0.0, seed);
+  // One draw per free element of every block.
+  int expect_seed = 5;
+  for (int k = 1; k <= len(rho); ++k)
+    libcpp::ran(expect_seed);
+  EXPECT_EQ(seed, expect_seed);
+  const int npoly = len(m.af.get_a0()) + len(m.af.get_A()) - 1;
+  const realmat& r = moved.get_rho();
+  int changed = 0;
+  for (int k = 1; k <= len(rho); ++k) {
+    if (k > npoly) {
+      EXPECT_EQ(r[k], 0.0) << k;
+    } else {
+      EXPECT_LE(std::fabs(r[k]), 0.5);
+      changed += r[k] != 0.0;
+    }
+  }
+  EXPECT_EQ(changed, npoly);
+  for (const auto& pr : moved.get_rho_in_theta())
+    EXPECT_EQ(moved.get_theta()[pr.second], r[pr.first]);
+  const realmat& A = moved.get_af().get_A();
+  EXPECT_EQ(A[1], 1.0);
+  for (int k = 2; k <= len(A); ++k)
+    EXPECT_EQ(A[k], moved.get_theta()[len(m.af.get_a0()) + k]);
+}
+
+TEST(heskll, RefusalsOfDefaultObjectsMissingDataAndMismatchedShapes) {
+  heskll empty;
+  realmat Y(2, 20, 0.0), Z(3, 20, 0.0), W(2, 19, 0.0), rho(1, 1, 0.0), score;
+  EXPECT_LIB_ERROR(empty.set_XY(&Y, &Y), "Error, heskll, can't use if default construced");
+  EXPECT_LIB_ERROR(empty.set_rho(rho), "Error, heskll, can't use if default construced");
+  EXPECT_LIB_ERROR(empty.log_likehood(score), "Error, heskll, can't use if default construced");
+  EXPECT_LIB_ERROR(empty.log_likehood(), "Error, heskll, can't use if default construced");
+
+  model m = make_model(base, 20, 4);
+  // Every mask fixed: rho is empty and the object refuses like a default one.
+  realmat mA = m.am.get_A();
+  fill(mA, -1.0);
+  m.am.set_A(mA);
+  realmat ma0 = m.am.get_a0();
+  fill(ma0, -1.0);
+  m.am.set_a0(ma0);
+  realmat mb0 = m.um.get_b0();
+  fill(mb0, -1.0);
+  m.um.set_b0(mb0);
+  realmat mB = m.um.get_B();
+  fill(mB, -1.0);
+  m.um.set_B(mB);
+  m.rm.set_Rparms(realmat(len(m.rf.get_Rparms()), 1, -1.0));
+  heskll fixed = make_ll(m);
+  EXPECT_EQ(len(fixed.get_rho()), 0);
+  EXPECT_LIB_ERROR(fixed.set_XY(&Y, &Y), "Error, heskll, can't use if default construced");
+
+  heskll ll = make_ll(make_model(base, 20, 4));
+  EXPECT_LIB_ERROR(ll.log_likehood(score), "Error, heskll, log_likehood, data not initialized");
+  EXPECT_LIB_ERROR(ll.log_likehood(), "Error, heskll, log_likehood, data not initialized");
+  EXPECT_LIB_ERROR(ll.set_XY(&Z, &Y), "Error, heskll, row dim of x & y differ");
+  EXPECT_LIB_ERROR(ll.set_XY(&W, &Y), "Error, heskll, col dim of x & y differ");
+  ll.set_XY(&Z, &Z);
+  EXPECT_LIB_ERROR(ll.log_likehood(score), "Error, heskll, this should never happen");
+  ll.set_XY(&W, &W);
+  EXPECT_LIB_ERROR(ll.log_likehood(score),
+                   "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+}
+
+TEST(heskll, EvaluationEdgeCases) {
+  const int n = 25, drop = 6;
+  heskll ll = make_ll(make_model(base, n, drop));
+  realmat Y = make_data(2, n, 7);
+  realmat X = Y;
+  ll.set_XY(&X, &Y);
+  realmat s1, s2, I;
+  const double v1 = ll.log_likehood(s1, I);
+  EXPECT_FALSE(ll.get_compute_infmat());
+  const realmat I_member = ll.get_infmat();
+  EXPECT_TRUE(I == I_member);
+  // Repeatable, and the one-output form leaves infmat alone.
+  const double v2 = ll.log_likehood(s2);
+  EXPECT_EQ(v1, v2);
+  EXPECT_TRUE(s1 == s2);
+  EXPECT_TRUE(ll.get_infmat() == I_member);
+  // The first column of Y is never read; one matrix for both series is the
+  // same as two equal ones.
+  realmat Y2 = Y;
+  for (int i = 1; i <= 2; ++i)
+    Y2(i, 1) = 1e6;
+  heskll other(ll);
+  other.set_XY(&X, &Y2);
+  EXPECT_EQ(other.log_likehood(s2), v1);
+  EXPECT_TRUE(s1 == s2);
+  other.set_XY(&Y, &Y);
+  EXPECT_EQ(other.log_likehood(s2), v1);
+  EXPECT_TRUE(s1 == s2);
+  // The first column of X enters through the location function.
+  realmat X2 = X;
+  X2(1, 1) += 0.5;
+  other.set_XY(&X2, &Y);
+  EXPECT_NE(other.log_likehood(s2), v1);
+  // With n <= drop nothing is summed; the warm-up still needs drop columns.
+  heskll short_n(ll);
+  short_n.set_n(drop);
+  realmat I0;
+  EXPECT_EQ(short_n.log_likehood(s2, I0), 0.0);
+  for (int k = 1; k <= len(s2); ++k)
+    EXPECT_EQ(s2[k], 0.0);
+  for (int k = 1; k <= len(I0); ++k)
+    EXPECT_EQ(I0[k], 0.0);
+  realmat few = Y("", "1:5");
+  short_n.set_XY(&few, &few);
+  EXPECT_LIB_ERROR(short_n.log_likehood(s2),
+                   "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+  // A copy shares the data.
+  heskll copy(ll);
+  EXPECT_EQ(copy.get_Y(), &Y);
+  EXPECT_EQ(copy.get_X(), &X);
+}
+
+TEST(heskll, WarmEvaluationAllocatesNothingPerObservation) {
+  const spec s = {"bench", 2, 4, 4, 1, 1, 1, 0, 0, 1, true, 0, 1, 'd', 1, 'd', 1, 'd', 1, 'd'};
+  const int n = 200;
+  model m = make_model(s, 2 * n, 5);
+  heskll ll = make_ll(m);
+  const realmat Y = make_data(2, 2 * n, 3);
+  ll.set_XY(&Y, &Y);
+  realmat score, I;
+  for (bool info : {false, true}) {
+    long count[2];
+    for (int r = 0; r < 2; ++r) {
+      ll.set_n((r + 1) * n);
+      info ? ll.log_likehood(score, I) : ll.log_likehood(score); // warm
+      const long before = allocations;
+      info ? ll.log_likehood(score, I) : ll.log_likehood(score);
+      count[r] = allocations - before;
+    }
+    EXPECT_EQ(count[0], count[1]) << (info ? "with" : "without") << " the information sum";
+    const long before = allocations;
+    ll.log_likehood();
+    const long one = allocations - before;
+    ll.set_n(n);
+    const long b2 = allocations;
+    ll.log_likehood();
+    EXPECT_EQ(allocations - b2, one) << "value only";
+  }
+}
 } // namespace
