@@ -70,8 +70,8 @@ public:
 
   // Writes prefix + ".parmfile.alt" and prefix + ".parmfile.fit" with the
   // start values rho (lrho x 1) and, for ".alt", the proposal of the
-  // covariance V (at least lrho x lrho). False when a file cannot be
-  // created, reopened or written.
+  // covariance V (at least lrho x lrho). False when the object holds no
+  // successful read or a file cannot be created, reopened or written.
   bool write_parms(std::string pfname, std::string prefix, const realmat& rho,
                    const realmat& V) const;
 

@@ -43,6 +43,10 @@ bool closed_ok(std::ofstream& os, const std::string& name) {
 
 bool movraparms::write_parms(std::string pfname, std::string prefix, const realmat& rho_new,
                              const realmat& V) const {
+  // Only a complete read leaves lrho entries in every list walked below.
+  if (!parms_ok)
+    return false;
+
   const int lrho = ep.lrho;
   const std::string altname = prefix + ".parmfile.alt";
   const std::string fitname = prefix + ".parmfile.fit";

@@ -25,11 +25,11 @@ struct group_row {
 
 // Splits line at whitespace (trailing whitespace ignored) and converts at
 // most maxtok tokens, each by its leading number (0 when it has none).
-group_row split_row(const std::string& line, int maxtok) {
+group_row split_row(const std::string& line, std::size_t maxtok) {
   group_row r;
   const std::size_t n = line.size();
   std::size_t p = 0;
-  while (static_cast<int>(r.tok.size()) < maxtok) {
+  while (r.tok.size() < maxtok) {
     while (p < n && std::isspace(static_cast<unsigned char>(line[p])))
       ++p;
     if (p >= n)
@@ -118,7 +118,7 @@ void build_prop_groups(const std::vector<std::string>& lines, std::size_t title,
             grouping_error();
           const std::string& line = lines[next++];
           group_lines.push_back(line);
-          R.push_back(split_row(line, lrho + 1));
+          R.push_back(split_row(line, static_cast<std::size_t>(lrho) + 1));
           const int ntok = static_cast<int>(R.back().tok.size());
           if (i == 1)
             nrows = ntok;
