@@ -249,9 +249,12 @@ void iv_objfun::set_parms(const realmat& p) {
 double iv_objfun::operator()(const realmat& sim) const {
   const int N = n_periods;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  realmat G(N, 2, 0.0);
+  // Every row is written below: row 1 with zeros, row j with 0 + m.
+  realmat G(N, 2);
   double* g1 = xptr(G);     // G(., 1)
   double* g2 = xptr(G) + N; // G(., 2)
+  g1[0] = 0.0;
+  g2[0] = 0.0;
 
   double m[2];
   bool finite = true;
@@ -260,8 +263,8 @@ double iv_objfun::operator()(const realmat& sim) const {
   for (int j = 2; j <= N; ++j) {
     moment(X, jumps, sim, j, c, m);
     c = c + count_of(X(j, 2));
-    g1[j - 1] = g1[j - 1] + m[0];
-    g2[j - 1] = g2[j - 1] + m[1];
+    g1[j - 1] = 0.0 + m[0];
+    g2[j - 1] = 0.0 + m[1];
     finite = finite && std::isfinite(m[0]) && std::isfinite(m[1]);
   }
 #else
@@ -271,8 +274,8 @@ double iv_objfun::operator()(const realmat& sim) const {
     moment(X, jumps, sim, j, off, indic_sign, m);
     off = off + count_of(X(j, 2) + X(j, 3));
     c = c + count_of(X(j, 3));
-    g1[j - 1] = g1[j - 1] + m[0];
-    g2[j - 1] = g2[j - 1] + m[1];
+    g1[j - 1] = 0.0 + m[0];
+    g2[j - 1] = 0.0 + m[1];
     finite = finite && std::isfinite(m[0]) && std::isfinite(m[1]);
   }
 #endif
@@ -281,43 +284,57 @@ double iv_objfun::operator()(const realmat& sim) const {
   if (!finite)
     return nan;
 
+  // Sums are kept in locals (no aliasing with G), then stored.
   const double cd = static_cast<double>(c);
-  realmat mbar(2, 1, 0.0);
-  double* mb = xptr(mbar);
-  const double* gk[2] = {g1, g2};
-  for (int k = 0; k < 2; ++k)
-    for (int l = 2; l <= N; ++l)
-      mb[k] = mb[k] + gk[k][l - 1] / cd;
+  double mb1 = 0.0;
+  for (int l = 2; l <= N; ++l)
+    mb1 = mb1 + g1[l - 1] / cd;
+  double mb2 = 0.0;
+  for (int l = 2; l <= N; ++l)
+    mb2 = mb2 + g2[l - 1] / cd;
 
-  realmat S(2, 2, 0.0);
-  double* s = xptr(S); // S(r,s) at s[2 (s-1) + (r-1)]
+  // S(r,s) gathers (G(l,r) - mbar[r]) (G(l,s) - mbar[s]) over l.
+  double s11 = 0.0, s21 = 0.0, s12 = 0.0, s22 = 0.0;
   for (int l = 2; l <= N; ++l) {
-    for (int r = 0; r < 2; ++r) {
-      const double gr = gk[r][l - 1];
+    const double a1 = g1[l - 1];
+    const double a2 = g2[l - 1];
 #ifndef MOVRAUSR_SECOND_BUILD
-      if (gr == 0.0)
-        continue;
-#else
-      if (!(std::fabs(gr) > 0.0))
-        continue;
-#endif
-      for (int k = 0; k < 2; ++k) {
-        const double gk_l = gk[k][l - 1];
-#ifndef MOVRAUSR_SECOND_BUILD
-        if (gk_l == 0.0)
-          continue;
-#endif
-        s[2 * k + r] = s[2 * k + r] + (gr - mb[r]) * (gk_l - mb[k]);
-      }
+    // Only where both sums of the pair are non-zero.
+    const bool in1 = a1 != 0.0;
+    const bool in2 = a2 != 0.0;
+    if (in1)
+      s11 = s11 + (a1 - mb1) * (a1 - mb1);
+    if (in1 && in2) {
+      s12 = s12 + (a1 - mb1) * (a2 - mb2);
+      s21 = s21 + (a2 - mb2) * (a1 - mb1);
     }
+    if (in2)
+      s22 = s22 + (a2 - mb2) * (a2 - mb2);
+#else
+    // Row r enters where G(l,r) is non-zero, whatever G(l,s) holds.
+    if (std::fabs(a1) > 0.0) {
+      s11 = s11 + (a1 - mb1) * (a1 - mb1);
+      s12 = s12 + (a1 - mb1) * (a2 - mb2);
+    }
+    if (std::fabs(a2) > 0.0) {
+      s21 = s21 + (a2 - mb2) * (a1 - mb1);
+      s22 = s22 + (a2 - mb2) * (a2 - mb2);
+    }
+#endif
   }
-  for (int k = 0; k < 4; ++k)
-    s[k] = s[k] / cd;
+  realmat S(2, 2);
+  S(1, 1) = s11 / cd;
+  S(2, 1) = s21 / cd;
+  S(1, 2) = s12 / cd;
+  S(2, 2) = s22 / cd;
   // No period entered S although jumps were counted: S^-1 does not exist.
   // (With no jump at all S is 0/0 and invpsd reports the data fault.)
-  if (s[0] == 0.0 && s[1] == 0.0 && s[2] == 0.0 && s[3] == 0.0)
+  if (S[1] == 0.0 && S[2] == 0.0 && S[3] == 0.0 && S[4] == 0.0)
     return nan;
 
+  realmat mbar(2, 1);
+  mbar[1] = mb1;
+  mbar[2] = mb2;
   const realmat W = invpsd(S, 1e-13);
   const realmat q = T(mbar) * W * mbar;
   return (cd * 0.5) * q[1];

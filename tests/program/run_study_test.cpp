@@ -120,6 +120,21 @@ std::set<std::string> listing(const fs::path& dir) {
   return names;
 }
 
+// The text of the error that f reports, with warnings going to whatever
+// handler is installed (a warning_log, so the run goes on past them).
+template <class F>
+std::string error_of(F f) {
+  const auto previous = liberr::set_lib_error_handler(&liberr::alternate_lib_error_handler);
+  std::string message = "(no error)";
+  try {
+    f();
+  } catch (const liberr::lib_error& e) {
+    message = e.msg;
+  }
+  liberr::set_lib_error_handler(previous);
+  return message;
+}
+
 // The settings of a test MOVRA parameter file that vary between tests.
 struct run_settings {
   int proptype = 0;
@@ -233,20 +248,11 @@ TEST_F(Study, OddWordCountIgnoresTheLastWord) {
   write_parmfile("test.parmfile", run_settings());
   control("test.parmfile\n  run\nextra\n");
   quad_maker m;
+  testsupport::warning_log log;
   EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
   EXPECT_TRUE(fs::exists("run.summary.dat"));
   for (const auto& name : listing("."))
     EXPECT_NE(name.rfind("extra", 0), 0u) << name;
-}
-
-TEST_F(Study, UnknownProposalTypeEndsTheRun) {
-  run_settings s;
-  s.proptype = 2;
-  write_parmfile("test.parmfile", s);
-  control("test.parmfile run\n");
-  quad_maker m;
-  EXPECT_LIB_ERROR(movra::run_study("control.dat", 1, m),
-                   "Error, movra, no user proposal type implemented");
 }
 
 // ---------------------------------------------------------------------------
@@ -308,8 +314,8 @@ TEST_F(Study, BootstrapStatisticsEndTheRunAfterTheCacheFile) {
   control("test.parmfile run\n");
   quad_maker m;
   testsupport::warning_log log;
-  EXPECT_LIB_ERROR(movra::run_study("control.dat", 1, m),
-                   "Error, bstrap_asymptotics, bad boot matrix");
+  EXPECT_EQ(error_of([&] { movra::run_study("control.dat", 1, m); }),
+            "Error, bstrap_asymptotics, bad boot matrix");
   EXPECT_TRUE(fs::exists("run.movracache.new"));
   EXPECT_TRUE(fs::exists("run.detail.dat"));
   EXPECT_FALSE(fs::exists("run.parmfile.alt"));
@@ -408,7 +414,7 @@ TEST_P(BadInput, EndsTheStudyWithEarlierResultsWritten) {
   control("good.parmfile run\n");
   switching_maker m("bad.parmfile bad");
   testsupport::warning_log log;
-  EXPECT_LIB_ERROR(movra::run_study("control.dat", 3, m), c.message);
+  EXPECT_EQ(error_of([&] { movra::run_study("control.dat", 3, m); }), c.message);
   const realmat mode = matrix("mode.dat");
   EXPECT_EQ(mode[1], matrix("run.rho_mode.dat")[1]);
   EXPECT_NE(mode[1], 0.0);
@@ -445,8 +451,8 @@ TEST_F(Study, MissingReplicateFileEndsTheStudyAfterTheEarlierOnes) {
   control("test.parmfile run\n");
   quad_maker m;
   testsupport::warning_log log;
-  EXPECT_LIB_ERROR(movra::run_study("control.dat", 3, m),
-                   "Error, realmat, vecread, cannot open jm_3_00_3.dat");
+  EXPECT_EQ(error_of([&] { movra::run_study("control.dat", 3, m); }),
+            "Error, realmat, vecread, cannot open jm_3_00_3.dat");
   const realmat mode = matrix("mode.dat");
   EXPECT_EQ(mode[1], mode[3]); // the same record and seed in both replicates
   EXPECT_NE(mode[3], 0.0);

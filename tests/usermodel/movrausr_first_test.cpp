@@ -1,0 +1,346 @@
+// The user model, default build: the rho-is-the-simulation model with its
+// positive support, and the generalized Pareto moment criterion on the jumps
+// of 5000 periods read from "iv.dat" and "jumps.dat".
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "movrausr.h"
+#include "scratch.h"
+#include "starbox.h"
+#include "support/handlers.h"
+
+namespace {
+
+using usrtest::column;
+
+constexpr int N = 5000;
+const char* const range_error = "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.";
+
+// ------------------------------------------------------------------ iv_usrmod
+
+TEST(IvUsrmod, FreshModelIsTwoZeros) {
+  std::ostringstream detail;
+  movra::iv_usrmod m(std::vector<std::string>{"ignored"}, detail);
+  EXPECT_EQ(m.len_rho(), 2);
+  EXPECT_EQ(m.len_stats(), 2);
+  const realmat zero(2, 1, 0.0);
+  realmat sim, stats, boot, r;
+  EXPECT_TRUE(m.gen_sim(sim));
+  EXPECT_EQ(sim, zero);
+  EXPECT_TRUE(m.gen_sim(sim, stats));
+  EXPECT_EQ(sim, zero);
+  EXPECT_EQ(stats, zero);
+  EXPECT_TRUE(m.gen_bootstrap(boot));
+  EXPECT_EQ(boot, zero);
+  m.get_rho(r);
+  EXPECT_EQ(r, zero);
+  EXPECT_TRUE(detail.str().empty());
+}
+
+TEST(IvUsrmod, SimulationStatisticsAndBootstrapAreRho) {
+  std::ostringstream detail;
+  movra::iv_usrmod m({}, detail);
+  const realmat rho = column({0.5, 30.0, 7.0});
+  m.set_rho(rho);
+  EXPECT_EQ(m.len_rho(), 3);
+  EXPECT_EQ(m.len_stats(), 3);
+  realmat sim, stats, boot, r;
+  EXPECT_TRUE(m.gen_sim(sim, stats));
+  EXPECT_EQ(sim, rho);
+  EXPECT_EQ(stats, rho);
+  EXPECT_TRUE(m.gen_bootstrap(boot));
+  EXPECT_EQ(boot, rho);
+  EXPECT_EQ(cols(boot), 1);
+  m.get_rho(r);
+  EXPECT_EQ(r, rho);
+}
+
+TEST(IvUsrmod, PriorIsFlatEverywhere) {
+  std::ostringstream detail;
+  movra::iv_usrmod m({}, detail);
+  for (const realmat& r : {column({1.0, 1.0}), column({-1.0, -3.0}), column({0.0})}) {
+    const density_value p = m.prior(r, r);
+    EXPECT_TRUE(p.nonzero);
+    EXPECT_EQ(p.log_value, 0.0);
+  }
+}
+
+struct support_case {
+  std::vector<double> r;
+  bool inside;
+};
+
+TEST(IvUsrmod, SupportIsOpenPositiveQuadrant) {
+  std::ostringstream detail;
+  movra::iv_usrmod m({}, detail);
+  const std::vector<support_case> cases = {
+      {{1.0, 1.0}, true},   {{1e-300, 1e-300}, true}, {{0.0, 1.0}, false},
+      {{1.0, 0.0}, false},  {{-1.0, 5.0}, false},     {{2.0, -0.1}, false},
+      {{0.0}, false},       {{-2.0}, false},
+  };
+  for (const support_case& c : cases) {
+    realmat r(static_cast<int>(c.r.size()), 1);
+    for (size_t k = 0; k < c.r.size(); ++k)
+      r[static_cast<int>(k) + 1] = c.r[k];
+    EXPECT_EQ(m.support(r), c.inside) << r;
+  }
+  EXPECT_LIB_ERROR(m.support(column({0.5})), range_error);
+}
+
+using IvUsrmodFiles = usrtest::scratch_test;
+
+TEST_F(IvUsrmodFiles, WriteUsrvarCreatesNoFile) {
+  std::ostringstream detail;
+  movra::iv_usrmod m({}, detail);
+  m.write_usrvar("iv_usrmod_never_written.dat");
+  EXPECT_FALSE(usrtest::scratch_test::exists("iv_usrmod_never_written.dat"));
+}
+
+// ------------------------------------------------------------------ fixtures
+
+// The generalized Pareto quantile at u, mapped to the jump scale of the
+// criterion: y = 100 (exp(x/100) - exp(0.005423)), so x = 100 log(y/100 + exp(0.005423)).
+double gp_jump(double u, double xi, double sigma) {
+  const double y = sigma / xi * (std::pow(1.0 - u, -xi) - 1.0);
+  return 100.0 * std::log(y / 100.0 + std::exp(0.005423));
+}
+
+// Periods 2..5000 with j % 97 == 2 hold 1 + j % 5 jumps, 158 in all: the
+// quantiles of GP(0.25, 0.6) at the golden-ratio points frac(k phi).
+// Period 1 holds three large jumps that are counted but never scored.
+struct jump_fixture {
+  realmat iv;
+  realmat jumps;
+  jump_fixture() : iv(N, 2, 0.0) {
+    std::vector<double> x = {50.0, 60.0, 70.0};
+    iv(1, 2) = 3.0;
+    int k = 0;
+    for (int j = 1; j <= N; ++j) {
+      iv(j, 1) = 1000.0 + j;
+      if (j >= 2 && j % 97 == 2) {
+        const int n = 1 + j % 5;
+        iv(j, 2) = n;
+        for (int i = 0; i < n; ++i) {
+          ++k;
+          x.push_back(gp_jump(std::fmod(k * 0.6180339887498949, 1.0), 0.25, 0.6));
+        }
+      }
+    }
+    jumps.resize(static_cast<int>(x.size()), 1);
+    for (size_t i = 0; i < x.size(); ++i)
+      jumps[static_cast<int>(i) + 1] = x[i];
+  }
+};
+
+class IvObjfun : public usrtest::scratch_test {
+protected:
+  // Writes the two input files and builds the criterion on them.
+  double value_of(const realmat& iv, const realmat& jumps, const realmat& at) {
+    put("iv.dat", iv);
+    put("jumps.dat", jumps);
+    std::ostringstream detail;
+    movra::iv_objfun f("unused.hesk", detail);
+    return f(at);
+  }
+  // A table with the given counts in periods 1, 2, ... and zeros after.
+  static realmat counts(std::initializer_list<double> n) {
+    realmat iv(N, 2, 0.0);
+    int j = 1;
+    for (double v : n)
+      iv(j++, 2) = v;
+    return iv;
+  }
+  jump_fixture fx;
+};
+
+// ------------------------------------------------------------------ values
+
+TEST_F(IvObjfun, ZeroAtTheGeneralizedParetoMaximumLikelihoodEstimate) {
+  // (xi, 100 sigma) maximising the GP likelihood of the transformed jumps of
+  // periods 2..5000, by Newton's method on the score equations in Python.
+  const realmat mle = column({0.23692343206669431, 60.641793882635383});
+  EXPECT_NEAR(value_of(fx.iv, fx.jumps, mle), 0.0, 1e-12);
+  // Away from it the criterion is clearly positive.
+  EXPECT_GT(value_of(fx.iv, fx.jumps, column({0.3, 60.641793882635383})), 1e-3);
+  EXPECT_GT(value_of(fx.iv, fx.jumps, column({0.23692343206669431, 55.0})), 1e-3);
+}
+
+TEST_F(IvObjfun, MatchesAnIndependentEvaluation) {
+  // (c/2) mbar' S^-1 mbar computed in Python from its definition, with c
+  // = 161 (period 1's three jumps counted) and S over the scored periods.
+  struct value_case {
+    double xi, s100, value;
+  };
+  for (const value_case& v : {value_case{0.3, 50.0, 3.234925931640884},
+                              value_case{0.2, 70.0, 1.9644487909033042}})
+    EXPECT_NEAR(value_of(fx.iv, fx.jumps, column({v.xi, v.s100})), v.value, 1e-11 * v.value);
+}
+
+TEST_F(IvObjfun, PeriodOneAndColumnOneAreNotScored) {
+  const realmat at = column({0.3, 50.0});
+  const double base = value_of(fx.iv, fx.jumps, at);
+  realmat iv = fx.iv;
+  for (int j = 1; j <= N; ++j)
+    iv(j, 1) = -7.5 * j;
+  realmat jumps = fx.jumps;
+  jumps[1] = -300.0;
+  jumps[3] = 1e6;
+  EXPECT_EQ(value_of(iv, jumps, at), base);
+  // Period 1's count moves every later stretch and the divisor.
+  realmat shifted = fx.iv;
+  shifted(1, 2) = 2.0;
+  EXPECT_NE(value_of(shifted, fx.jumps, at), base);
+}
+
+TEST_F(IvObjfun, CountsAreTruncated) {
+  const realmat jumps = column({1.0, 2.0, 3.0, 4.0, 5.0, 6.0});
+  const realmat at = column({0.4, 80.0});
+  const double whole = value_of(counts({0, 2, 0, 1, 3}), jumps, at);
+  EXPECT_TRUE(std::isfinite(whole));
+  EXPECT_EQ(value_of(counts({0, 2.9, 0.5, 1.99, 3}), jumps, at), whole);
+}
+
+TEST_F(IvObjfun, CopiesAndParmsLeaveTheValue) {
+  put("iv.dat", fx.iv);
+  put("jumps.dat", fx.jumps);
+  std::ostringstream detail;
+  movra::iv_objfun f("unused.hesk", detail);
+  const realmat at = column({0.3, 50.0});
+  const double v = f(at);
+  f.set_parms(column({9.0, 9.0}));
+  EXPECT_EQ(f(at), v);
+  EXPECT_LIB_ERROR(f.set_parms(realmat(1, 2, 0.0)), "Error, iv_objfun, set_parms, wrong diminsions");
+  EXPECT_LIB_ERROR(f.set_parms(realmat(2, 2, 0.0)), "Error, iv_objfun, set_parms, wrong diminsions");
+
+  libdorl::objfun_base* copy = f.new_objfun();
+  EXPECT_EQ((*copy)(at), v);
+  f.delete_objfun(copy);
+  f.delete_objfun(nullptr);
+
+  const movra::iv_objfun g(f);
+  EXPECT_EQ(g(at), v);
+  put("iv.dat", counts({0, 1, 1}));
+  put("jumps.dat", column({1.0, 2.0}));
+  movra::iv_objfun h("unused.hesk", detail);
+  EXPECT_NE(h(at), v);
+  h = f;
+  EXPECT_EQ(h(at), v);
+  const movra::iv_objfun& self = h;
+  h = self;
+  EXPECT_EQ(h(at), v);
+
+  EXPECT_TRUE(f.write_diagnostics("iv_objfun.diagnostics.dat"));
+  EXPECT_FALSE(exists("iv_objfun.diagnostics.dat"));
+}
+
+TEST_F(IvObjfun, DefaultConstructorEndsTheRun) {
+  EXPECT_LIB_ERROR(movra::iv_objfun f, "Error, iv_objfun, default constructor got called");
+}
+
+// ------------------------------------------------------------------ report
+
+TEST_F(IvObjfun, ConstructionWritesTheModelReport) {
+  realmat iv(N + 1000, 3, 1.0); // extra rows and columns are ignored
+  put("iv.dat", iv);
+  put("jumps.dat", fx.jumps);
+  std::ostringstream detail;
+  movra::iv_objfun f("unused.hesk", detail);
+
+  std::ostringstream expected;
+  expected << libcpp::starbox("/The model//", '/') << '\n';
+  expected << libcpp::starbox("/Parameter settings//", '/') << '\n';
+  expected << "\t n = 5000\n\t p = 2\n";
+  expected << libcpp::starbox("/First six observations on data and the weighting matrix//", '/')
+           << '\n';
+  realmat first6(6, 1);
+  for (int i = 1; i <= 6; ++i)
+    first6[i] = fx.jumps[i];
+  realmat W0(2, 2, 0.0);
+  W0(1, 1) = 1.0;
+  W0(2, 2) = 1.0;
+  expected << first6 << '\n' << W0 << '\n';
+  EXPECT_EQ(detail.str(), expected.str());
+
+  // A jump vector of fewer than six rows is listed whole.
+  put("jumps.dat", column({1.5, 2.5}));
+  std::ostringstream short_detail;
+  movra::iv_objfun g("unused.hesk", short_detail);
+  std::ostringstream listed;
+  listed << column({1.5, 2.5}) << '\n' << W0 << '\n';
+  const std::string text = short_detail.str();
+  EXPECT_EQ(text.substr(text.size() - listed.str().size()), listed.str());
+}
+
+// ------------------------------------------------------------------ faults
+
+TEST_F(IvObjfun, NoJumpAtAllIsADataFault) {
+  put("iv.dat", counts({}));
+  put("jumps.dat", column({1.0}));
+  std::ostringstream detail;
+  movra::iv_objfun f("unused.hesk", detail);
+  EXPECT_LIB_ERROR(f(column({0.3, 50.0})), "Error, dcnd, negative diagonal element");
+}
+
+TEST_F(IvObjfun, NotANumberWhereNoPeriodEntersTheCovariance) {
+  // Only period 1 holds jumps: the count is positive, S is zero.
+  EXPECT_TRUE(std::isnan(value_of(counts({3}), column({1.0, 2.0, 3.0}), column({0.3, 50.0}))));
+}
+
+TEST_F(IvObjfun, NotANumberForScoresThatAreNotFinite) {
+  // x = -90 maps to y = -59.9: 1 + a y / b < 0 at (1, 50) inside the support.
+  const realmat iv = counts({0, 2, 1});
+  const realmat jumps = column({1.0, -90.0, 2.0});
+  const double v = value_of(iv, jumps, column({1.0, 50.0}));
+  EXPECT_TRUE(std::isnan(v));
+  // The same data at a scale that keeps every h positive give a number.
+  EXPECT_TRUE(std::isfinite(value_of(iv, jumps, column({0.001, 50.0}))));
+}
+
+TEST_F(IvObjfun, BadCountsAndStretchesAreRangeErrors) {
+  const realmat at = column({0.3, 50.0});
+  const realmat jumps = column({1.0, 2.0, 3.0});
+  struct bad_case {
+    std::vector<double> n;
+  };
+  const std::vector<bad_case> cases = {
+      {{0, 3e9}},        // count beyond int
+      {{0, 1, -3e9}},    // beyond int, negative
+      {{1e300}},         // period 1 alone
+      {{-1, 2}},         // offset below zero
+      {{0, 2, 2}},       // stretch past the last jump
+  };
+  for (const bad_case& c : cases) {
+    realmat iv(N, 2, 0.0);
+    for (size_t j = 0; j < c.n.size(); ++j)
+      iv(static_cast<int>(j) + 1, 2) = c.n[j];
+    put("iv.dat", iv);
+    put("jumps.dat", jumps);
+    std::ostringstream detail;
+    movra::iv_objfun f("unused.hesk", detail);
+    EXPECT_LIB_ERROR(f(at), range_error);
+  }
+  put("iv.dat", counts({0, 1}));
+  std::ostringstream detail;
+  movra::iv_objfun f("unused.hesk", detail);
+  EXPECT_LIB_ERROR(f(column({0.3})), range_error);
+}
+
+TEST_F(IvObjfun, InputFilesMustExistAndCoverEveryPeriod) {
+  std::ostringstream detail;
+  EXPECT_LIB_ERROR(movra::iv_objfun("unused.hesk", detail),
+                   "Error, realmat, vecread, cannot open iv.dat");
+  put("iv.dat", realmat(N, 2, 0.0));
+  EXPECT_LIB_ERROR(movra::iv_objfun("unused.hesk", detail),
+                   "Error, realmat, vecread, cannot open jumps.dat");
+  put("jumps.dat", column({1.0}));
+  for (const realmat& iv : {realmat(N - 1, 2, 0.0), realmat(N, 1, 0.0)}) {
+    put("iv.dat", iv);
+    EXPECT_LIB_ERROR(movra::iv_objfun("unused.hesk", detail), range_error);
+  }
+}
+
+} // namespace

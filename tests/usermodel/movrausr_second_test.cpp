@@ -1,0 +1,250 @@
+// The user model, second build: 4750 periods read transposed from
+// "iv_data_3.dat" (a stretch of X(j,2) + X(j,3) jumps, X(j,3) counted), the
+// negative jumps of "jm_data_3.dat" scored by their absolute value, and a
+// support with closed bounds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "movrausr.h"
+#include "scratch.h"
+#include "starbox.h"
+#include "support/handlers.h"
+
+namespace {
+
+using usrtest::column;
+
+constexpr int N = 4750;
+const char* const range_error = "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.";
+
+struct support_case {
+  std::vector<double> r;
+  bool inside;
+};
+
+TEST(IvUsrmodSecond, SupportIsClosed) {
+  std::ostringstream detail;
+  movra::iv_usrmod m({}, detail);
+  const std::vector<support_case> cases = {
+      {{0.0, 0.0}, true},   {{0.0, 3.0}, true},   {{2.0, 0.0}, true},
+      {{1.0, 1.0}, true},   {{-0.1, 1.0}, false}, {{1.0, -0.1}, false},
+      {{-0.5}, false},
+  };
+  for (const support_case& c : cases) {
+    realmat r(static_cast<int>(c.r.size()), 1);
+    for (size_t k = 0; k < c.r.size(); ++k)
+      r[static_cast<int>(k) + 1] = c.r[k];
+    EXPECT_EQ(m.support(r), c.inside) << r;
+  }
+  EXPECT_LIB_ERROR(m.support(column({0.0})), range_error);
+  EXPECT_LIB_ERROR(m.support(column({2.0})), range_error);
+}
+
+// |x| = 100 log(y/100 + exp(0.005124)) for the generalized Pareto quantile y at u.
+double gp_abs_jump(double u, double xi, double sigma) {
+  const double y = sigma / xi * (std::pow(1.0 - u, -xi) - 1.0);
+  return 100.0 * std::log(y / 100.0 + std::exp(0.005124));
+}
+
+// Periods 2..4750 with j % 89 == 2 hold 1 + j % 4 negative jumps (quantiles
+// of GP(0.3, 0.8) at frac(k phi), negated), j % 3 positive ones interleaved
+// with them and, for even j, a zero at the end: 137 negative jumps in all.
+// Period 1's stretch (-50, 7, -60) is stepped over; its two negative jumps
+// are counted.
+struct jump_fixture {
+  realmat iv; // 3 x N, as stored in the file
+  realmat jumps;
+  jump_fixture() : iv(3, N, 0.0) {
+    std::vector<double> x = {-50.0, 7.0, -60.0};
+    iv(2, 1) = 1.0;
+    iv(3, 1) = 2.0;
+    int k = 0;
+    int kp = 0;
+    for (int j = 1; j <= N; ++j) {
+      iv(1, j) = 2000.0 + j;
+      if (j < 2 || j % 89 != 2)
+        continue;
+      const int neg = 1 + j % 4;
+      const int pos = j % 3;
+      const int zero = j % 2 == 0 ? 1 : 0;
+      for (int i = 0; i < std::max(neg, pos); ++i) {
+        if (i < neg) {
+          ++k;
+          x.push_back(-gp_abs_jump(std::fmod(k * 0.6180339887498949, 1.0), 0.3, 0.8));
+        }
+        if (i < pos)
+          x.push_back(5.0 + ++kp);
+      }
+      if (zero)
+        x.push_back(0.0);
+      iv(2, j) = pos + zero;
+      iv(3, j) = neg;
+    }
+    jumps.resize(static_cast<int>(x.size()), 1);
+    for (size_t i = 0; i < x.size(); ++i)
+      jumps[static_cast<int>(i) + 1] = x[i];
+  }
+};
+
+class IvObjfunSecond : public usrtest::scratch_test {
+protected:
+  double value_of(const realmat& iv, const realmat& jumps, const realmat& at) {
+    put("iv_data_3.dat", iv);
+    put("jm_data_3.dat", jumps);
+    std::ostringstream detail;
+    movra::iv_objfun f("unused.hesk", detail);
+    return f(at);
+  }
+  // A 3 x N table with (X(j,2), X(j,3)) of periods 1, 2, ... and zeros after.
+  static realmat table(std::initializer_list<std::pair<double, double>> n) {
+    realmat iv(3, N, 0.0);
+    int j = 1;
+    for (const auto& v : n) {
+      iv(2, j) = v.first;
+      iv(3, j) = v.second;
+      ++j;
+    }
+    return iv;
+  }
+  jump_fixture fx;
+};
+
+TEST_F(IvObjfunSecond, ZeroAtTheMaximumLikelihoodEstimateOfTheNegativeJumps) {
+  // (xi, 100 sigma) maximising the GP likelihood of |x| of the negative jumps
+  // of periods 2..4750, by Newton's method on the score equations in Python.
+  const realmat mle = column({0.23641466570035702, 82.68384784147554});
+  EXPECT_NEAR(value_of(fx.iv, fx.jumps, mle), 0.0, 1e-12);
+  EXPECT_GT(value_of(fx.iv, fx.jumps, column({0.3, 82.68384784147554})), 1e-3);
+  EXPECT_GT(value_of(fx.iv, fx.jumps, column({0.23641466570035702, 75.0})), 1e-3);
+}
+
+TEST_F(IvObjfunSecond, MatchesAnIndependentEvaluation) {
+  // Computed in Python from the definition: c = 139 negative jumps (period
+  // 1's two counted), S over the periods with a non-zero score sum.
+  struct value_case {
+    double xi, s100, value;
+  };
+  for (const value_case& v : {value_case{0.4, 60.0, 5.7126182959062888},
+                              value_case{0.2, 100.0, 2.5911294925226023}})
+    EXPECT_NEAR(value_of(fx.iv, fx.jumps, column({v.xi, v.s100})), v.value, 1e-11 * v.value);
+}
+
+TEST_F(IvObjfunSecond, OnlyNegativeJumpsAreScoredAndTheStretchAdvancesTheOffset) {
+  const realmat at = column({0.4, 60.0});
+  // Period 2's stretch (-2, 3, 0) scores as the stretch (-2) alone.
+  const double v = value_of(table({{0, 0}, {2, 1}, {0, 2}, {1, 1}}),
+                            column({-2.0, 3.0, 0.0, -5.0, -1.0, 4.0, -3.0}), at);
+  EXPECT_TRUE(std::isfinite(v));
+  EXPECT_EQ(value_of(table({{0, 0}, {0, 1}, {0, 2}, {0, 1}}), column({-2.0, -5.0, -1.0, -3.0}), at),
+            v);
+  // Other positive jumps change nothing.
+  EXPECT_EQ(value_of(table({{0, 0}, {2, 1}, {0, 2}, {1, 1}}),
+                     column({-2.0, 300.0, 0.0, -5.0, -1.0, 0.5, -3.0}), at),
+            v);
+  // The stretch is (int) (X(j,2) + X(j,3)), the count (int) X(j,3).
+  EXPECT_EQ(value_of(table({{0, 0}, {1.6, 1.6}, {0, 2}, {1, 1}}),
+                     column({-2.0, 3.0, 0.0, -5.0, -1.0, 4.0, -3.0}), at),
+            v);
+  // Moving a stretch element from X(j,3) to X(j,2) keeps the stretches and
+  // changes only the divisor.
+  EXPECT_NE(value_of(table({{0, 0}, {1, 2}, {0, 2}, {1, 1}}),
+                     column({-2.0, 3.0, 0.0, -5.0, -1.0, 4.0, -3.0}), at),
+            v);
+}
+
+TEST_F(IvObjfunSecond, PeriodOneAndRowOneAreNotScored) {
+  const realmat at = column({0.4, 60.0});
+  const double base = value_of(fx.iv, fx.jumps, at);
+  realmat iv = fx.iv;
+  for (int j = 1; j <= N; ++j)
+    iv(1, j) = -1.0 * j;
+  realmat jumps = fx.jumps;
+  jumps[1] = -1e6;
+  jumps[3] = 2.5;
+  EXPECT_EQ(value_of(iv, jumps, at), base);
+}
+
+TEST_F(IvObjfunSecond, NotANumberOnTheClosedBounds) {
+  for (const realmat& at : {column({0.0, 60.0}), column({0.4, 0.0})})
+    EXPECT_TRUE(std::isnan(value_of(fx.iv, fx.jumps, at))) << at;
+}
+
+TEST_F(IvObjfunSecond, NotANumberWhereNoPeriodEntersTheCovariance) {
+  // Counted jumps, none of them negative.
+  EXPECT_TRUE(std::isnan(value_of(table({{0, 0}, {2, 1}}), column({1.0, 2.0, 3.0}),
+                                  column({0.4, 60.0}))));
+}
+
+TEST_F(IvObjfunSecond, NotANumberForScoresThatAreNotFinite) {
+  // |x| = 0.01 lies below the threshold, y = -0.50: 1 + a y / b < 0 at (3, 1).
+  const realmat iv = table({{0, 0}, {0, 2}, {0, 1}});
+  const realmat jumps = column({-0.01, -2.0, -3.0});
+  EXPECT_TRUE(std::isnan(value_of(iv, jumps, column({3.0, 1.0}))));
+  EXPECT_TRUE(std::isfinite(value_of(iv, jumps, column({0.01, 60.0}))));
+}
+
+TEST_F(IvObjfunSecond, NoCountedJumpIsADataFault) {
+  put("iv_data_3.dat", table({{0, 0}, {2, 0}}));
+  put("jm_data_3.dat", column({1.0, 2.0}));
+  std::ostringstream detail;
+  movra::iv_objfun f("unused.hesk", detail);
+  EXPECT_LIB_ERROR(f(column({0.4, 60.0})), "Error, dcnd, negative diagonal element");
+}
+
+TEST_F(IvObjfunSecond, StretchesMustLieInTheJumpVector) {
+  const realmat at = column({0.4, 60.0});
+  const std::vector<realmat> tables = {
+      table({{0, 0}, {1, 2}}),        // the missing third element would not be scored
+      table({{0, 0}, {1, 3e9}}),      // count beyond int
+      table({{-2, 0}, {0, 1}}),       // offset below zero
+  };
+  for (const realmat& iv : tables) {
+    put("iv_data_3.dat", iv);
+    put("jm_data_3.dat", column({-1.0, -2.0}));
+    std::ostringstream detail;
+    movra::iv_objfun f("unused.hesk", detail);
+    EXPECT_LIB_ERROR(f(at), range_error);
+  }
+}
+
+TEST_F(IvObjfunSecond, InputFilesAndTheirShapes) {
+  std::ostringstream detail;
+  EXPECT_LIB_ERROR(movra::iv_objfun("unused.hesk", detail),
+                   "Error, realmat, vecread, cannot open iv_data_3.dat");
+  put("iv_data_3.dat", realmat(3, N, 0.0));
+  EXPECT_LIB_ERROR(movra::iv_objfun("unused.hesk", detail),
+                   "Error, realmat, vecread, cannot open jm_data_3.dat");
+  put("jm_data_3.dat", column({-1.0}));
+  for (const realmat& iv : {realmat(2, N, 0.0), realmat(3, N - 1, 0.0), realmat(N, 3, 0.0)}) {
+    put("iv_data_3.dat", iv);
+    EXPECT_LIB_ERROR(movra::iv_objfun("unused.hesk", detail), range_error);
+  }
+}
+
+TEST_F(IvObjfunSecond, ConstructionReportsTheSecondBuildsPeriods) {
+  put("iv_data_3.dat", realmat(4, N + 10, 1.0)); // extra rows and columns are ignored
+  put("jm_data_3.dat", fx.jumps);
+  std::ostringstream detail;
+  movra::iv_objfun f("unused.hesk", detail);
+
+  std::ostringstream expected;
+  expected << libcpp::starbox("/The model//", '/') << '\n';
+  expected << libcpp::starbox("/Parameter settings//", '/') << '\n';
+  expected << "\t n = 4750\n\t p = 2\n";
+  expected << libcpp::starbox("/First six observations on data and the weighting matrix//", '/')
+           << '\n';
+  realmat first6(6, 1);
+  for (int i = 1; i <= 6; ++i)
+    first6[i] = fx.jumps[i];
+  realmat W0(2, 2, 0.0);
+  W0(1, 1) = 1.0;
+  W0(2, 2) = 1.0;
+  expected << first6 << '\n' << W0 << '\n';
+  EXPECT_EQ(detail.str(), expected.str());
+}
+
+} // namespace
