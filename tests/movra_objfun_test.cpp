@@ -127,6 +127,27 @@ TEST_F(MovraObjfun, RefitGivesTheLeastSquaresEstimatesAndAZeroValue) {
   EXPECT_FALSE(c.get_bad_info());
 }
 
+TEST_F(MovraObjfun, RefitKeepsTheDataSizeAndTransformation) {
+  movra::movra_objfun c = make();
+  const hesk::tranparms before = c.get_trnfrm().get_tpm();
+  const realmat y = data_matrix();
+  realmat longer = cbind(y, y);
+  for (int t = 1; t <= cols(longer); ++t)
+    longer[t] = 2.0 * longer[t] + 1.0;
+  c.set_parms(longer);
+  EXPECT_TRUE(c.get_trnfrm().get_tpm().mean == before.mean);
+  EXPECT_EQ(c.get_heskll().get_dpm().n, 24);
+  EXPECT_GT(c.get_fit_evals(), 0);
+  const double v = c(y);
+  const realmat m = c.get_m();
+  EXPECT_DOUBLE_EQ(v, 24.0 * (m * c.get_W() * T(m))[1]);
+  // W is the inverse of the information of the 48 columns per column.
+  const realmat I = c.get_Info() * c.get_W();
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      EXPECT_NEAR(I(i, j), i == j ? 1.0 : 0.0, 1e-10);
+}
+
 TEST_F(MovraObjfun, IterationLimitAndToleranceAreChecked) {
   struct row {
     int itmax0;
