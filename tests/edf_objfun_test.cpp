@@ -26,6 +26,18 @@ realmat row_of(std::initializer_list<double> v) {
   return y;
 }
 
+// A stream buffer that counts flushes.
+class sync_counter : public std::stringbuf {
+public:
+  int syncs = 0;
+
+protected:
+  int sync() override {
+    ++syncs;
+    return std::stringbuf::sync();
+  }
+};
+
 class EdfObjfun : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -141,9 +153,15 @@ TEST_F(EdfObjfun, RebasingAndCopies) {
 
 TEST_F(EdfObjfun, ConstructionFailures) {
   EXPECT_LIB_ERROR(movra::edf_objfun c, "Error, edf_objfun, default constructor got called");
+  {
+    // The print switch was never read: the report is flushed all the same.
+    sync_counter buf;
+    std::ostream report(&buf);
+    EXPECT_LIB_ERROR(movra::edf_objfun c("no_such.hesk", report),
+                     "Error, edf_objfun, cannot read parmfile");
+    EXPECT_GE(buf.syncs, 1);
+  }
   std::ostringstream detail;
-  EXPECT_LIB_ERROR(movra::edf_objfun c("no_such.hesk", detail),
-                   "Error, edf_objfun, cannot read parmfile");
   testsupport::ar1_hesk h;
   h.dsn = "missing.dat";
   testsupport::write_ar1_hesk("edf.hesk", h);
