@@ -559,6 +559,13 @@ TEST(heskll, EvaluationEdgeCases) {
   short_n.set_XY(&few, &few);
   EXPECT_LIB_ERROR(short_n.log_likehood(s2),
                    "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+  // A drop below 2 acts as 2: observation 3 is the first with all its lags.
+  realmat s0, s3;
+  heskll d0 = make_ll(make_model(base, n, 0)), d2 = make_ll(make_model(base, n, 2));
+  d0.set_XY(&X, &Y);
+  d2.set_XY(&X, &Y);
+  EXPECT_EQ(d0.log_likehood(s0), d2.log_likehood(s3));
+  EXPECT_TRUE(s0 == s3);
   // A copy shares the data.
   heskll copy(ll);
   EXPECT_EQ(copy.get_Y(), &Y);
