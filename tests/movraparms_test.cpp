@@ -329,7 +329,7 @@ TEST_P(estimation_lines, pass_or_fail_the_record_test) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, estimation_lines,
+    movraparms, estimation_lines,
     ::testing::Values(
         ed_case{"pname_11", 1, "testproj011", false, nullptr, false},
         ed_case{"pname_30", 1, "abcdefghijklmnopqrstuvwxyz1234", true,
@@ -426,7 +426,7 @@ TEST_P(start_lines, give_value_mask_and_tail) {
 const std::string numeric = "Error, movraparms, cannot read line as numeric: ";
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, start_lines,
+    movraparms, start_lines,
     ::testing::Values(
         start_case{"value_mask_comment", "  3.5  1   a comment ", 3.5, 1, "   a comment ", {}, ""},
         start_case{"mask_2_free", "3.5 2", 3.5, 2, "", {}, ""},
@@ -511,7 +511,7 @@ TEST_P(factor_lines, are_multiplied_and_tested) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, factor_lines,
+    movraparms, factor_lines,
     ::testing::Values(factor_case{"increment_times_2", false, "2.0", "0.25 c", 0.5},
                       factor_case{"increment_0", false, "1.0", "0", 0},
                       factor_case{"increment_negative", false, "1.0", "-0.25", 0},

@@ -184,7 +184,7 @@ const char* const grouping = "Error, movraparms, PROPOSAL GROUPING";
 const char* const range = "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.";
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, prop_groups_bad,
+    prop_groups, prop_groups_bad,
     ::testing::Values(
         bad_block{"empty_block", {}, grouping},
         bad_block{"blank_lines_to_the_end", {"", "  ", "\t"}, grouping},

@@ -1,10 +1,9 @@
 // Proposal groups of the chain from the PROPOSAL GROUPING block of the
-// MOVRA parameter file. A group is a header line (relative frequency, then
-// k parameter indices) and k body rows (the index, then its correlations
-// with the header's parameters); its move covariance is
-// Vmat(m, l) = R(m, l) s[g_m] s[g_l] for the proposal scales s. Fixed
-// parameters form group 0 of frequency 0; without the block every free
-// parameter is a group of its own with variance s_i^2.
+// MOVRA parameter file: a header line (relative frequency, k parameter
+// indices), then k body rows (the index, its correlations R with the
+// header's parameters); the move covariance is R(m, l) s[g_m] s[g_l] for the
+// proposal scales s. Fixed parameters form group 0 of frequency 0; without
+// the block each free parameter is a group of its own, of variance s_i^2.
 #ifndef PROP_GROUPS_H
 #define PROP_GROUPS_H
 
