@@ -24,7 +24,14 @@ mkdir -p "$run"
 cp "$here/control.dat" "$here/movra.parmfile" "$here/hesk.parmfile" "$here/hesk.data" "$run/"
 cd "$run"
 "$build/gen_replicates" 1000
+# movra_mc writes nothing to standard output; its warnings (one per
+# replicate: there is no likelihood cache to start from) and any error go
+# to movra_mc.log.
 start=$(date +%s)
-"$build/movra_mc" control.dat
+if ! "$build/movra_mc" control.dat 2> movra_mc.log; then
+  tail -n 5 movra_mc.log >&2
+  echo "run_example.sh: movra_mc failed; see $run/movra_mc.log" >&2
+  exit 1
+fi
 end=$(date +%s)
 echo "example study done in $((end - start)) s; results in $run (mode.dat, J.dat)"

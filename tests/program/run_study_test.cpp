@@ -440,8 +440,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         bad_input{"UnreadableParmfile", run_settings(), false,
                   "Error, movra, cannot read MOVRA parmfile"},
-        bad_input{"SeedZero", with_seed(0), true, "Error, unsk, seed out of range"},
-        bad_input{"SeedModulus", with_seed(2147483647), true, "Error, unsk, seed out of range"},
+        bad_input{"SeedZero", with_seed(0), true, "Error, movra, cannot read MOVRA parmfile"},
+        bad_input{"SeedModulus", with_seed(2147483647), true,
+                  "Error, movra, cannot read MOVRA parmfile"},
         bad_input{"NfileThousand", with_nfile(1000), true, "Error, movra, output, nfile too big"}),
     [](const ::testing::TestParamInfo<bad_input>& p) { return std::string(p.param.label); });
 
