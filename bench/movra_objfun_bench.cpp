@@ -1,6 +1,6 @@
 // The default criterion on the model of the log-likelihood benchmark (M = 2,
 // Kz = 4, a location of one lag with intercept, a GARCH(1,1)-type scale with
-// 'd' P and Q blocks): one evaluation on a simulation of 10000 observations
+// 'd' P and Q blocks, drop 14): one evaluation on a simulation of 10000 observations
 // beside one score evaluation of the auxiliary log-likelihood on the same
 // 10000 normalised observations (10000 per-observation score steps), and
 // the ratio of the two measured in one loop; then one re-fit on 10000
@@ -70,19 +70,29 @@ void write_files(const realmat& y) {
      << field("0") << field("0") << field("0") << field("1.0") << field("740726") << field("100")
      << field("0");
   os << "DATA DESCRIPTION\n"
-     << field("2") << field(std::to_string(cols(y))) << field("4") << field("0") << field("0")
+     << field("2") << field(std::to_string(cols(y))) << field("14") << field("0") << field("0")
      << "bench.dat\n1 2\n";
   os << "TRANSFORM DESCRIPTION\n" << field("0") << field("0") << field("0") << field("2.0");
+  // Kz = Iz = 4 with maxKz = maxIz = 1: the zero and the two first-degree
+  // terms depend on x (A, 3 x 1), the other 12 are constants (a0).
   os << "POLYNOMIAL START VALUE DESCRIPTION\n"
-     << field("4") << field("4") << field("0.0") << field("1") << field("0") << field("0")
+     << field("4") << field("4") << field("0.0") << field("1") << field("1") << field("1")
      << field("0") << field("0");
+  os << std::setprecision(17);
+  os << "POLYNOMIAL START VALUES FOR a0\n";
+  for (int k = 1; k <= 12; ++k)
+    os << 0.05 * std::cos(0.7 * k) << " 1\n";
+  os << "POLYNOMIAL START VALUES FOR A\n1.0 0\n";
+  for (int k = 2; k <= 3; ++k)
+    os << 0.1 * std::sin(1.3 * k) << " 1\n";
   os << "MEAN FUNCTION START VALUE DESCRIPTION\n" << field("1") << field("1");
-  os << "MEAN FUNCTION START VALUES FOR B\n0.5 1\n0.0 1\n0.1 1\n0.5 1\n";
+  os << "MEAN FUNCTION START VALUES FOR b0\n0.05 1\n0.05 1\n";
+  os << "MEAN FUNCTION START VALUES FOR B\n0.4 1\n-0.1 1\n0.1 1\n0.3 1\n";
   os << "VARIANCE FUNCTION START VALUE DESCRIPTION\n"
      << field("1") << field("d") << field("1") << field("d") << field("0") << field("s")
      << field("0") << field("s");
   os << "VARIANCE FUNCTION START VALUES FOR Rparms\n"
-     << "0.5 1\n0.1 1\n0.5 1\n0.3 1\n0.3 1\n0.8 1\n0.8 1\n";
+     << "0.5 1\n0.1 1\n0.4 1\n0.3 1\n0.3 1\n0.8 1\n0.8 1\n";
 }
 
 // The criterion, the data and a simulation, built once.
