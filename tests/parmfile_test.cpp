@@ -22,7 +22,8 @@ using lines_t = std::vector<std::string>;
 
 // ---------------------------------------------------------------- fixtures
 
-// A complete file of one series with every block, in the writer's layout.
+// A complete file of one series with every block, in the writer's layout;
+// its one increment adds a lag to the location.
 const char* const complete_text = R"(PARMFILE HISTORY (optional)
 #
 # This parmfile was written by HESK Version 9.0 using the following line from
@@ -98,6 +99,27 @@ VARIANCE FUNCTION START VALUE DESCRIPTION (required)
          s     Coded 's','d','f' for scalar, diagonal, full, Vtype, char
          0     Lags in additive level effect, may be zero, Lw, int
          s     Coded 's','d','f' for scalar, diagonal, full, Wtype, char
+POLYNOMIAL DESCRIPTION (optional)
+         0     Increment or decrement to Kz, int
+         0     Increment or decrement to Iz, int
+  0.00e+00     Increment or decrement to eps0, float
+         0     Increment or decrement to Lp, int
+         0     Increment or decrement to maxKz, int
+         0     Increment or decrement to maxIz, int
+         0     Increment or decrement to Kx, int
+         0     Increment or decrement to Ix, int
+MEAN FUNCTION DESCRIPTION (optional)
+         1     Increment or decrement to Lu, int
+         0     Increment or decrement to icept, int
+VARIANCE FUNCTION DESCRIPTION (optional)
+         0     Increment or decrement to GARCH lag Lg, int
+         s     Coded 's','d','f' for scalar, diagonal, full, Qtype, char
+         0     Increment or decrement to ARCH lag Lr, int
+         s     Coded 's','d','f' for scalar, diagonal, full, Ptype, char
+         0     Increment or decrement to leverage effect lag Lv, int
+         s     Coded 's','d','f' for scalar, diagonal, full, Vtype, char
+         0     Increment or decrement to level effect lag Lw, int
+         s     Coded 's','d','f' for scalar, diagonal, full, Wtype, char
 VARIANCE FUNCTION START VALUES FOR Rparms (optional)
    1.00000000000000000e+00    1
    3.00000000000000000e-01    1
@@ -156,6 +178,18 @@ lines_t plus(lines_t lines, const std::string& title, const lines_t& values) {
   lines.push_back(title);
   lines.insert(lines.end(), values.begin(), values.end());
   return lines;
+}
+
+// Sets the value lines of an increment block, appending the block when the
+// file has none.
+lines_t increments(lines_t lines, const std::string& title, const lines_t& values) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find(title) != std::string::npos) {
+      for (std::size_t k = 0; k < values.size(); ++k)
+        lines[i + 1 + k] = values[k];
+      return lines;
+    }
+  return plus(lines, title, values);
 }
 
 // Drops the title line and the n value lines of a block.
@@ -381,12 +415,16 @@ std::string complete_echo() {
   e += "\nMEAN FUNCTION START VALUES FOR B\n(Values are from constructed object)" + B + notes +
        free1 + "\n";
   e += "\nMEAN FUNCTION DESCRIPTION\n(Values are after application of increment or decrement)\n"
-       "(Values are from constructed object)\n" +
-       mean_fields;
+       "(Values are from constructed object)\n"
+       "\t lag = 2 = Lu\n"
+       "\t intercept = true\n\n"
+       "\t regression = true\n"
+       "\t ly = 1 = M\n"
+       "\t lx = 1 = M\n";
   e += "\nRevised starting values for b0\n(Values are from reconstructed object)" + b0 + notes +
        free1 + "\n";
-  e += "\nRevised starting values for B\n(Values are from reconstructed object)" + B + notes +
-       free1 + "\n";
+  e += "\nRevised starting values for B\n(Values are from reconstructed object)" +
+       mat({{"     0.50000", zero}}) + notes + mat({{one, one}}) + "\n";
 
   const std::string var_fields = "\t p = 1 = Lr\n"
                                  "\t Ptype = s\n"
@@ -959,7 +997,7 @@ TEST(ParmfileNesting, RebuildWithoutIncrementsKeepsEverything) {
 TEST(ParmfileNesting, PolynomialIncrements) {
   const lines_t incr = {"1", "0", "0.0", "0", "1", "0", "0", "0"};
   hesk::parmfile pf;
-  const outcome o = run(pf, plus(complete(), "POLYNOMIAL DESCRIPTION", incr));
+  const outcome o = run(pf, increments(complete(), "POLYNOMIAL DESCRIPTION", incr));
   ASSERT_TRUE(o.ok);
   EXPECT_TRUE(o.warnings.empty());
   // Kz 3: alpha 0..3; maxKz 2: rows 0, 1, 2 depend on x, row 3 is in a0.
@@ -992,7 +1030,7 @@ TEST(ParmfileNesting, LagOfThePolynomialIsAtLeastOne) {
   EXPECT_EQ(pf.get_afunc().get_lag(), 1);
 
   lines_t l = with(minimal(1), "POLYNOMIAL START VALUE DESCRIPTION", 4, "2");
-  l = plus(l, "POLYNOMIAL DESCRIPTION", {"0", "0", "0", "-3", "0", "0", "0", "0"});
+  l = increments(l, "POLYNOMIAL DESCRIPTION", {"0", "0", "0", "-3", "0", "0", "0", "0"});
   hesk::parmfile pf2;
   o = run(pf2, l);
   EXPECT_TRUE(o.ok);
@@ -1015,7 +1053,7 @@ TEST(ParmfileNesting, InterceptIncrements) {
                                            {"0", "-1", true}}) {
     SCOPED_TRACE(std::string(c.icept) + " " + c.incr);
     lines_t l = with(complete(), "MEAN FUNCTION START VALUE DESCRIPTION", 2, c.icept);
-    l = plus(l, "MEAN FUNCTION DESCRIPTION", {"0", c.incr});
+    l = increments(l, "MEAN FUNCTION DESCRIPTION", {"0", c.incr});
     hesk::parmfile pf;
     ASSERT_TRUE(run(pf, l).ok);
     EXPECT_EQ(pf.get_ufunc().get_icept(), c.expect);
@@ -1029,7 +1067,7 @@ TEST(ParmfileNesting, InterceptIncrements) {
 
 TEST(ParmfileNesting, MeanLagIncrement) {
   hesk::parmfile pf;
-  ASSERT_TRUE(run(pf, plus(complete(), "MEAN FUNCTION DESCRIPTION", {"2", "0"})).ok);
+  ASSERT_TRUE(run(pf, increments(complete(), "MEAN FUNCTION DESCRIPTION", {"2", "0"})).ok);
   const realmat& B = pf.get_ufunc().get_B();
   ASSERT_EQ(cols(B), 3);
   EXPECT_EQ(B[1], 0.5);
@@ -1041,7 +1079,7 @@ TEST(ParmfileNesting, ScaleTypeChangeCarriesCoefficients) {
   lines_t l = minimal(2);
   l = plus(l, "VARIANCE FUNCTION START VALUES FOR Rparms",
            {"1 1", "0.1 1", "2 1", "0.3 0", "0.9 1"});
-  l = plus(l, "VARIANCE FUNCTION DESCRIPTION", {"0", "s", "0", "d", "0", "s", "0", "s"});
+  l = increments(l, "VARIANCE FUNCTION DESCRIPTION", {"0", "s", "0", "d", "0", "s", "0", "s"});
   hesk::parmfile pf;
   const outcome o = run(pf, l);
   ASSERT_TRUE(o.ok);
@@ -1060,8 +1098,8 @@ TEST(ParmfileNesting, ScaleTypeChangeCarriesCoefficients) {
 
   // Back from diagonal to scalar cannot hold the values: the constructor
   // says so and the reading goes on.
-  lines_t back =
-      plus(minimal(2), "VARIANCE FUNCTION DESCRIPTION", {"0", "s", "0", "s", "0", "s", "0", "s"});
+  lines_t back = increments(minimal(2), "VARIANCE FUNCTION DESCRIPTION",
+                            {"0", "s", "0", "s", "0", "s", "0", "s"});
   back = with(back, "VARIANCE FUNCTION START VALUE DESCRIPTION", 4, "d");
   const outcome b = run(back);
   EXPECT_TRUE(b.ok);
@@ -1073,17 +1111,17 @@ TEST(ParmfileNesting, Eps0MustEndNonnegative) {
   const std::string err = "Error, parmfile, eps0 must be zero or positive";
   EXPECT_EQ(run(with(complete(), "POLYNOMIAL START VALUE DESCRIPTION", 3, "-1e-3")).error, err);
   EXPECT_EQ(run(with(complete(), "POLYNOMIAL START VALUE DESCRIPTION", 3, "nan")).error, err);
-  EXPECT_EQ(
-      run(plus(complete(), "POLYNOMIAL DESCRIPTION", {"0", "0", "-1.0", "0", "0", "0", "0", "0"}))
-          .error,
-      err);
-  EXPECT_EQ(
-      run(plus(complete(), "POLYNOMIAL DESCRIPTION", {"0", "0", "inf", "0", "0", "0", "0", "0"}))
-          .error,
-      err);
+  EXPECT_EQ(run(increments(complete(), "POLYNOMIAL DESCRIPTION",
+                           {"0", "0", "-1.0", "0", "0", "0", "0", "0"}))
+                .error,
+            err);
+  EXPECT_EQ(run(increments(complete(), "POLYNOMIAL DESCRIPTION",
+                           {"0", "0", "inf", "0", "0", "0", "0", "0"}))
+                .error,
+            err);
   // Negative before its increment, zero after it.
   lines_t l = with(complete(), "POLYNOMIAL START VALUE DESCRIPTION", 3, "-0.5");
-  l = plus(l, "POLYNOMIAL DESCRIPTION", {"0", "0", "0.5", "0", "0", "0", "0", "0"});
+  l = increments(l, "POLYNOMIAL DESCRIPTION", {"0", "0", "0.5", "0", "0", "0", "0", "0"});
   hesk::parmfile pf;
   ASSERT_TRUE(run(pf, l).ok);
   EXPECT_EQ(pf.get_heskden().get_e0(), 0.0);
@@ -1110,11 +1148,11 @@ TEST(ParmfileSizes, OversizeCountsAreRefusedBeforeAllocation) {
   auto poly_incr = [&](std::size_t k, const char* v) {
     lines_t i = no_incr8;
     i[k] = v;
-    return plus(minimal(2), "POLYNOMIAL DESCRIPTION", i);
+    return increments(minimal(2), "POLYNOMIAL DESCRIPTION", i);
   };
   auto var_incr = [](const char* lr, const char* pt) {
-    return plus(minimal(2), "VARIANCE FUNCTION DESCRIPTION",
-                {"0", "s", lr, pt, "0", "s", "0", "s"});
+    return increments(minimal(2), "VARIANCE FUNCTION DESCRIPTION",
+                      {"0", "s", lr, pt, "0", "s", "0", "s"});
   };
   const std::vector<refusal_case> cases = {
       {"M n", with(minimal(1), "DATA DESCRIPTION", 1, "999999999"), "DATA DESCRIPTION"},
@@ -1144,7 +1182,7 @@ TEST(ParmfileSizes, OversizeCountsAreRefusedBeforeAllocation) {
        "MEAN FUNCTION START VALUE DESCRIPTION"},
       {"icept", with(minimal(2), "MEAN FUNCTION START VALUE DESCRIPTION", 2, "4294967296"),
        "MEAN FUNCTION START VALUE DESCRIPTION"},
-      {"Lu increment", plus(minimal(2), "MEAN FUNCTION DESCRIPTION", {"2147483647", "0"}),
+      {"Lu increment", increments(minimal(2), "MEAN FUNCTION DESCRIPTION", {"2147483647", "0"}),
        "MEAN FUNCTION DESCRIPTION"},
       {"Lr scalar", with(minimal(1), "VARIANCE FUNCTION START VALUE DESCRIPTION", 3, "1000000000"),
        "VARIANCE FUNCTION START VALUE DESCRIPTION"},
