@@ -83,7 +83,10 @@ TEST_F(datread_test, AcceptedLayouts) {
       {"no_final_newline", "1 2\n3 4", 2, "1,2", {1, 2, 3, 4}},
       {"blank_lines", "\n  \n1 2\n\t\n3 4\n", 2, "1,2", {1, 2, 3, 4}},
       {"tabs_and_crlf", "1\t2\r\n3\t 4\r\n", 2, "1,2", {1, 2, 3, 4}},
-      {"date_in_unselected_column", "2024-01-02 1.5 -2\n2024-01-03 2.5 -3\n", 2, "2,3",
+      {"date_in_unselected_column",
+       "2024-01-02 1.5 -2\n2024-01-03 2.5 -3\n",
+       2,
+       "2,3",
        {1.5, -2, 2.5, -3}},
       {"number_forms", "-1.5e+02 .5 3. +4E-1\n", 1, "1,2,3,4", {-150, 0.5, 3, 0.4}},
       {"anything_after_the_last_field", "1 2 x,y\n3 4\n", 2, "1,2", {1, 2, 3, 4}},
@@ -144,6 +147,15 @@ TEST_F(datread_test, DuplicateFieldNumbersAreRefusedWithAWarning) {
   EXPECT_FALSE(read(record(2, 2, "2,2", f), X));
   ASSERT_EQ(log.messages().size(), 1u);
   EXPECT_EQ(log.messages()[0], "Warning, datread, read_data, a field number is given twice");
+}
+
+TEST_F(datread_test, ASeriesWithoutAFieldIsRefusedWithAWarning) {
+  const std::string f = file("few.dat", "1 2 3\n4 5 6\n");
+  testsupport::warning_log log;
+  realmat X;
+  EXPECT_FALSE(read(record(3, 2, "1,2", f), X));
+  ASSERT_EQ(log.messages().size(), 1u);
+  EXPECT_EQ(log.messages()[0], "Warning, datread, read_data, fewer field numbers than series");
 }
 
 TEST_F(datread_test, InconsistentFieldListsEndTheRun) {

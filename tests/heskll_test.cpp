@@ -65,12 +65,12 @@ using libhesk::ufunc;
 
 // One auxiliary model: orders of the density, coefficient, location and
 // scale parts.
-struct spec {
+struct orders {
   const char* name;
   int M;
   int Kz, Iz, Lp, maxKz, maxIz, Kx, Ix; // polynomial part
   int Lu;
-  bool icept;                           // location part
+  bool icept; // location part
   int squash;
   int Lr;
   char Pt;
@@ -105,7 +105,7 @@ void fill_block(realmat& P, char type, int M, double diag, double off, int salt)
     }
 }
 
-model make_model(const spec& s, int n, int drop) {
+model make_model(const orders& s, int n, int drop) {
   model m;
   m.dp.M = s.M;
   m.dp.n = n;
@@ -162,9 +162,7 @@ model make_model(const spec& s, int n, int drop) {
   return m;
 }
 
-heskll make_ll(const model& m) {
-  return heskll(m.dp, m.den, m.af, m.uf, m.rf, m.am, m.um, m.rm);
-}
+heskll make_ll(const model& m) { return heskll(m.dp, m.den, m.af, m.uf, m.rf, m.am, m.um, m.rm); }
 
 // M x n series: a persistent random walk scaled down, so that the lags matter.
 realmat make_data(int M, int n, int seed) {
@@ -179,7 +177,7 @@ realmat make_data(int M, int n, int seed) {
   return Y;
 }
 
-const spec variants[] = {
+const orders variants[] = {
     // name          M Kz Iz Lp mKz mIz Kx Ix Lu icept sq  Lr Pt  Lg Qt  Lv Vt  Lw Wt
     {"m1_gauss_lu0", 1, 0, 0, 1, 0, 0, 0, 0, 0, true, 0, 1, 's', 0, 's', 0, 's', 0, 's'},
     {"m2_kz2_lu1_d", 2, 2, 2, 1, 1, 1, 0, 0, 1, true, 1, 1, 'd', 1, 's', 0, 's', 0, 's'},
@@ -192,12 +190,12 @@ const spec variants[] = {
     {"m2_kz4_a0_noic", 2, 4, 4, 1, 0, 0, 1, 1, 1, false, 2, 1, 's', 1, 's', 1, 'd', 0, 's'},
 };
 
-void PrintTo(const spec& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const orders& s, std::ostream* os) { *os << s.name; }
 
-class score_table : public ::testing::TestWithParam<spec> {};
+class score_table : public ::testing::TestWithParam<orders> {};
 
 TEST_P(score_table, ScoreEqualsCentralDifferencesOfTheValue) {
-  const spec& s = GetParam();
+  const orders& s = GetParam();
   const int n = 60, drop = 5;
   model m = make_model(s, n, drop);
   heskll ll = make_ll(m);
@@ -229,7 +227,7 @@ TEST_P(score_table, ScoreEqualsCentralDifferencesOfTheValue) {
 }
 
 TEST_P(score_table, InformationIsTheSumOfOuterProductsOfObservationScores) {
-  const spec& s = GetParam();
+  const orders& s = GetParam();
   const int n = 30, drop = 4;
   model m = make_model(s, n, drop);
   heskll ll = make_ll(m);
@@ -265,21 +263,21 @@ TEST_P(score_table, InformationIsTheSumOfOuterProductsOfObservationScores) {
 }
 
 INSTANTIATE_TEST_SUITE_P(heskll, score_table, ::testing::ValuesIn(variants),
-                         [](const ::testing::TestParamInfo<spec>& i) { return i.param.name; });
+                         [](const ::testing::TestParamInfo<orders>& i) { return i.param.name; });
 
 // Gaussian VAR(1) with intercept and constant variance, y_t = b0 + B y_(t-1)
 // + e_t, e_t ~ N(0, S0 S0') with S0 the symmetric matrix of the packed R0:
 // the log-likelihood over t = 5..12 computed outside this code from the same
 // numbers, with the inverse of the 2 x 2 variance in closed form.
 TEST(heskll, GaussianModelEqualsTheVarLogLikelihood) {
-  const spec s = {"g", 2, 0, 0, 1, 0, 0, 0, 0, 1, true, 0, 0, 's', 0, 's', 0, 's', 0, 's'};
+  const orders s = {"g", 2, 0, 0, 1, 0, 0, 0, 0, 1, true, 0, 0, 's', 0, 's', 0, 's', 0, 's'};
   model m = make_model(s, 12, 4);
   m.uf.set_b0(testsupport::column({0.1, -0.2}));
   m.uf.set_B(testsupport::column({0.5, -0.2, 0.1, 0.3}));
   m.rf.set_Rparms(testsupport::column({1.2, 0.3, 0.8}));
   heskll ll = make_ll(m);
-  const double y[24] = {0.3, 1.0,  -0.5, 0.2, 1.1,  -0.4, 0.7, 0.9, -0.2, 1.3, 0.4, -0.6,
-                        1.5, 0.1,  -0.9, 0.5, 0.0,  -1.1, 0.6, 0.3, 0.8,  0.2, -1.3, 0.7};
+  const double y[24] = {0.3, 1.0, -0.5, 0.2, 1.1, -0.4, 0.7, 0.9, -0.2, 1.3, 0.4,  -0.6,
+                        1.5, 0.1, -0.9, 0.5, 0.0, -1.1, 0.6, 0.3, 0.8,  0.2, -1.3, 0.7};
   realmat Y(2, 12);
   for (int k = 1; k <= 24; ++k)
     Y[k] = y[k - 1];
@@ -289,15 +287,14 @@ TEST(heskll, GaussianModelEqualsTheVarLogLikelihood) {
   EXPECT_NEAR(ll.log_likehood(), -28.300845610257646, 1e-12);
 }
 
-
-const spec base = {"base", 2, 2, 2, 1, 1, 1, 0, 0, 1, true, 0, 1, 'd', 1, 's', 1, 'd', 0, 's'};
+const orders base = {"base", 2, 2, 2, 1, 1, 1, 0, 0, 1, true, 0, 1, 'd', 1, 's', 1, 'd', 0, 's'};
 
 TEST(heskll, ThetaStacksTheBlocksAndRhoTheFreeElements) {
   model m = make_model(base, 20, 4);
   heskll ll = make_ll(m);
   std::vector<double> expect;
-  for (const realmat* b : {&m.af.get_a0(), &m.af.get_A(), &m.uf.get_b0(), &m.uf.get_B(),
-                           &m.rf.get_Rparms()})
+  for (const realmat* b :
+       {&m.af.get_a0(), &m.af.get_A(), &m.uf.get_b0(), &m.uf.get_B(), &m.rf.get_Rparms()})
     for (int k = 1; k <= len(*b); ++k)
       expect.push_back((*b)[k]);
   const realmat& theta = ll.get_theta();
@@ -354,12 +351,11 @@ TEST(heskll, PositiveElementsAreTheDiagonalOfR0AndTheLeadingLagCoefficients) {
       {"ly2_f_no_lags_in_u", 2, 1, 'f', 0, {1}},
   };
   for (const positive_case& c : cases) {
-    spec s = {c.name, c.M, 2, 2, 1, 1, 1, 0, 0, c.Lu, true, 0, c.Lr, c.Pt, 0, 's', 1, 's', 0, 's'};
+    orders s = {c.name, c.M, 2, 2, 1, 1, 1, 0, 0, c.Lu, true, 0, c.Lr, c.Pt, 0, 's', 1, 's', 0, 's'};
     model m = make_model(s, 20, 4);
     heskll ll = make_ll(m);
     const int lR = c.M * (c.M + 1) / 2;
-    const int off = len(m.af.get_a0()) + len(m.af.get_A()) + len(m.uf.get_b0()) +
-                    len(m.uf.get_B());
+    const int off = len(m.af.get_a0()) + len(m.af.get_A()) + len(m.uf.get_b0()) + len(m.uf.get_B());
     std::vector<int> expect;
     for (int j = 1; j <= c.M; ++j)
       expect.push_back(off + j * (j + 1) / 2);
@@ -373,7 +369,7 @@ TEST(heskll, PositiveElementsAreTheDiagonalOfR0AndTheLeadingLagCoefficients) {
 }
 
 TEST(heskll, LocationWithoutLagsCountsOneLagOfB) {
-  const spec s = {"lu0", 2, 0, 0, 1, 0, 0, 0, 0, 0, true, 0, 1, 's', 1, 's', 0, 's', 0, 's'};
+  const orders s = {"lu0", 2, 0, 0, 1, 0, 0, 0, 0, 0, true, 0, 1, 's', 1, 's', 0, 's', 0, 's'};
   model m = make_model(s, 20, 4);
   heskll ll = make_ll(m);
   EXPECT_EQ(len(m.uf.get_B()), 4);
@@ -414,7 +410,8 @@ TEST(heskll, SetRhoWritesTheComponentsAndKeepsTheSeed) {
   const realmat& Rp = ll.get_rf().get_Rparms();
   for (int k = 1; k <= len(Rp); ++k)
     EXPECT_EQ(Rp[k], theta[na0 + nA + nb0 + nB + k]);
-  EXPECT_LIB_ERROR(ll.set_rho(realmat(len(rho) + 1, 1, 0.0)), "Error, heskll, length of irho wrong");
+  EXPECT_LIB_ERROR(ll.set_rho(realmat(len(rho) + 1, 1, 0.0)),
+                   "Error, heskll, length of irho wrong");
 }
 
 TEST(heskll, RelativePerturbationKeepsZerosAndBoundsTheMoves) {
@@ -573,7 +570,7 @@ TEST(heskll, EvaluationEdgeCases) {
 }
 
 TEST(heskll, WarmEvaluationAllocatesNothingPerObservation) {
-  const spec s = {"bench", 2, 4, 4, 1, 1, 1, 0, 0, 1, true, 0, 1, 'd', 1, 'd', 1, 'd', 1, 'd'};
+  const orders s = {"bench", 2, 4, 4, 1, 1, 1, 0, 0, 1, true, 0, 1, 'd', 1, 'd', 1, 'd', 1, 'd'};
   const int n = 200;
   model m = make_model(s, 2 * n, 5);
   heskll ll = make_ll(m);

@@ -103,6 +103,10 @@ bool datread::read_data(realmat& X) {
       liberr::error("Error, intvec, CHECK_ALL_INTVEC_INDEXES, index out of range.");
   if (nf > M)
     liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+  if (nf < M) { // a series without a field would keep unset values
+    liberr::warn("Warning, datread, read_data, fewer field numbers than series");
+    return false;
+  }
   std::vector<std::pair<int, int>> map;
   map.reserve(static_cast<std::size_t>(nf));
   for (int i = 0; i < nf; ++i)

@@ -39,8 +39,9 @@ public:
   // first n non-blank lines of dsn. False, without a message, when the file
   // cannot be opened, ends early, a line has fewer tokens than the largest
   // field number, or a selected token is not a complete finite number; false
-  // with a warning for a field number named twice. A field list with no
-  // positive number, a number below 1 or more numbers than series ends the run.
+  // with a warning for a field number named twice or fewer field numbers
+  // than series. A field list with no positive number, a number below 1 or
+  // more numbers than series ends the run.
   bool read_data(realmat& X) override;
   ~datread() override;
 };

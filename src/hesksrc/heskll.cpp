@@ -16,11 +16,6 @@ namespace hesk {
 
 namespace {
 
-// The five parameter blocks in theta order.
-struct blocks {
-  realmat* b[5];
-};
-
 // Sum from 0 in ascending k of g[k] * D[k + j*nr], for the columns j of D.
 inline void row_times(const double* g, const double* D, int nr, int nc, double* out) {
   for (int j = 0; j < nc; ++j) {
@@ -143,10 +138,10 @@ heskll::heskll(datparms dpm_, libhesk::heskden den_, libhesk::afunc af_, libhesk
 
 heskll::heskll(const heskll& ll)
     : dpm(ll.dpm), Y(ll.Y), X(ll.X), den(ll.den), af(ll.af), uf(ll.uf), rf(ll.rf),
-      afunc_mask(ll.afunc_mask), ufunc_mask(ll.ufunc_mask), rfunc_mask(ll.rfunc_mask),
-      rho(ll.rho), theta(ll.theta), positive_theta(ll.positive_theta),
-      rho_in_theta(ll.rho_in_theta), a0(ll.a0), A(ll.A), b0(ll.b0), B(ll.B), Rparms(ll.Rparms),
-      compute_infmat(ll.compute_infmat), infmat(ll.infmat) {}
+      afunc_mask(ll.afunc_mask), ufunc_mask(ll.ufunc_mask), rfunc_mask(ll.rfunc_mask), rho(ll.rho),
+      theta(ll.theta), positive_theta(ll.positive_theta), rho_in_theta(ll.rho_in_theta), a0(ll.a0),
+      A(ll.A), b0(ll.b0), B(ll.B), Rparms(ll.Rparms), compute_infmat(ll.compute_infmat),
+      infmat(ll.infmat) {}
 
 heskll& heskll::operator=(const heskll& ll) {
   if (this == &ll)
@@ -379,8 +374,7 @@ double heskll::log_likehood(realmat& score) {
         (na0 > 0 && len(Da0) != la * na0) || len(DA) != la * nA ||
         (nb0 > 0 && len(Db0[cur]) != ly * nb0) ||
         (nB > 0 && (rows(DB[cur]) != ly || cols(DB[cur]) != nB)) ||
-        (nb0 > 0 && has_Jb0 && len(Jb0) != lR * nb0) ||
-        (nB > 0 && has_JB && len(JB) != lR * nB))
+        (nb0 > 0 && has_Jb0 && len(Jb0) != lR * nb0) || (nB > 0 && has_JB && len(JB) != lR * nB))
       never();
 
     double* sp = s.data();

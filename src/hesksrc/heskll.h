@@ -23,27 +23,27 @@ namespace hesk {
 
 class heskll {
 private:
-  datparms dpm;                // M, n (last observation used) and drop are read here
-  const realmat* Y;            // evaluated series, M x observations; not owned
-  const realmat* X;            // conditioning series, same shape; not owned; may equal Y
-  libhesk::heskden den;        // a, u and R are overwritten observation by observation
-  libhesk::afunc af;           // current a0 and A
-  libhesk::ufunc uf;           // current b0 and B
-  libhesk::rfunc rf;           // current Rparms
-  libhesk::afunc afunc_mask;   // 0 free, anything else fixed
+  datparms dpm;              // M, n (last observation used) and drop are read here
+  const realmat* Y;          // evaluated series, M x observations; not owned
+  const realmat* X;          // conditioning series, same shape; not owned; may equal Y
+  libhesk::heskden den;      // a, u and R are overwritten observation by observation
+  libhesk::afunc af;         // current a0 and A
+  libhesk::ufunc uf;         // current b0 and B
+  libhesk::rfunc rf;         // current Rparms
+  libhesk::afunc afunc_mask; // 0 free, anything else fixed
   libhesk::ufunc ufunc_mask;
   libhesk::rfunc rfunc_mask;
-  realmat rho;                 // free parameters in theta order
-  realmat theta;               // a0, vec A, b0, vec B, Rparms
-  intvec positive_theta;       // 1-based theta positions to keep positive, ascending
+  realmat rho;           // free parameters in theta order
+  realmat theta;         // a0, vec A, b0, vec B, Rparms
+  intvec positive_theta; // 1-based theta positions to keep positive, ascending
   std::vector<std::pair<int, int>> rho_in_theta; // (rho index, theta index), 1-based
-  realmat a0;                  // copies of the blocks held by the components
+  realmat a0;                                    // copies of the blocks held by the components
   realmat A;
   realmat b0;
   realmat B;
   realmat Rparms;
-  bool compute_infmat;         // an evaluation also forms infmat
-  realmat infmat;              // information sum of the last evaluation with the flag
+  bool compute_infmat; // an evaluation also forms infmat
+  realmat infmat;      // information sum of the last evaluation with the flag
 
   void agglomerate(); // theta from the five blocks
   void distribute();  // the five blocks from theta
