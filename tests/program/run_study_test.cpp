@@ -31,10 +31,12 @@ namespace fs = std::filesystem;
 
 int likelihood_evaluations = 0;
 bool fail_simulation_only = false;
+std::vector<std::string> released; // what was destroyed, in order
 
 class quad_usrmod : public libdorl::usrmod_base {
 public:
   quad_usrmod(const std::vector<std::string>&, std::ostream&) : rho_(2, 1, 0.0) {}
+  ~quad_usrmod() override { released.push_back("usrmod"); }
   int len_rho() override { return 2; }
   int len_stats() override { return 2; }
   bool gen_sim(realmat& sim) override {
@@ -64,7 +66,9 @@ private:
 
 class quad_objfun : public libdorl::objfun_base {
 public:
-  quad_objfun(const char*, std::ostream&) {}
+  quad_objfun(const char*, std::ostream&) : original_(true) {}
+  quad_objfun(const quad_objfun&) : libdorl::objfun_base(), original_(false) {}
+  ~quad_objfun() override { released.push_back(original_ ? "objfun" : "copy"); }
   void set_parms(const realmat&) override {}
   double operator()(const realmat& sim) const override {
     const double a = (sim[1] - 1.0) / 0.1;
@@ -73,6 +77,9 @@ public:
   }
   libdorl::objfun_base* new_objfun() override { return new (std::nothrow) quad_objfun(*this); }
   void delete_objfun(libdorl::objfun_base* p) override { delete p; }
+
+private:
+  bool original_;
 };
 
 using quad_maker = movra::user_model_of<quad_usrmod, quad_objfun>;
@@ -186,6 +193,7 @@ protected:
     enter(dir_);
     likelihood_evaluations = 0;
     fail_simulation_only = false;
+    released.clear();
   }
   void TearDown() override { fs::current_path(home_); }
 
@@ -337,6 +345,16 @@ TEST_F(Study, ConditionalMovesRunToo) {
   EXPECT_NEAR(rho_mode[2], 2.0, 0.2);
 }
 
+TEST_F(Study, RecordReleasesTheCriterionBeforeTheUserModel) {
+  write_parmfile("test.parmfile", run_settings());
+  control("test.parmfile run\ntest.parmfile again\n");
+  quad_maker m;
+  testsupport::warning_log log;
+  EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
+  const std::vector<std::string> expected = {"objfun", "usrmod", "objfun", "usrmod"};
+  EXPECT_EQ(released, expected);
+}
+
 TEST_F(Study, FailedSimulationAtTheModeIsSkippedWithAWarning) {
   write_parmfile("test.parmfile", run_settings());
   control("test.parmfile run\n");
@@ -429,6 +447,12 @@ run_settings with_seed(int seed) {
   return s;
 }
 
+run_settings with_lsim(int lsim) {
+  run_settings s;
+  s.lsim = lsim;
+  return s;
+}
+
 run_settings with_nfile(int nfile) {
   run_settings s;
   s.nfile = nfile;
@@ -443,7 +467,9 @@ INSTANTIATE_TEST_SUITE_P(
         bad_input{"SeedZero", with_seed(0), true, "Error, movra, cannot read MOVRA parmfile"},
         bad_input{"SeedModulus", with_seed(2147483647), true,
                   "Error, movra, cannot read MOVRA parmfile"},
-        bad_input{"NfileThousand", with_nfile(1000), true, "Error, movra, output, nfile too big"}),
+        bad_input{"NfileThousand", with_nfile(1000), true, "Error, movra, output, nfile too big"},
+        bad_input{"LsimZero", with_lsim(0), true,
+                  "Error, dorl_mcmc, simulation_size must be positive"}),
     [](const ::testing::TestParamInfo<bad_input>& p) { return std::string(p.param.label); });
 
 TEST_F(Study, MissingReplicateFileEndsTheStudyAfterTheEarlierOnes) {
