@@ -250,6 +250,24 @@ TEST_F(MovraObjfun, CopiesStartWithoutScoreOrInformation) {
   EXPECT_TRUE(d.get_W() == c.get_W());
 }
 
+TEST_F(MovraObjfun, NoPointerToSeriesOutlivesThem) {
+  // The series of construction are gone once it is done: neither the
+  // criterion's log-likelihood nor a copy of it points at them.
+  movra::movra_objfun c = make();
+  EXPECT_EQ(c.get_heskll().get_X(), nullptr);
+  EXPECT_EQ(c.get_heskll().get_Y(), nullptr);
+  c(data_matrix());
+  c.set_parms(data_matrix());
+  libdorl::objfun_base* p = c.new_objfun();
+  const movra::movra_objfun& copy = dynamic_cast<const movra::movra_objfun&>(*p);
+  EXPECT_EQ(copy.get_heskll().get_X(), nullptr);
+  EXPECT_EQ(copy.get_heskll().get_Y(), nullptr);
+  hesk::heskll ll = copy.get_heskll();
+  realmat score;
+  EXPECT_LIB_ERROR(ll.log_likehood(score), "Error, heskll, log_likehood, data not initialized");
+  c.delete_objfun(p);
+}
+
 TEST_F(MovraObjfun, SimulationWithoutScoredObservationsIsNotAValue) {
   const movra::movra_objfun c = make();
   const realmat y = data_matrix();

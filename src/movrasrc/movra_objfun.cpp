@@ -65,6 +65,19 @@ public:
   int evals = 0; // calls of get_F
 };
 
+// While alive, the work copy may point at series local to the caller; on
+// leaving, it is detached from them, so no pointer outlives its series.
+class work_series {
+public:
+  explicit work_series(hesk::heskll& ll) : ll_(ll) {}
+  ~work_series() { ll_.set_XY(nullptr, nullptr); }
+  work_series(const work_series&) = delete;
+  work_series& operator=(const work_series&) = delete;
+
+private:
+  hesk::heskll& ll_;
+};
+
 // Normalises the series Y (a copy of a simulation or data set) with tr and
 // attaches it to ll: with the squash of tr at 1 or 2 a separately
 // transformed copy X is the conditioning series, otherwise Y serves as both.
@@ -181,8 +194,10 @@ movra_objfun::movra_objfun(const char* file, std::ostream& detail)
   ll.log_likehood(score, infmat);
   Info = infmat / n;
   W = invpsd(Info, 1e-13);
-  // X and Y go out of scope here: ll is never evaluated on them again, every
-  // evaluation attaches its own series to the work copy.
+  // X and Y go out of scope here: ll is never evaluated on them again (every
+  // evaluation attaches its own series to the work copy), and neither it nor
+  // its copies keep pointers to them.
+  ll.set_XY(nullptr, nullptr);
 }
 
 movra_objfun::movra_objfun()
@@ -223,6 +238,7 @@ double movra_objfun::operator()(const realmat& sim) const {
   work = ll;
   realmat Y = sim;
   realmat X;
+  const work_series detach(work);
   work.set_n(ns);
   attach_series(tr, work, Y, X);
 
@@ -244,6 +260,7 @@ void movra_objfun::set_parms(const realmat& data) {
   work = ll;
   realmat Y = data;
   realmat X;
+  const work_series detach(work);
   const int nb = cols(data);
   work.set_n(nb);
   attach_series(tr, work, Y, X);
