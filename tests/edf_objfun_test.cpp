@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -123,6 +124,10 @@ TEST(EdfLagStack, ObservationThenItsPredecessors) {
     EXPECT_EQ(X[k], want[k - 1]) << k;
   EXPECT_TRUE(movra::lag_stack(Y, 0) == Y);
   EXPECT_LIB_ERROR(movra::lag_stack(Y, 4),
+                   "Error, realmat, realmat, number of columns not positive.");
+  // A lag far beyond the series leaves no column, though (lag + 1) M
+  // would not fit an int.
+  EXPECT_LIB_ERROR(movra::lag_stack(Y, INT_MAX / 2),
                    "Error, realmat, realmat, number of columns not positive.");
 }
 

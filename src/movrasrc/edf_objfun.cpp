@@ -22,10 +22,12 @@ realmat lag_stack(const realmat& Y, int L) {
   const int MY = rows(Y);
   const int N = cols(Y);
   // Too short a series leaves no column; the matrix constructor says so.
-  realmat X((L + 1) * MY, N - L);
+  // With a column left, (L + 1) MY <= N MY, the element count of Y, so the
+  // row count is formed only then and cannot overflow.
+  const int rx = N > L ? (L + 1) * MY : MY;
+  realmat X(rx, N - L);
   const double* y = xptr(Y);
   double* x = xptr(X);
-  const int rx = (L + 1) * MY;
   for (int c = 0; c < N - L; ++c) {
     const int t = c + L; // 0-based observation of column c
     for (int j = 0; j <= L; ++j) {
