@@ -2,6 +2,8 @@
 // the criteria and the run's output.
 #pragma once
 
+#include "edf_objfun.h"
 #include "libdorl.h"
+#include "movra_objfun.h"
 #include "movraparms.h"
 #include "prop_groups.h"

@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "asymptotics.h"
+#include "edf_objfun.h"
 #include "liberr.h"
 #include "likehood.h"
+#include "movra_objfun.h"
 #include "movraparms.h"
 #include "proposal.h"
 #include "realmat.h"
@@ -50,9 +52,10 @@ libdorl::objfun_base* new_auxiliary_criterion(const estparms& ep, std::ostream& 
 // allocation failed.
 libdorl::objfun_base* new_criterion(const estparms& ep, std::ostream& detail,
                                     user_model_maker& user) {
-  if (ep.objtype == 0 || ep.objtype == 1)
-    liberr::error("Error, movra, objtype " + std::to_string(ep.objtype) +
-                  " criterion not built into this program");
+  if (ep.objtype == 0)
+    return new_auxiliary_criterion<movra_objfun>(ep, detail);
+  if (ep.objtype == 1)
+    return new_auxiliary_criterion<edf_objfun>(ep, detail);
   return user.new_objfun(ep.score.c_str(), detail);
 }
 
