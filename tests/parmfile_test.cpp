@@ -773,6 +773,30 @@ TEST(ParmfileFields, DataRecordTest) {
   }
 }
 
+TEST(ParmfileFields, DataFieldOutsideIntFailsTheRecordTestAfterTheScan) {
+  // Read, scanned, clamped and echoed like any other value, then refused by
+  // the record test.
+  for (std::size_t k : {3u, 4u, 5u}) {
+    SCOPED_TRACE(k);
+    const outcome o = run(with(minimal(1, true), "DATA DESCRIPTION", k, "9999999999"));
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.warnings, std::vector<std::string>{too_few + "DATA DESCRIPTION"});
+    EXPECT_NE(o.echo.find("\nDATA DESCRIPTION\n\t M = 1\n\t n = 50\n"), std::string::npos);
+  }
+  // The fields line is scanned before the record is tested.
+  const outcome o =
+      run(with(with(minimal(1), "DATA DESCRIPTION", 3, "9999999999"), "DATA DESCRIPTION", 7, "x"));
+  EXPECT_EQ(o.error, "Error, parmfile, not enough fields this line:\nx");
+  EXPECT_TRUE(o.warnings.empty());
+  // The size M n is refused at once, even when both fields lie beyond int's
+  // product range.
+  const outcome big = run(with(with(minimal(1), "DATA DESCRIPTION", 1, "2147483647"),
+                               "DATA DESCRIPTION", 2, "9999999999"));
+  EXPECT_FALSE(big.ok);
+  EXPECT_TRUE(big.error.empty()) << big.error;
+  EXPECT_EQ(big.warnings, std::vector<std::string>{too_few + "DATA DESCRIPTION"});
+}
+
 // ------------------------------------------------------ transform values
 
 TEST(ParmfileTransform, MissingStartsAndTheDiagonalSwitch) {

@@ -436,10 +436,13 @@ bool parmfile::set_parms(const std::vector<std::string>& lines, std::ostream& de
     dat_parms.cond = to_int(cond);
     dat_parms.reread = reread != 0;
     dat_parms.dsn = libcpp::cutstr(dsn_line);
-    // Refused before the field list or anything else is sized from them.
-    if (!in_int(M) || !in_int(n) || !in_int(drop) || !in_int(cond) || !in_int(reread) ||
-        (M > 0 && n > 0 && M * n >= INT_MAX))
+    // The sizes are refused before the field list, or anything else, is
+    // sized from them (M n in double: both may exceed int here). The other
+    // fields outside int fail the record test below, after the scan.
+    if (!in_int(M) ||
+        (M > 0 && n > 0 && static_cast<double>(M) * static_cast<double>(n) >= size_limit))
       return refuse("DATA DESCRIPTION");
+    const bool ints_ok = in_int(n) && in_int(drop) && in_int(cond) && in_int(reread);
     if (M <= 0)
       dat_parms.fields.resize(static_cast<int>(M), 0); // the length errors of intvec
 
@@ -475,7 +478,7 @@ bool parmfile::set_parms(const std::vector<std::string>& lines, std::ostream& de
     dat_parms.cond = static_cast<int>(cond);
     if (print)
       echo_datparms(detail, dat_parms);
-    if (!cols_ok || !check_datparms(dat_parms))
+    if (!ints_ok || !cols_ok || !check_datparms(dat_parms))
       return refuse("DATA DESCRIPTION");
   }
   const int M = dat_parms.M;
