@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "liberr.h"
+#include "squash.h"
 #include "svd.h"
 
 namespace hesk {
@@ -161,37 +162,12 @@ void trnfrm::spline(realmat&) const {}
 
 void trnfrm::logistic(realmat&) const {}
 
-namespace {
+// The squash functions are those of the scale function, which squashes its
+// residuals with them.
+double gst0(double x, double c) { return libhesk::gst0(x, c); }
 
-// L = e/(e + 1) with e = exp(x/c); where e overflows L is 1, its limit,
-// instead of inf/inf.
-inline double logistic_weight(double x, double c) {
-  const double e = std::exp(x / c);
-  if (std::isinf(e))
-    return 1.0;
-  return e / (e + 1.0);
-}
+double gst1(double x, double& d1, double c) { return libhesk::gst1(x, d1, c); }
 
-} // namespace
-
-double gst0(double x, double c) {
-  const double L = logistic_weight(x, c);
-  return 4.0 * c * L - 2.0 * c;
-}
-
-double gst1(double x, double& d1, double c) {
-  const double L = logistic_weight(x, c);
-  const double f = (L - L * L) / c;
-  d1 = 4.0 * c * f;
-  return 4.0 * c * L - 2.0 * c;
-}
-
-double gst2(double x, double& d1, double& d2, double c) {
-  const double L = logistic_weight(x, c);
-  const double f = (L - L * L) / c;
-  d1 = 4.0 * c * f;
-  d2 = 4.0 * c * ((f - 2.0 * L * f) / c);
-  return 4.0 * c * L - 2.0 * c;
-}
+double gst2(double x, double& d1, double& d2, double c) { return libhesk::gst2(x, d1, d2, c); }
 
 } // namespace hesk
