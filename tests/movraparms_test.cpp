@@ -16,6 +16,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fmt.h"
@@ -374,8 +375,27 @@ INSTANTIATE_TEST_SUITE_P(
         ed_case{"temperature_inf", 13, "inf", false, nullptr, false},
         ed_case{"temperature_nan", 13, "nan", false, nullptr, false},
         ed_case{"kilse_0", 14, "0", true, [](const movra::estparms& e) { return !e.kilse; },
-                false}),
+                false},
+        ed_case{"kilse_beyond_int", 14, "4294967296", false, nullptr, false},
+        ed_case{"print_beyond_int", 6, "-4294967296", false, nullptr, false}),
     [](const ::testing::TestParamInfo<ed_case>& info) { return std::string(info.param.name); });
+
+// The integer tests come before the incfac warning: a record whose integer
+// field fails stops there, and the warning is not issued.
+TEST_F(movraparms_file, integer_failures_precede_the_incfac_warning) {
+  const std::pair<std::size_t, const char*> bad[] = {
+      {8, "99999999999"}, {7, "0"}, {7, "-2147483647"}, {10, "-1"}};
+  for (const auto& b : bad) {
+    lines_t l = base();
+    l[ed + 11] = "0.47";
+    l[ed + b.first] = b.second;
+    errors_throw_warnings_logged h;
+    movra::movraparms mp;
+    EXPECT_FALSE(read(mp, l)) << b.second;
+    EXPECT_EQ(h.warnings(), lines_t{"Warning, bad or too few items in ESTIMATION DESCRIPTION"})
+        << b.second;
+  }
+}
 
 TEST_F(movraparms_file, short_estimation_description_ends_the_run) {
   const lines_t whole = base();

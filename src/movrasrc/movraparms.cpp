@@ -59,10 +59,15 @@ int field_int(const std::string& line, bool& in_range) {
   return static_cast<int>(v);
 }
 
-// A flag: strtol of the value field, nonzero is true.
-bool field_flag(const std::string& line) {
+// A flag: strtol of the value field, nonzero is true. A value outside int
+// clears in_range like any other integer field.
+bool field_flag(const std::string& line, bool& in_range) {
   const std::string f = field12(line);
-  return std::strtol(f.c_str(), nullptr, 10) != 0;
+  errno = 0;
+  const long v = std::strtol(f.c_str(), nullptr, 10);
+  if (errno == ERANGE || v > INT_MAX || v < INT_MIN)
+    in_range = false;
+  return v != 0;
 }
 
 double field_double(const std::string& line) {
@@ -126,8 +131,9 @@ std::pair<std::string, std::string> find_ss(std::string line) {
 }
 
 // Validity of the ESTIMATION DESCRIPTION record, first failure first.
-// Non-finite factors fail, and so do the seeds that the generator maps to
-// the absorbing state 0 (the multiples of 2^31 - 1).
+// The seeds that the generator maps to its absorbing state 0 (the
+// multiples of 2^31 - 1) fail with the other integer fields, before the
+// incfac warning; non-finite factors fail.
 bool check_estparms(estparms e) {
   if (e.pname.size() != 12)
     return false;
@@ -139,6 +145,8 @@ bool check_estparms(estparms e) {
     return false;
   if (e.lsim < 0 || e.nfile < 0 || e.lrho < 0)
     return false;
+  if (e.seed % 2147483647 == 0)
+    return false;
   if (!(e.incfac > 0.0) || !std::isfinite(e.incfac))
     return false;
   if ((e.incfac * 5.0) / e.incfac != 5.0)
@@ -146,8 +154,6 @@ bool check_estparms(estparms e) {
   if (!(e.sclfac > 0.0) || !std::isfinite(e.sclfac))
     return false;
   if (!(e.temperature > 0.0) || !std::isfinite(e.temperature))
-    return false;
-  if (e.seed % 2147483647 == 0)
     return false;
   return true;
 }
@@ -219,7 +225,7 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
   }
   ep.objtype = field_int(L[t + 4], ints_in_range);
   ep.proptype = field_int(L[t + 5], ints_in_range);
-  ep.print = field_flag(L[t + 6]);
+  ep.print = field_flag(L[t + 6], ints_in_range);
   ep.seed = field_int(L[t + 7], ints_in_range);
   ep.lsim = field_int(L[t + 8], ints_in_range);
   ep.nfile = field_int(L[t + 9], ints_in_range);
@@ -227,7 +233,7 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
   ep.incfac = field_double(L[t + 11]);
   ep.sclfac = field_double(L[t + 12]);
   ep.temperature = field_double(L[t + 13]);
-  ep.kilse = field_flag(L[t + 14]);
+  ep.kilse = field_flag(L[t + 14], ints_in_range);
 
   if (ep.print) {
     detail << libcpp::starbox("/Input MOVRA parmfile//", '/') << '\n';
@@ -254,7 +260,9 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
     detail.flush();
   }
 
-  if (!check_estparms(ep) || !ints_in_range) {
+  // An integer field outside int fails with the integer tests, before
+  // the incfac warning of check_estparms.
+  if (!ints_in_range || !check_estparms(ep)) {
     liberr::warn("Warning, bad or too few items in " + block);
     parms_ok = false;
     return false;
