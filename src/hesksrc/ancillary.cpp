@@ -47,6 +47,22 @@ void onestep::start(const realmat& x) {
   u_ = uf_(x, uwb0_, duwB_);
 }
 
+void onestep::warm_up(const realmat& X, const realmat& Y, int drop, realmat& x, realmat& y,
+                      const std::function<void(const realmat&)>& each) {
+  x = X("", 1);
+  start(x);
+  realmat y_prev, x_prev;
+  for (int t = 3; t <= drop; ++t) {
+    y = Y("", t);
+    x = X("", t);
+    y_prev = Y("", t - 1);
+    x_prev = X("", t - 1);
+    step(y_prev, x_prev);
+    if (each)
+      each(y);
+  }
+}
+
 void onestep::shift() {
   u_prev_ = u_;
   iuwb0_ = uwb0_;

@@ -6,6 +6,7 @@
 #ifndef HESKSRC_ANCILLARY_DETAIL_H
 #define HESKSRC_ANCILLARY_DETAIL_H
 
+#include <functional>
 #include <ostream>
 
 #include "afunc.h"
@@ -38,6 +39,10 @@ public:
   onestep(libhesk::heskden& den, libhesk::afunc& af, libhesk::ufunc& uf, libhesk::rfunc& rf);
   // Resets every lag state and starts the location function at x (column 1).
   void start(const realmat& x);
+  // start(X(., 1)), then the warm-up over t = 3..drop; x and y end at
+  // observation drop. each, when set, sees y after every warm-up step.
+  void warm_up(const realmat& X, const realmat& Y, int drop, realmat& x, realmat& y,
+               const std::function<void(const realmat&)>& each = nullptr);
   // u_prev := u and the current mean derivatives become the lagged ones.
   void shift();
   // The rest of the step: u, R and a from the lags, then the density's R, a, u.

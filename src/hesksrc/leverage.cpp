@@ -41,16 +41,8 @@ bool leverage::calculate() {
   realmat V(lR, 101, 0.0);
 
   detail::onestep rec(den, af, uf, rf);
-  realmat x = (*X)("", 1);
-  rec.start(x);
-  realmat y, y_prev, x_prev;
-  for (int t = 3; t <= dpm.drop; ++t) {
-    y = (*Y)("", t);
-    x = (*X)("", t);
-    y_prev = (*Y)("", t - 1);
-    x_prev = (*X)("", t - 1);
-    rec.step(y_prev, x_prev);
-  }
+  realmat x, y, y_prev, x_prev;
+  rec.warm_up(*X, *Y, dpm.drop, x, y);
 
   const double nobs = static_cast<double>(dpm.n - dpm.drop);
   realmat ys, xs, mu, var;

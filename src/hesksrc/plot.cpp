@@ -48,16 +48,8 @@ bool plot::calculate() {
     return false;
   const int M = dpm.M;
   detail::onestep rec(den, af, uf, rf);
-  realmat x = (*X)("", 1);
-  rec.start(x);
-  realmat y, y_prev, x_prev;
-  for (int t = 3; t <= dpm.drop; ++t) {
-    y = (*Y)("", t);
-    x = (*X)("", t);
-    y_prev = (*Y)("", t - 1);
-    x_prev = (*X)("", t - 1);
-    rec.step(y_prev, x_prev);
-  }
+  realmat x, y, y_prev, x_prev;
+  rec.warm_up(*X, *Y, dpm.drop, x, y);
 
   // The longest lag as the scale function sees it: its lags reach one
   // observation further back than the location and coefficient lags.

@@ -32,16 +32,8 @@ bool resmusig::calculate() {
     return false;
   const int M = dpm.M;
   detail::onestep rec(den, af, uf, rf);
-  realmat x = (*X)("", 1);
-  rec.start(x);
-  realmat y, y_prev, x_prev;
-  for (int t = 3; t <= dpm.drop; ++t) {
-    y = (*Y)("", t);
-    x = (*X)("", t);
-    y_prev = (*Y)("", t - 1);
-    x_prev = (*X)("", t - 1);
-    rec.step(y_prev, x_prev);
-  }
+  realmat x, y, y_prev, x_prev;
+  rec.warm_up(*X, *Y, dpm.drop, x, y);
   realmat mu, sig, U, s, V;
   for (int t = dpm.drop + 1; t <= dpm.n; ++t) {
     y_prev = y;

@@ -45,21 +45,12 @@ bool simulate::calculate() {
     return false;
   int seed = opm.iseed;
   detail::onestep rec(den, af, uf, rf);
-  realmat x = (*X)("", 1);
-  rec.start(x);
-  realmat y, y_prev, x_prev;
+  realmat x, y, y_prev, x_prev;
   for (int t = 1; t <= 2; ++t) {
     y = (*Y)("", t);
     write_raw(*out, tr, y);
   }
-  for (int t = 3; t <= dpm.drop; ++t) {
-    y = (*Y)("", t);
-    x = (*X)("", t);
-    y_prev = (*Y)("", t - 1);
-    x_prev = (*X)("", t - 1);
-    rec.step(y_prev, x_prev);
-    write_raw(*out, tr, y);
-  }
+  rec.warm_up(*X, *Y, dpm.drop, x, y, [&](const realmat& yt) { write_raw(*out, tr, yt); });
   const long long last = static_cast<long long>(dpm.n) + opm.extra;
   for (long long t = dpm.drop + 1; t <= last; ++t) {
     y_prev = y;
