@@ -38,6 +38,26 @@ inline void copy_column(const realmat& from, int col, int m, realmat& to) {
   liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
 }
 
+// The checks every evaluation makes before it starts; returns the drop it
+// uses. Observation t needs y, u and x of t - 1 and u of t - 1 needs x of
+// t - 2, so the first observation with all its lags is 3: a drop below 2
+// acts as 2.
+int evaluation_drop(const realmat& rho, const realmat* X, const realmat* Y, const datparms& dpm,
+                    const libhesk::heskden& den) {
+  if (len(rho) == 0)
+    liberr::error("Error, heskll, can't use if default construced");
+  if (Y == nullptr || X == nullptr)
+    liberr::error("Error, heskll, log_likehood, data not initialized");
+  const int M = dpm.M;
+  if (rows(*Y) != M || rows(*X) != M || den.get_ly() != M)
+    never();
+  const int drop = std::max(dpm.drop, 2);
+  const int last = std::max(1, std::max(dpm.n, drop >= 3 ? drop : 1));
+  if (cols(*Y) < last || cols(*X) < last)
+    out_of_range();
+  return drop;
+}
+
 } // namespace
 
 heskll::heskll()
@@ -283,20 +303,9 @@ double heskll::log_likehood(realmat& score, realmat& infmat_out) {
 }
 
 double heskll::log_likehood(realmat& score) {
-  if (len(rho) == 0)
-    liberr::error("Error, heskll, can't use if default construced");
-  if (Y == nullptr || X == nullptr)
-    liberr::error("Error, heskll, log_likehood, data not initialized");
+  const int drop = evaluation_drop(rho, X, Y, dpm, den);
   const int M = dpm.M;
-  if (rows(*Y) != M || rows(*X) != M || den.get_ly() != M)
-    never();
   const int n = dpm.n;
-  // Observation t needs y, u and x of t - 1 and u of t - 1 needs x of t - 2,
-  // so the first observation with all its lags is 3: a drop below 2 acts as 2.
-  const int drop = std::max(dpm.drop, 2);
-  const int last = std::max(1, std::max(n, drop >= 3 ? drop : 1));
-  if (cols(*Y) < last || cols(*X) < last)
-    out_of_range();
 
   // Shapes of the parameter blocks and of the components' outputs.
   const int la = den.get_la();
@@ -456,18 +465,9 @@ double heskll::log_likehood(realmat& score) {
 }
 
 double heskll::log_likehood() {
-  if (len(rho) == 0)
-    liberr::error("Error, heskll, can't use if default construced");
-  if (Y == nullptr || X == nullptr)
-    liberr::error("Error, heskll, log_likehood, data not initialized");
+  const int drop = evaluation_drop(rho, X, Y, dpm, den);
   const int M = dpm.M;
-  if (rows(*Y) != M || rows(*X) != M || den.get_ly() != M)
-    never();
   const int n = dpm.n;
-  const int drop = std::max(dpm.drop, 2);
-  const int last = std::max(1, std::max(n, drop >= 3 ? drop : 1));
-  if (cols(*Y) < last || cols(*X) < last)
-    out_of_range();
   const int ly = M;
   if (uf.get_ly() != ly || rf.get_ly() != ly || af.get_la() != den.get_la())
     never();
