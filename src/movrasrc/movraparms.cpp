@@ -167,6 +167,25 @@ std::string tail_after(const std::string& line, int ntok) {
   return s;
 }
 
+// The lrho lines after a block's title, each a number times factor that must
+// be finite and positive, into v; the text after each number into tails.
+void read_scaled_block(const std::vector<std::string>& L, const keyword& kw,
+                       const std::string& block, int lrho, double factor, realmat& v,
+                       std::vector<std::string>& tails) {
+  v.resize(lrho, 1);
+  const std::size_t nL = L.size();
+  const std::size_t t = find_title(L, kw);
+  if (t >= nL || nL - t - 1 < static_cast<std::size_t>(lrho))
+    liberr::error("Error, movraparms, " + block);
+  for (int i = 1; i <= lrho; ++i) {
+    const std::string& line = L[t + static_cast<std::size_t>(i)];
+    v[i] = std::strtod(line.c_str(), nullptr) * factor;
+    if (!(v[i] > 0.0) || !std::isfinite(v[i]))
+      liberr::error("Error, movraparms, " + block);
+    tails.push_back(tail_after(line, 1));
+  }
+}
+
 } // namespace
 
 movraparms::movraparms()
@@ -349,17 +368,7 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
 
   // PARAMETER INCREMENTS, times incfac; each must be finite and positive.
   block = kw.set_keyword("PARAMETER INCREMENTS");
-  rho_increment.resize(lrho, 1);
-  t = find_title(L, kw);
-  if (t >= nL || nL - t - 1 < static_cast<std::size_t>(lrho))
-    liberr::error("Error, movraparms, " + block);
-  for (int i = 1; i <= lrho; ++i) {
-    const std::string& line = L[t + static_cast<std::size_t>(i)];
-    rho_increment[i] = std::strtod(line.c_str(), nullptr) * ep.incfac;
-    if (!(rho_increment[i] > 0.0) || !std::isfinite(rho_increment[i]))
-      liberr::error("Error, movraparms, " + block);
-    incr_tails.push_back(tail_after(line, 1));
-  }
+  read_scaled_block(L, kw, block, lrho, ep.incfac, rho_increment, incr_tails);
   if (ep.print) {
     detail << '\n' << block << '\n';
     detail << "(after multiplication by incfac)\n";
@@ -371,17 +380,7 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
 
   // PROPOSAL SCALING, times sclfac; each must be finite and positive.
   block = kw.set_keyword("PROPOSAL SCALING");
-  prop_scale.resize(lrho, 1);
-  t = find_title(L, kw);
-  if (t >= nL || nL - t - 1 < static_cast<std::size_t>(lrho))
-    liberr::error("Error, movraparms, " + block);
-  for (int i = 1; i <= lrho; ++i) {
-    const std::string& line = L[t + static_cast<std::size_t>(i)];
-    prop_scale[i] = std::strtod(line.c_str(), nullptr) * ep.sclfac;
-    if (!(prop_scale[i] > 0.0) || !std::isfinite(prop_scale[i]))
-      liberr::error("Error, movraparms, " + block);
-    scale_tails.push_back(tail_after(line, 1));
-  }
+  read_scaled_block(L, kw, block, lrho, ep.sclfac, prop_scale, scale_tails);
   if (ep.print) {
     detail << '\n' << block << '\n';
     detail << "(after multiplication by sclfac)\n";
