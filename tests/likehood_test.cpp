@@ -234,6 +234,66 @@ TEST(GridLikehood, CacheFileRoundTripsBitForBit) {
   EXPECT_EQ(m2.sims, 1);
 }
 
+// A simulation whose statistics are not all finite is remembered, written
+// and read back like any other: the words the writer uses for NaN and
+// infinity are read, so no part of the memory is lost.
+TEST(GridLikehood, CacheWithNonFiniteStatisticsReadsBackWhole) {
+  struct odd_usrmod : gauss_usrmod {
+    odd_usrmod() : gauss_usrmod(2) {}
+    using gauss_usrmod::gen_sim;
+    bool gen_sim(realmat& sim, realmat& stats) override {
+      const bool ok = gauss_usrmod::gen_sim(sim, stats);
+      if (rho_[1] > 1.0)
+        stats[2] = std::nan("");
+      if (rho_[1] < -1.0)
+        stats[1] = -HUGE_VAL;
+      return ok;
+    }
+  };
+  odd_usrmod m;
+  gauss_objfun f(column({0.3, -0.7}), column({1.1, 0.9}));
+  libdorl::grid_likehood lik(m, f, column({0.5, 0.5}));
+  const std::vector<std::vector<double>> pts = {{0.1, 0.2}, {1.6, -0.4}, {-1.6, 0.9}, {2.7, 2.7}};
+  std::vector<realmat> stats(pts.size());
+  std::vector<double> values;
+  for (size_t k = 0; k < pts.size(); ++k)
+    values.push_back(lik(column(pts[k]), stats[k]).log_value);
+  realmat before;
+  lik.get_cache(before);
+
+  const char* name = "likehood_non_finite.dat";
+  ASSERT_TRUE(lik.write_cache(name));
+  EXPECT_NE(file_text(name).find("\nnan\n"), std::string::npos);
+  EXPECT_NE(file_text(name).find("\n-inf\n"), std::string::npos);
+  odd_usrmod m2;
+  libdorl::grid_likehood fresh(m2, f, column({0.5, 0.5}));
+  ASSERT_TRUE(fresh.read_cache(name));
+  EXPECT_EQ(m2.sims, 1); // the check of the first column only
+  realmat after;
+  fresh.get_cache(after);
+  ASSERT_EQ(len(after), len(before));
+  for (int k = 1; k <= len(before); ++k) {
+    if (std::isnan(before[k])) {
+      EXPECT_TRUE(std::isnan(after[k])) << k;
+    } else {
+      EXPECT_EQ(std::memcmp(&before[k], &after[k], sizeof(double)), 0) << k;
+    }
+  }
+  for (size_t k = 0; k < pts.size(); ++k) {
+    realmat s;
+    EXPECT_EQ(fresh(column(pts[k]), s).log_value, values[k]) << k;
+    ASSERT_EQ(len(s), 2);
+    for (int j = 1; j <= 2; ++j) {
+      if (std::isnan(stats[k][j])) {
+        EXPECT_TRUE(std::isnan(s[j])) << k;
+      } else {
+        EXPECT_EQ(s[j], stats[k][j]) << k;
+      }
+    }
+  }
+  EXPECT_EQ(m2.sims, 1); // every lookup a hit
+}
+
 TEST(GridLikehood, CacheThatDisagreesIsRefusedWhole) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));

@@ -503,17 +503,55 @@ TEST(realmat_file, round_trip_is_bit_exact) {
   }
 }
 
-TEST(realmat_file, non_finite_values_are_written_as_the_stream_writes_them_and_refused) {
-  realmat a(3, 1);
-  a[1] = std::numeric_limits<double>::infinity();
-  a[2] = -std::numeric_limits<double>::infinity();
-  a[3] = 1.0;
+TEST(realmat_file, non_finite_values_are_written_as_the_stream_writes_them_and_read_back) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  realmat a(5, 1);
+  a[1] = inf;
+  a[2] = -inf;
+  a[3] = nan;
+  a[4] = -nan;
+  a[5] = 1.0;
   std::stringstream ss;
-  EXPECT_EQ(vecwrite(ss, a), 3);
-  EXPECT_EQ(ss.str(), "3\n1\ninf\n-inf\n1.0000000000000000e+00\n");
+  EXPECT_EQ(vecwrite(ss, a), 5);
+  EXPECT_EQ(ss.str(), "5\n1\ninf\n-inf\nnan\n-nan\n1.0000000000000000e+00\n");
   realmat b;
-  EXPECT_LIB_WARN(vecread(ss, b), "Warning, realmat, vecread, read failed, cnt = 0");
-  EXPECT_EQ(len(b), 0);
+  ASSERT_EQ(vecread(ss, b), 5);
+  EXPECT_EQ(b[1], inf);
+  EXPECT_EQ(b[2], -inf);
+  EXPECT_TRUE(std::isnan(b[3]) && !std::signbit(b[3]));
+  EXPECT_TRUE(std::isnan(b[4]) && std::signbit(b[4]));
+  EXPECT_EQ(b[5], 1.0);
+  // The same words without a header, and the last one at the end of a line.
+  std::istringstream is("nan -inf\n");
+  realmat c;
+  ASSERT_EQ(vecread(is, c, 1, 2), 2);
+  EXPECT_TRUE(std::isnan(c[1]));
+  EXPECT_EQ(c[2], -inf);
+}
+
+TEST(realmat_file, round_trip_of_extreme_and_non_finite_values) {
+  const double values[] = {-0.0,
+                           0.0,
+                           std::numeric_limits<double>::denorm_min(),
+                           -std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::max(),
+                           -std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+  const int n = static_cast<int>(sizeof values / sizeof values[0]);
+  realmat a(n + 1, 1);
+  for (int k = 1; k <= n; ++k)
+    a[k] = values[k - 1];
+  a[n + 1] = std::numeric_limits<double>::quiet_NaN();
+  std::stringstream ss;
+  ASSERT_EQ(vecwrite(ss, a), n + 1);
+  realmat b;
+  ASSERT_EQ(vecread(ss, b), n + 1);
+  for (int k = 1; k <= n; ++k) {
+    EXPECT_EQ(std::memcmp(&a[k], &b[k], sizeof(double)), 0) << k;
+  }
+  EXPECT_TRUE(std::isnan(b[n + 1]));
 }
 
 TEST(realmat_file, several_matrices_follow_one_another_in_one_stream) {
@@ -547,8 +585,15 @@ TEST(realmat_file, bad_content_is_refused_with_a_warning_and_the_target_kept) {
       {"2\n2\n1\n3\n2\n4", "Warning, realmat, vecread, read failed, cnt = 4"},
       {"2\n2\n1\n3\n2\n", "Warning, realmat, vecread, read failed, cnt = 3"},
       {"2\n2\n1\nx\n2\n4\n", "Warning, realmat, vecread, read failed, cnt = 1"},
-      {"1\n2\nnan\n1\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"1\n1\ninf\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      // Only the words the writer produces for non-finite values are read.
+      {"1\n2\nnanx\n1\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\ninfinity\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\n+inf\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\n- inf\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\nNaN\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\nin\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n2\n1\ninf", "Warning, realmat, vecread, read failed, cnt = 2"},
+      {"1\n1\n--1\n", "Warning, realmat, vecread, read failed, cnt = 0"},
       {"1\n1\n1e999\n", "Warning, realmat, vecread, read failed, cnt = 0"},
       {"2", "Warning, realmat, vecread, read error."},
       {"2\n", "Warning, realmat, vecread, read error."},
