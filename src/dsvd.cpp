@@ -1,4 +1,5 @@
 #include "dsvd.h"
+#include "dsvd_detail.h"
 
 #include <cmath>
 #include <cstring>

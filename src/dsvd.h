@@ -22,13 +22,6 @@ namespace libcpp {
 // result with a warning.
 void dsvd(double* a, int m, int n, int p, int nu, int nv, double* s, double* u, double* v);
 
-namespace detail {
-// dsvd with the number of QR sweeps per singular value as a parameter (dsvd
-// uses 75), so that reaching the cap can be exercised.
-void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, double* u, double* v,
-                 int max_sweeps);
-} // namespace detail
-
 } // namespace libcpp
 
 #endif

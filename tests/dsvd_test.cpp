@@ -14,6 +14,7 @@
 
 #include "dginv.h"
 #include "dsvd.h"
+#include "dsvd_detail.h"
 #include "realmat.h"
 #include "support/handlers.h"
 #include "svd.h"
