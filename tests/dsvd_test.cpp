@@ -17,6 +17,7 @@
 #include "dsvd_detail.h"
 #include "realmat.h"
 #include "support/handlers.h"
+#include "support/matrix_compare.h"
 #include "svd.h"
 
 namespace {
@@ -570,7 +571,7 @@ TEST(svd, decomposes_wide_and_tall_matrices_of_every_family_and_size) {
         ASSERT_EQ(cols(s), 1) << what;
         ASSERT_EQ(rows(V), n) << what;
         ASSERT_EQ(cols(V), k) << what;
-        EXPECT_TRUE(A == to_realmat(a)) << what;
+        EXPECT_MATRIX_EQ(A, to_realmat(a)) << what;
         const decomposition d{to_dense(U), to_dense(V), to_dense(s).a};
         expect_sound(a, d, what);
         EXPECT_GE(rank, 0);
@@ -601,15 +602,15 @@ TEST(svd, ranks_of_known_matrices) {
   }
   realmat U, s, V;
   libcpp::svd(to_realmat(zeros(2, 3)), U, s, V);
-  EXPECT_TRUE(s == realmat(2, 1, 0.0));
+  EXPECT_MATRIX_EQ(s, realmat(2, 1, 0.0));
 }
 
 TEST(svd, diagonal_with_a_negative_element) {
   realmat U, s, V;
   EXPECT_EQ(libcpp::svd(to_realmat(from_rows(2, 2, {1, 0, 0, -2})), U, s, V), 2);
-  EXPECT_TRUE(s == to_realmat(from_rows(2, 1, {2, 1})));
-  EXPECT_TRUE(U == to_realmat(from_rows(2, 2, {0, 1, -1, 0})));
-  EXPECT_TRUE(V == to_realmat(from_rows(2, 2, {0, 1, 1, 0})));
+  EXPECT_MATRIX_EQ(s, to_realmat(from_rows(2, 1, {2, 1})));
+  EXPECT_MATRIX_EQ(U, to_realmat(from_rows(2, 2, {0, 1, -1, 0})));
+  EXPECT_MATRIX_EQ(V, to_realmat(from_rows(2, 2, {0, 1, 1, 0})));
 }
 
 TEST(svd, non_finite_input_has_rank_zero) {
@@ -641,18 +642,18 @@ TEST(ginv, moore_penrose_inverse_of_any_shape) {
       ASSERT_EQ(cols(G), m);
       EXPECT_EQ(rank, std::min(m, n));
       expect_penrose(a, to_dense(G), std::to_string(m) + "x" + std::to_string(n));
-      EXPECT_TRUE(A == to_realmat(a));
+      EXPECT_MATRIX_EQ(A, to_realmat(a));
     }
   }
   int rank = -1;
   const realmat z = ginv(realmat(2, 3, 0.0), rank);
   EXPECT_EQ(rank, 0);
-  EXPECT_TRUE(z == realmat(3, 2, 0.0));
+  EXPECT_MATRIX_EQ(z, realmat(3, 2, 0.0));
   const realmat v = ginv(to_realmat(from_rows(2, 3, {1, 2, 3, 2, 4, 6})), rank);
   EXPECT_EQ(rank, 1);
   expect_penrose(from_rows(2, 3, {1, 2, 3, 2, 4, 6}), to_dense(v), "rank one 2x3");
   // Default tolerance.
-  EXPECT_TRUE(rows(ginv(to_realmat(from_rows(1, 2, {3, 4})))) == 2);
+  EXPECT_EQ(rows(ginv(to_realmat(from_rows(1, 2, {3, 4})))), 2);
 }
 
 TEST(ginv, messages) {

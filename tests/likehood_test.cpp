@@ -35,7 +35,7 @@ std::string file_text(const char* name) {
 
 } // namespace
 
-TEST(GridLikehood, SnapsToCellCentres) {
+TEST(grid_likehood, SnapsToCellCentres) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   libdorl::grid_likehood lik(m, f, column({0.5}));
@@ -66,7 +66,7 @@ TEST(GridLikehood, SnapsToCellCentres) {
   EXPECT_TRUE(std::isnan(n[1]));
 }
 
-TEST(GridLikehood, SnapsEveryColumnByRowWidth) {
+TEST(grid_likehood, SnapsEveryColumnByRowWidth) {
   gauss_usrmod m(2);
   gauss_objfun f(column({0, 0}), column({1, 1}));
   libdorl::grid_likehood lik(m, f, column({0.5, 2.0}));
@@ -91,7 +91,7 @@ TEST(GridLikehood, SnapsEveryColumnByRowWidth) {
   EXPECT_EQ(tall[1], 0.1); // nothing changed before the report
 }
 
-TEST(GridLikehood, RefusesWrongShapes) {
+TEST(grid_likehood, RefusesWrongShapes) {
   gauss_usrmod m(2);
   gauss_objfun f(column({0, 0}), column({1, 1}));
   EXPECT_LIB_ERROR(libdorl::grid_likehood(m, f, column({0.5})),
@@ -108,7 +108,7 @@ TEST(GridLikehood, RefusesWrongShapes) {
                    "Error, grid_likehood, operator(), rho has wrong dimensions");
 }
 
-TEST(GridLikehood, OneSimulationPerCell) {
+TEST(grid_likehood, OneSimulationPerCell) {
   gauss_usrmod m(2);
   gauss_objfun f(column({1.0, -1.0}), column({1.0, 2.0}));
   libdorl::grid_likehood lik(m, f, column({0.5, 0.5}));
@@ -128,7 +128,7 @@ TEST(GridLikehood, OneSimulationPerCell) {
   EXPECT_EQ(m.sims, 2);
 }
 
-TEST(GridLikehood, RingForgetsTheOldestCentre) {
+TEST(grid_likehood, RingForgetsTheOldestCentre) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1e6}));
   libdorl::grid_likehood lik(m, f, column({1.0}));
@@ -149,7 +149,7 @@ TEST(GridLikehood, RingForgetsTheOldestCentre) {
   EXPECT_EQ(cols(c), 250000);
 }
 
-TEST(GridLikehood, ZeroLikelihoodsAreRememberedAndReported) {
+TEST(grid_likehood, ZeroLikelihoodsAreRememberedAndReported) {
   gauss_usrmod m(1);
   m.fail = [](const realmat& r) { return r[1] > 10.0; };
   gauss_objfun f(column({0}), column({1}));
@@ -177,7 +177,7 @@ TEST(GridLikehood, ZeroLikelihoodsAreRememberedAndReported) {
   EXPECT_EQ(s[1], 2.5); // the simulation's own statistics
 }
 
-TEST(GridLikehood, NanCandidateIsAZeroLikelihoodOutsideTheMemory) {
+TEST(grid_likehood, NanCandidateIsAZeroLikelihoodOutsideTheMemory) {
   gauss_usrmod m(2);
   gauss_objfun f(column({0, 0}), column({1, 1}));
   libdorl::grid_likehood lik(m, f, column({1.0, 1.0}));
@@ -196,7 +196,7 @@ TEST(GridLikehood, NanCandidateIsAZeroLikelihoodOutsideTheMemory) {
   EXPECT_EQ(len(c), 0);
 }
 
-TEST(GridLikehood, CacheFileRoundTripsBitForBit) {
+TEST(grid_likehood, CacheFileRoundTripsBitForBit) {
   gauss_usrmod m(2);
   gauss_objfun f(column({0.3, -0.7}), column({1.1, 0.9}));
   m.fail = [](const realmat& r) { return r[1] > 3.0; };
@@ -237,7 +237,7 @@ TEST(GridLikehood, CacheFileRoundTripsBitForBit) {
 // A simulation whose statistics are not all finite is remembered, written
 // and read back like any other: the words the writer uses for NaN and
 // infinity are read, so no part of the memory is lost.
-TEST(GridLikehood, CacheWithNonFiniteStatisticsReadsBackWhole) {
+TEST(grid_likehood, CacheWithNonFiniteStatisticsReadsBackWhole) {
   struct odd_usrmod : gauss_usrmod {
     odd_usrmod() : gauss_usrmod(2) {}
     using gauss_usrmod::gen_sim;
@@ -294,7 +294,7 @@ TEST(GridLikehood, CacheWithNonFiniteStatisticsReadsBackWhole) {
   EXPECT_EQ(m2.sims, 1); // every lookup a hit
 }
 
-TEST(GridLikehood, CacheThatDisagreesIsRefusedWhole) {
+TEST(grid_likehood, CacheThatDisagreesIsRefusedWhole) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   gauss_objfun other(column({1.0}), column({1}));
@@ -344,7 +344,7 @@ TEST(GridLikehood, CacheThatDisagreesIsRefusedWhole) {
 
 // Only the first column is checked: a bad first column refuses columns that
 // would agree, and ncols limits how many columns are loaded.
-TEST(GridLikehood, FirstColumnDecidesForTheWholeCache) {
+TEST(grid_likehood, FirstColumnDecidesForTheWholeCache) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   // Columns (key, obj, stats) for keys 0.25, 0.75, 1.25, with the values the
@@ -374,7 +374,7 @@ TEST(GridLikehood, FirstColumnDecidesForTheWholeCache) {
   EXPECT_EQ(cols(got), 3);
 }
 
-TEST(GridLikehood, CacheFromOtherWidthsKeepsItsKeys) {
+TEST(grid_likehood, CacheFromOtherWidthsKeepsItsKeys) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   libdorl::grid_likehood coarse(m, f, column({1.0}));
@@ -413,7 +413,7 @@ TEST(GridLikehood, CacheFromOtherWidthsKeepsItsKeys) {
   EXPECT_EQ(s3[1], 1.5);
 }
 
-TEST(GridLikehood, WriteCacheReportsFailures) {
+TEST(grid_likehood, WriteCacheReportsFailures) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   libdorl::grid_likehood lik(m, f, column({1.0}));

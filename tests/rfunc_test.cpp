@@ -16,43 +16,13 @@
 #include "kronprd.h"
 #include "realmat.h"
 #include "rfunc.h"
+#include "support/allocation_counter.h"
 #include "support/handlers.h"
 #include "support/matrices.h"
 #include "ufunc.h"
 
 using libhesk::rfunc;
 using libhesk::ufunc;
-
-// Every global allocation of this test program is counted, so that a test
-// can show that a warm step of the scale function allocates nothing.
-namespace {
-long allocations = 0;
-void* counted_new(std::size_t n) {
-  ++allocations;
-  return std::malloc(n == 0 ? 1 : n);
-}
-// Through a pointer, so that the compiler does not pair free with new.
-void (*volatile release)(void*) = std::free;
-} // namespace
-
-void* operator new(std::size_t n) {
-  if (void* p = counted_new(n))
-    return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  if (void* p = counted_new(n))
-    return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_new(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_new(n); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace {
 
@@ -694,12 +664,12 @@ TEST(rfunc, WarmStepAllocatesNothing) {
     realmat dRdb0, dRdB, dRdRparms, d0, dB0, dR0, dP, dQ, dV, dW;
     long counted = 0;
     for (size_t t = 1; t < s.ys.size(); ++t) {
-      const long before = allocations;
+      const long before = testsupport::allocation_count();
       rf(s.ys[t], us[t - 1], s.xs[t], db0s[t - 1], dBs[t - 1], dRdb0, dRdB, dRdRparms);
       rf(s.ys[t], us[t - 1], s.xs[t], db0s[t - 1], dBs[t - 1], d0, dB0, dR0, dP, dQ, dV, dW);
       rv(s.ys[t], us[t - 1], s.xs[t]);
       if (t > 4) // both steps of a call have filled every record (lags <= 2)
-        counted += allocations - before;
+        counted += testsupport::allocation_count() - before;
     }
     EXPECT_EQ(counted, 0) << "mix with ly " << m.ly;
   }
