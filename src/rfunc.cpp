@@ -64,9 +64,11 @@ struct squasher {
 // being A(l, c) A(k, d), the left factor's element first. Each element of the
 // product N X accumulates from 0 over the columns p of N in ascending order
 // as N(r, p) X(p, j) + sum, as the Kronecker-times-matrix product does, and is
-// then added to C.
-void add_garch_chain(char type, const double* a, int n, double* Nrow, const double* X, int nc,
-                     double* C) {
+// then added to C. Aligned to a cache line, as chain_factor is: these two
+// inner products take half of a step, and their speed should not depend on
+// where unrelated code happens to place them.
+[[gnu::aligned(64)]] void add_garch_chain(char type, const double* a, int n, double* Nrow,
+                                          const double* X, int nc, double* C) {
   const int n2 = n * n;
   if (type == 's') {
     const double s = a[0] * a[0];
@@ -1033,8 +1035,10 @@ void rfunc::factor_step() {
 
 namespace {
 
-// out (lR x cols) = J times the vech rows of a Jacobian of vec(H).
-void chain_factor(const realmat& J, const realmat& dH, int n, realmat& out) {
+// out (lR x cols) = J times the vech rows of a Jacobian of vec(H); aligned
+// to a cache line like add_garch_chain.
+[[gnu::aligned(64)]] void chain_factor(const realmat& J, const realmat& dH, int n,
+                                       realmat& out) {
   const int lR = rows(J);
   const int n2 = n * n;
   const int nc = cols(dH);
