@@ -1037,8 +1037,7 @@ namespace {
 
 // out (lR x cols) = J times the vech rows of a Jacobian of vec(H); aligned
 // to a cache line like add_garch_chain.
-[[gnu::aligned(64)]] void chain_factor(const realmat& J, const realmat& dH, int n,
-                                       realmat& out) {
+[[gnu::aligned(64)]] void chain_factor(const realmat& J, const realmat& dH, int n, realmat& out) {
   const int lR = rows(J);
   const int n2 = n * n;
   const int nc = cols(dH);

@@ -319,8 +319,8 @@ TEST(dsvd, decomposes_matrices_whose_squares_overflow) {
           dense a = f.make(m, n, gen);
           for (double& x : a.a)
             x *= scale;
-          const std::string what = f.name + " " + std::to_string(m) + "x" +
-                                   std::to_string(n) + " at " + std::to_string(scale);
+          const std::string what = f.name + " " + std::to_string(m) + "x" + std::to_string(n) +
+                                   " at " + std::to_string(scale);
           testsupport::warning_log log;
           expect_sound(a, raw_svd(a), what);
           expect_sound(a, raw_svd(a, true), what + " full U");

@@ -415,8 +415,8 @@ TEST_P(conditional_pair, regression_of_the_first_on_the_second) {
   const double z = (y[1] - mean) / cs;
   const density_value d = m(x, y);
   EXPECT_TRUE(d.nonzero);
-  EXPECT_NEAR(d.log_value, std::log(0.5) - std::log(cs * std::sqrt(2.0 * testsupport::pi)) - 0.5 * z * z,
-              1e-12);
+  EXPECT_NEAR(d.log_value,
+              std::log(0.5) - std::log(cs * std::sqrt(2.0 * testsupport::pi)) - 0.5 * z * z, 1e-12);
 }
 
 INSTANTIATE_TEST_SUITE_P(correlations, conditional_pair,
@@ -443,7 +443,8 @@ TEST(conditional_move, a_dropped_coefficient_is_solved_out_of_the_regression) {
   const double cs = std::sqrt(0.19);
   const double z = (y[1] - mean) / cs;
   EXPECT_NEAR(m(x, y).log_value,
-              std::log(1.0 / 3) - std::log(cs * std::sqrt(2.0 * testsupport::pi)) - 0.5 * z * z, 1e-12);
+              std::log(1.0 / 3) - std::log(cs * std::sqrt(2.0 * testsupport::pi)) - 0.5 * z * z,
+              1e-12);
 }
 
 TEST(conditional_move, parameters_of_other_groups_are_not_regressors_and_fixed_ones_never_move) {

@@ -17,16 +17,16 @@ namespace testsupport {
 inline ::testing::AssertionResult matrix_eq(const char* a_expr, const char* b_expr,
                                             const realmat& a, const realmat& b) {
   if (rows(a) != rows(b) || cols(a) != cols(b))
-    return ::testing::AssertionFailure() << a_expr << " is " << rows(a) << " x " << cols(a)
-                                         << " but " << b_expr << " is " << rows(b) << " x "
-                                         << cols(b);
+    return ::testing::AssertionFailure()
+           << a_expr << " is " << rows(a) << " x " << cols(a) << " but " << b_expr << " is "
+           << rows(b) << " x " << cols(b);
   for (int j = 1; j <= cols(a); ++j)
     for (int i = 1; i <= rows(a); ++i)
       if (!(a(i, j) == b(i, j)))
         return ::testing::AssertionFailure()
                << a_expr << " and " << b_expr << " differ first at (" << i << ", " << j
-               << "): " << std::setprecision(std::numeric_limits<double>::max_digits10)
-               << a(i, j) << " and " << b(i, j);
+               << "): " << std::setprecision(std::numeric_limits<double>::max_digits10) << a(i, j)
+               << " and " << b(i, j);
   return ::testing::AssertionSuccess();
 }
 
