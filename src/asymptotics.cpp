@@ -142,6 +142,28 @@ namespace {
 // written as the exponent 0.33333333.
 const double h = std::pow(DBL_EPSILON, 0.33333333);
 
+// The trimming rule of the bootstrap items: with u usable forms sorted
+// ascending in v, v_1 <= ... <= v_u, and v_0 = 0 standing below them, the
+// retained forms are those in [lo, hi]:
+//   u > 20:       lo = v_(1+t), hi = v_(u-t), t = u/10 (a tenth off each end);
+//   4 <= u <= 20: lo = v_1,     hi = v_(u-2)  (the two largest dropped);
+//   u <= 3:       lo = v_0 = 0, hi = v_(u-1)  (the largest dropped).
+// Counted among R places with the b unusable forms first and v_0 next, the
+// two middle cases are places b+2 and R-2, and b+1 and R-1.
+void trimming_bounds(const realmat& v, int u, double& lo, double& hi) {
+  if (u > 20) {
+    const int t = u / 10;
+    lo = v[1 + t];
+    hi = v[u - t];
+  } else if (u >= 4) {
+    lo = v[1];
+    hi = v[u - 2];
+  } else {
+    lo = 0.0;
+    hi = u - 1 >= 1 ? v[u - 1] : 0.0;
+  }
+}
+
 } // namespace
 
 bstrap_asymptotics::bstrap_asymptotics(const realmat& data_in, usrmod_base& usrmod_in,
@@ -294,8 +316,26 @@ bool bstrap_asymptotics::set_asymptotics(const realmat& sim_rho) {
   }
   items[0].objfun->set_parms(*data);
 
-  // Central differences of each copy's negative log posterior at rho_hat,
-  // divided by sqrt(n); one simulation serves every copy.
+  if (!score_items(R))
+    return false;
+
+  // First-order condition of the data copy, weighted by the posterior.
+  double f0;
+  if (!neg_log_post(*objfun, rho_hat, f0)) {
+    liberr::warn("Warning, bstrap_asymptotics, sim from usrmod failed");
+    return false;
+  }
+  foc_hat = (-std::exp(-f0)) * items[0].deriv;
+
+  add_retained_items(R);
+  return true;
+}
+
+// The scores of the R copies at rho_hat: central differences of each copy's
+// negative log posterior, divided by sqrt(n), with the step sqrt(|x_i| h)
+// (sqrt(h) at 0); one simulation serves every copy. False when a
+// simulation failed.
+bool bstrap_asymptotics::score_items(int R) {
   const realmat x = rho_hat;
   const double s_n = std::sqrt(static_cast<double>(n));
   realmat sim, stats;
@@ -335,27 +375,17 @@ bool bstrap_asymptotics::set_asymptotics(const realmat& sim_rho) {
       it.deriv[i] /= (up - down);
     }
   }
+  return true;
+}
 
-  // First-order condition of the data copy, weighted by the posterior.
-  double f0;
-  if (!neg_log_post(*objfun, rho_hat, f0)) {
-    liberr::warn("Warning, bstrap_asymptotics, sim from usrmod failed");
-    return false;
-  }
-  foc_hat = (-std::exp(-f0)) * items[0].deriv;
-
-  // Bootstrap items 1 .. R-1. Centre G: their mean (zero when not finite).
-  // Form q_k = (d_k - G)' invJ (d_k - G); a form that is not finite marks
-  // item k unusable. With u usable forms sorted ascending, v_1 <= ... <= v_u,
-  // and v_0 = 0 standing below them, item k is retained when lo <= q_k <= hi:
-  //   u > 20:      lo = v_(1+t), hi = v_(u-t), t = u/10 (a tenth off each end);
-  //   4 <= u <= 20: lo = v_1,    hi = v_(u-2)  (the two largest dropped);
-  //   u <= 3:      lo = v_0 = 0, hi = v_(u-1)  (the largest dropped).
-  // Counted among R places with the b unusable forms first and v_0 next,
-  // the two middle cases are places b+2 and R-2, and b+1 and R-1.
+// Bootstrap items 1 .. R-1 into I. Centre G: their mean (zero when not
+// finite). Form q_k = (d_k - G)' invJ (d_k - G); a form that is not finite
+// marks item k unusable. Item k is retained when lo <= q_k <= hi by the
+// trimming rule, and I += (d_k - G)(d_k - G)' for each retained item.
+void bstrap_asymptotics::add_retained_items(int R) {
   const int nb = R - 1;
   if (nb < 1)
-    return true;
+    return;
 
   realmat G(lrho, 1, 0.0);
   for (int k = 1; k <= nb; ++k)
@@ -381,7 +411,7 @@ bool bstrap_asymptotics::set_asymptotics(const realmat& sim_rho) {
       ++u;
   }
   if (u == 0)
-    return true;
+    return;
 
   realmat v(u, 1);
   int pos = 0;
@@ -391,17 +421,7 @@ bool bstrap_asymptotics::set_asymptotics(const realmat& sim_rho) {
   v.sort(1);
 
   double lo, hi;
-  if (u > 20) {
-    const int t = u / 10;
-    lo = v[1 + t];
-    hi = v[u - t];
-  } else if (u >= 4) {
-    lo = v[1];
-    hi = v[u - 2];
-  } else {
-    lo = 0.0;
-    hi = u - 1 >= 1 ? v[u - 1] : 0.0;
-  }
+  trimming_bounds(v, u, lo, hi);
 
   int count = 0;
   for (int k = 1; k <= nb; ++k) {
@@ -413,7 +433,6 @@ bool bstrap_asymptotics::set_asymptotics(const realmat& sim_rho) {
     ++count;
   }
   reps += count;
-  return true;
 }
 
 void bstrap_asymptotics::get_asymptotics(realmat& rho_hat_out, realmat& V_hat, int& n_out) {

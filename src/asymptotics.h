@@ -84,6 +84,9 @@ private:
   // the simulation failed.
   bool neg_log_post(objfun_base& c, const realmat& point, double& f);
   bool numerical_hessian(const realmat& M);
+  // The phases of a bootstrap pass over the first R items.
+  bool score_items(int R);
+  void add_retained_items(int R);
   void release_copies();
 };
 

@@ -1,6 +1,7 @@
 #include "dgmpnt.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,8 +17,8 @@ const int label_width = 6;
 // Magnitudes are clamped to the normal range of double, so zeros print as
 // the smallest normal and infinities as the largest finite value.
 void number_field(char* out, size_t size, double v) {
-  const double tiny = 2.2250738585072014e-308;
-  const double huge = 1.7976931348623157e308;
+  const double tiny = DBL_MIN;
+  const double huge = DBL_MAX;
   double e = std::fabs(v);
   if (e <= tiny)
     e = tiny;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "dsolve.h"
+#include "dsolve_detail.h"
 
 namespace libcpp {
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "dsolve_detail.h"
 #include "liberr.h"
 #include "realmat_detail.h"
 

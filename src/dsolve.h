@@ -18,12 +18,6 @@ namespace libcpp {
 // Returns the number of deficient pivots.
 int dsolve(double* a, double* b, int n, int m, double eps);
 
-namespace detail {
-// The elimination behind dsolve and dpsdsol: a pivot is deficient when it is
-// zero or its magnitude is below thresh. Returns the deficient count.
-int eliminate(double* a, double* b, int n, int m, double thresh);
-} // namespace detail
-
 } // namespace libcpp
 
 #endif

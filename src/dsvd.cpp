@@ -1,6 +1,8 @@
 #include "dsvd.h"
+#include "dsvd_detail.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -49,33 +51,17 @@ void fill_nan(double* a, long m, long n, long p, long nu, long nv, double* s, do
     a[t] = nan;
 }
 
-} // namespace
-
-void dsvd(double* a, int m, int n, int p, int nu, int nv, double* s, double* u, double* v) {
-  detail::dsvd_capped(a, m, n, p, nu, nv, s, u, v, 75);
-}
-
-namespace detail {
-
-void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, double* u, double* v,
-                 int max_sweeps) {
+// The decomposition of a finite A. Returns false, with a overwritten and s,
+// u, v untouched, when squares of elements overflow in the bidiagonal
+// reduction (elements beyond about 1e154).
+bool decompose(double* a, int m, int n, int p, int nu, int nv, double* s, double* u, double* v,
+               int max_sweeps) {
   const long lda = m;
   const long ldv = n;
   // 1-based element access to a, u and v.
   auto A = [a, lda](int i, int j) -> double& { return a[(i - 1) + lda * (j - 1)]; };
   auto U = [u, lda](int i, int j) -> double& { return u[(i - 1) + lda * (j - 1)]; };
   auto V = [v, ldv](int i, int j) -> double& { return v[(i - 1) + ldv * (j - 1)]; };
-
-  // A value that is not finite keeps the iteration from converging; report
-  // it and return values that cannot be mistaken for a decomposition.
-  const long mn = lda * n;
-  for (long k = 0; k < mn; ++k) {
-    if (!std::isfinite(a[k])) {
-      liberr::warn("Warning, dsvd, matrix has an element that is not finite");
-      fill_nan(a, m, n, p, nu, nv, s, u, v);
-      return;
-    }
-  }
 
   std::unique_ptr<double[]> dbuf(new (std::nothrow) double[n + 1]);
   std::unique_ptr<double[]> ebuf(new (std::nothrow) double[n + 1]);
@@ -137,13 +123,9 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
   }
 
   // Squares of elements beyond about 1e154 overflow in the reduction.
-  for (int i = 1; i <= n; ++i) {
-    if (!std::isfinite(d[i]) || !std::isfinite(e[i])) {
-      liberr::warn("Warning, dsvd, overflow in the bidiagonal reduction");
-      fill_nan(a, m, n, p, nu, nv, s, u, v);
-      return;
-    }
-  }
+  for (int i = 1; i <= n; ++i)
+    if (!std::isfinite(d[i]) || !std::isfinite(e[i]))
+      return false;
 
   double xmax = 0.0;
   for (int i = 1; i <= n; ++i) {
@@ -332,6 +314,70 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
       }
     }
   }
+  return true;
+}
+
+} // namespace
+
+void dsvd(double* a, int m, int n, int p, int nu, int nv, double* s, double* u, double* v) {
+  detail::dsvd_capped(a, m, n, p, nu, nv, s, u, v, 75);
+}
+
+namespace detail {
+
+void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, double* u, double* v,
+                 int max_sweeps) {
+  // A value that is not finite keeps the iteration from converging; report
+  // it and return values that cannot be mistaken for a decomposition.
+  const long mn = static_cast<long>(m) * n;
+  const long total = static_cast<long>(m) * (n + p);
+  double amax = 0.0;
+  for (long k = 0; k < mn; ++k) {
+    if (!std::isfinite(a[k])) {
+      liberr::warn("Warning, dsvd, matrix has an element that is not finite");
+      fill_nan(a, m, n, p, nu, nv, s, u, v);
+      return;
+    }
+    if (std::fabs(a[k]) > amax)
+      amax = std::fabs(a[k]);
+  }
+
+  // Below 2^400 every quantity of the reduction stays far from overflow
+  // (they are bounded by about twice the squared Frobenius norm), so such a
+  // matrix is decomposed as it is. A larger one is kept, and decomposed
+  // again scaled by a power of two if the reduction overflows; the scaling
+  // is exact for elements that stay normal, and the singular values and
+  // U' times the appended columns are scaled back.
+  std::unique_ptr<double[]> kept;
+  if (amax > 0x1p400) {
+    kept.reset(new (std::nothrow) double[total]);
+    if (!kept)
+      liberr::error("Error, dsvd, operator new failed");
+    std::memcpy(kept.get(), a, sizeof(double) * static_cast<size_t>(total));
+  }
+  if (decompose(a, m, n, p, nu, nv, s, u, v, max_sweeps))
+    return;
+
+  if (kept) {
+    int e = 0;
+    std::frexp(amax, &e);
+    for (long k = 0; k < total; ++k)
+      a[k] = std::ldexp(kept[k], -e);
+    if (decompose(a, m, n, p, nu, nv, s, u, v, max_sweeps)) {
+      bool finite = true;
+      for (int i = 0; i < n; ++i) {
+        s[i] = std::ldexp(s[i], e);
+        finite = finite && std::isfinite(s[i]);
+      }
+      for (long k = mn; k < total; ++k)
+        a[k] = std::ldexp(a[k], e);
+      if (finite)
+        return;
+    }
+  }
+  // Singular values beyond the largest double.
+  liberr::warn("Warning, dsvd, overflow in the bidiagonal reduction");
+  fill_nan(a, m, n, p, nu, nv, s, u, v);
 }
 
 } // namespace detail

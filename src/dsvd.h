@@ -16,15 +16,11 @@ namespace libcpp {
 // Warns and fills s, u, v (and the p columns) with NaN when A holds a value
 // that is not finite; warns and keeps the current values when the QR
 // iteration for a singular value does not converge within 75 sweeps.
-// Squares of elements that overflow get the same NaN result with a warning.
+// A matrix whose squares overflow (elements beyond about 1e154) is
+// decomposed scaled down by a power of two and its singular values scaled
+// back; one whose singular values exceed the largest double gets the NaN
+// result with a warning.
 void dsvd(double* a, int m, int n, int p, int nu, int nv, double* s, double* u, double* v);
-
-namespace detail {
-// dsvd with the number of QR sweeps per singular value as a parameter (dsvd
-// uses 75), so that reaching the cap can be exercised.
-void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, double* u, double* v,
-                 int max_sweeps);
-} // namespace detail
 
 } // namespace libcpp
 

@@ -76,8 +76,9 @@ double cubic_step(const point& q, const point& p, double u, double v) {
 } // namespace
 
 linesrch::linesrch(nleqns_base& f)
-    : func(&f), sigma(0.1), tau1(9.0), tau2(0.1), tau3(0.5), rho(0.01), warning_messages(false),
-      solution_tolerance(1e-13), initial_guess(1.0), iter_limit(100), termination_code(0) {}
+    : func(&f), sigma(default_sigma), tau1(9.0), tau2(0.1), tau3(0.5), rho(0.01),
+      warning_messages(false), solution_tolerance(default_solution_tolerance),
+      initial_guess(default_initial_guess), iter_limit(default_iter_limit), termination_code(0) {}
 
 void linesrch::set_sigma(double s) {
   if (s > rho && s >= tau2) {

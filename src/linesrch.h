@@ -12,18 +12,45 @@
 
 namespace libcpp {
 
+// Termination codes of search:
+//   0  an acceptable step was found                          (the step)
+//   1  sectioning stopped: the predicted change over the last
+//      step fell below the solution tolerance               (the last step)
+//   2  an evaluation failed while bracketing                 (0)
+//   3  a value or slope was not finite while bracketing      (0)
+//   4  bracketing exceeded the iteration limit               (0)
+//   5  an evaluation failed while sectioning                 (0)
+//   6  a value or slope was not finite while sectioning      (0)
+//   7  sectioning exceeded the iteration limit               (0)
+//   8  d is not a descent direction: phi'(0) > 0             (0)
 class linesrch {
+public:
+  // Defaults of the fields that have setters.
+  static constexpr double default_sigma = 0.1;
+  static constexpr double default_solution_tolerance = 1e-13;
+  static constexpr double default_initial_guess = 1.0;
+  static constexpr int default_iter_limit = 100;
+
 private:
-  nleqns_base* func; // not owned
+  // The function searched (not owned).
+  nleqns_base* func;
+  // Slope condition |phi'(alpha)| <= -sigma phi'(0); the extrapolation
+  // factor of the bracketing; the shares of the interval kept clear at its
+  // good and its other end while sectioning; sufficient decrease
+  // phi(alpha) <= phi(0) + rho alpha phi'(0).
   double sigma;
   double tau1;
   double tau2;
   double tau3;
   double rho;
+  // Warnings of the setters.
   bool warning_messages;
+  // Smallest predicted change worth another sectioning step, the first
+  // trial step and the pass limit of each phase.
   double solution_tolerance;
   double initial_guess;
   int iter_limit;
+  // The outcome of the last search.
   int termination_code;
 
 public:

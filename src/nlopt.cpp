@@ -1,6 +1,7 @@
 #include "nlopt.h"
 
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <iostream>
 
@@ -31,13 +32,31 @@ realmat identity(int n) {
   return I;
 }
 
+// BFGS update of the inverse Hessian H for the step s (column) and the
+// change y of the gradient (row): H += c s s' - M - M', M = s (y H) / ys,
+// c = (y H y' / ys + 1) / ys, ys = y s. A curvature product that is zero
+// or not finite would fill H with NaN; the update is skipped instead.
+void bfgs_update(realmat& H, const realmat& s, const realmat& y) {
+  const double ys = (y * s)[1];
+  if (ys == 0.0 || !std::isfinite(ys))
+    return;
+  const realmat yH = y * H;
+  const double c = ((yH * T(y))[1] / ys + 1.0) / ys;
+  const double r = 1.0 / ys;
+  if (!std::isfinite(c) || !std::isfinite(r))
+    return;
+  H += (c * s) * T(s);
+  const realmat M = (r * s) * yH;
+  H -= M;
+  H -= realmat(T(M));
+}
+
 } // namespace
 
 nlopt::nlopt(nleqns_base& f)
-    : func(&f), tol(3.162277660168379e-07), iter_limit(100), iter_count(0), termination_code(0),
-      output(false), detail(false), os(&std::cout), check_derivatives(false),
-      warning_messages(false), lower_bound_set(false), lower_bound(-1.7976931348623157e308),
-      H_set(false), H() {}
+    : func(&f), tol(default_tolerance), iter_limit(default_iter_limit), iter_count(0),
+      termination_code(0), output(false), detail(false), os(&std::cout), check_derivatives(false),
+      warning_messages(false), lower_bound_set(false), lower_bound(-DBL_MAX), H_set(false), H() {}
 
 void nlopt::set_solution_tolerance(double t) {
   if (t >= 0.0) {
@@ -216,25 +235,8 @@ bool nlopt::minimize(const realmat& x_start, realmat& x_stop) {
     f = f1;
     F = F1;
 
-    if (termination_code == 0) {
-      // H += c s s' - M - M', M = s (y H) / ys, c = (y H y' / ys + 1) / ys.
-      // A curvature product y s that is zero or not finite would fill H
-      // with NaN; the update is skipped for this iteration instead.
-      const realmat s = x - x_old;
-      const realmat y = F - F_old;
-      const double ys = (y * s)[1];
-      if (ys != 0.0 && std::isfinite(ys)) {
-        const realmat yH = y * H;
-        const double c = ((yH * T(y))[1] / ys + 1.0) / ys;
-        const double r = 1.0 / ys;
-        if (std::isfinite(c) && std::isfinite(r)) {
-          H += (c * s) * T(s);
-          const realmat M = (r * s) * yH;
-          H -= M;
-          H -= realmat(T(M));
-        }
-      }
-    }
+    if (termination_code == 0)
+      bfgs_update(H, x - x_old, F - F_old);
 
     if (!func->get_F(x, f, F)) {
       termination_code = 16;

@@ -15,20 +15,46 @@
 
 namespace libcpp {
 
+// Termination codes left by minimize (0 to 8 are the line search's own):
+//    0  converged; the last line search ended on an acceptable step   (true)
+//    1  converged; the last line search ended on its interval tolerance (true)
+//  2, 3 a line search's evaluation failed or was not finite, also after the
+//       recovery with halved initial guesses                          (false)
+//  4-8  a line search failed: iteration limits, failed or non-finite
+//       evaluations while sectioning, not a descent direction          (false)
+//   11  iteration limit reached; x_stop holds the last point           (false)
+//   12  the evaluation at x_start failed                              (false)
+//   13  the value at x_start is not finite                             (false)
+//   14  an element of the gradient at x_start is not finite            (false)
+//   15  an element of the first direction is not finite                (false)
+//   16  the evaluation at a new point failed                          (false)
+//   17  an element of a later direction is not finite                  (false)
 class nlopt {
+public:
+  // The stopping tolerance unless set: the square root of 1e-13.
+  static constexpr double default_tolerance = 3.162277660168379e-07;
+  static constexpr int default_iter_limit = 100;
+
 private:
-  nleqns_base* func; // not owned; must outlive the minimiser
+  // The function minimised (not owned; must outlive the minimiser).
+  nleqns_base* func;
+  // Stopping rule, iteration limit and the outcome of the last minimize.
   double tol;
   int iter_limit;
   int iter_count;
   int termination_code;
+  // Reports: the iteration table, the matrices at each stage, their stream.
   bool output;
   bool detail;
   std::ostream* os;
+  // The gradient check at the start and the warning channel.
   bool check_derivatives;
   bool warning_messages;
+  // The floor handed to the line search: -DBL_MAX at first; unless the
+  // caller set it, each search puts it below the current value.
   bool lower_bound_set;
   double lower_bound;
+  // The inverse-Hessian approximation, start and result.
   bool H_set;
   realmat H;
 

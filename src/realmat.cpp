@@ -1,6 +1,7 @@
 #include "realmat.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <istream>
+#include <limits>
 #include <memory>
 #include <new>
 #include <ostream>
@@ -668,6 +670,61 @@ bool header_count(const std::string& token, int& value) {
   return true;
 }
 
+// The rest of a non-finite word whose first letter is next in the stream:
+// "inf" or "nan", ended by white space or the end of the stream.
+bool non_finite_word(std::istream& is, double& v) {
+  char word[3];
+  for (char& ch : word) {
+    const int c = is.get();
+    if (c == std::char_traits<char>::eof())
+      return false;
+    ch = static_cast<char>(c);
+  }
+  const int next = is.peek();
+  if (next != std::char_traits<char>::eof() && !std::isspace(next))
+    return false;
+  if (std::memcmp(word, "inf", 3) == 0) {
+    v = std::numeric_limits<double>::infinity();
+    return true;
+  }
+  if (std::memcmp(word, "nan", 3) == 0) {
+    v = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  }
+  return false;
+}
+
+// One element: a number as the stream extracts it, or one of the words the
+// stream writes for a value that is not finite ("inf", "-inf", "nan",
+// "-nan"). A sign is taken off before the extraction, which is exact (the
+// conversion rounds symmetrically), so that a word after it is still
+// there to be read. Returns false with failbit set on anything else.
+bool read_element(std::istream& is, double& v) {
+  is >> std::ws;
+  int c = is.peek();
+  bool negative = false;
+  if (c == '-') {
+    is.get();
+    c = is.peek();
+    if (c != 'i' && c != 'n' && c != '.' && !std::isdigit(c)) {
+      is.setstate(std::ios::failbit);
+      return false;
+    }
+    negative = true;
+  }
+  if (c == 'i' || c == 'n') {
+    if (!non_finite_word(is, v)) {
+      is.setstate(std::ios::failbit);
+      return false;
+    }
+  } else if (!(is >> v)) {
+    return false;
+  }
+  if (negative)
+    v = -v;
+  return true;
+}
+
 } // namespace
 
 int vecread(const char* file, realmat& A) {
@@ -740,7 +797,7 @@ int vecread(std::istream& is, realmat& A, int r, int c) {
   long long cnt = 0;
   while (cnt < n) {
     double v;
-    if (!(is >> v))
+    if (!read_element(is, v))
       break;
     if (cnt == cap) {
       const long long grown = std::min<long long>(2 * cap, n);

@@ -137,8 +137,10 @@ struct realmat_cmp {
 };
 
 // Matrix text file: row count, column count, then the elements in
-// column-major order. The readers return r*c, or 0 with A unchanged after a
-// warning; the writers return len(A), or 0 after a warning.
+// column-major order, one a line with 17 significant digits; a value that is
+// not finite is the word the stream writes ("inf", "-inf", "nan", "-nan")
+// and reads back as the same value. The readers return r*c, or 0 with A
+// unchanged after a warning; the writers return len(A), or 0 after a warning.
 int vecread(const char* file, realmat& A);
 int vecread(std::istream& is, realmat& A);
 int vecread(const char* file, realmat& A, int r, int c); // no header, shape r x c

@@ -64,9 +64,11 @@ struct squasher {
 // being A(l, c) A(k, d), the left factor's element first. Each element of the
 // product N X accumulates from 0 over the columns p of N in ascending order
 // as N(r, p) X(p, j) + sum, as the Kronecker-times-matrix product does, and is
-// then added to C.
-void add_garch_chain(char type, const double* a, int n, double* Nrow, const double* X, int nc,
-                     double* C) {
+// then added to C. Aligned to a cache line, as chain_factor is: these two
+// inner products take half of a step, and their speed should not depend on
+// where unrelated code happens to place them.
+[[gnu::aligned(64)]] void add_garch_chain(char type, const double* a, int n, double* Nrow,
+                                          const double* X, int nc, double* C) {
   const int n2 = n * n;
   if (type == 's') {
     const double s = a[0] * a[0];
@@ -526,13 +528,58 @@ void rfunc::set_Rparms(const realmat& x) {
 
 // ------------------------------------------------------------------ step
 
+namespace {
+
+// out = A b for an n x n coefficient matrix A.
+void matvec(const double* A, const double* b, int n, double* out) {
+  for (int k = 0; k < n; ++k) {
+    double t = 0.0;
+    for (int c = 0; c < n; ++c)
+      t = A[k + n * c] * b[c] + t;
+    out[k] = t;
+  }
+}
+
+// H += z z'.
+void add_outer(const double* z, int n, double* H) {
+  for (int l = 0; l < n; ++l)
+    for (int k = 0; k < n; ++k)
+      H[k + n * l] += z[k] * z[l];
+}
+
+// The coefficient of lag i (0-based) in a block of type 's' (one scalar per
+// lag), 'd' (n diagonal elements) or 'f' (an n x n matrix).
+const double* lag_coefficient(const double* A, char type, int n, int i) {
+  return type == 's' ? A + i : type == 'd' ? A + n * i : A + n * n * i;
+}
+
+// Coefficients per lag of a block of that type.
+int lag_width(char type, int n) { return type == 's' ? 1 : type == 'd' ? n : n * n; }
+
+} // namespace
+
+// H_t = C + ARCH terms + leverage terms + GARCH terms + level terms, each
+// block adding to H and its Jacobians in the workspace, then R with R R' = H.
 void rfunc::step(const realmat& y, const realmat& u, const realmat& x, const realmat* iuwb0,
                  const kronprd* iduwB, bool jac) {
+  start_step(jac);
+  constant_term(jac);
+  if (p > 0)
+    arch_terms(y, u, iuwb0, iduwB, jac);
+  if (v > 0)
+    leverage_terms(y, u, iuwb0, iduwB, jac);
+  if (q > 0)
+    garch_terms(jac);
+  if (w > 0)
+    level_terms(x, jac);
+  factor_step();
+}
+
+// Sizes the scratch vectors of the step (kept once they have the size).
+void rfunc::start_step(bool jac) {
   const int n = ly;
   const int n2 = n * n;
-  const squasher g(squash, inflec);
   workspace& s = ws;
-
   s.e.resize(n);
   s.g1.resize(n);
   s.z.resize(n);
@@ -540,21 +587,25 @@ void rfunc::step(const realmat& y, const realmat& u, const realmat& x, const rea
   s.om.resize(n);
   s.M.resize(n2);
   s.T1.resize(n2);
-  double* e = s.e.data();
-  double* g1 = s.g1.data();
-  double* z = s.z.data();
-  double* wv = s.wv.data();
-  double* om = s.om.data();
-  double* M = s.M.data();
-  double* T1 = s.T1.data();
   if (jac) {
     s.D.resize(n2 * n);
     s.F.resize(n2 * n);
     s.Bw.resize(n2 * n);
     s.Kc.resize(n);
   }
+  s.has_b0 = false;
+  s.has_B = false;
+  s.nb0 = 0;
+  s.nB = 0;
+}
 
-  // Constant term: S0 symmetric from the packed R0, C = S0 S0', H = C.
+// Constant term: S0 is the symmetric matrix of the packed R0, C = S0 S0' and
+// H = C. With Jacobians dC/dR0 = ((S0 (x) I) + (I (x) S0)) Dup, Dup the
+// duplication matrix of the packed triangle, which starts dH/dR0.
+void rfunc::constant_term(bool jac) {
+  const int n = ly;
+  const int n2 = n * n;
+  workspace& s = ws;
   shape(s.S0, n, n);
   shape(s.C, n, n);
   shape(s.H, n, n);
@@ -576,407 +627,443 @@ void rfunc::step(const realmat& y, const realmat& u, const realmat& x, const rea
       C[i + n * j] = t;
     }
   std::copy(C, C + n2, H);
+  if (!jac)
+    return;
+  // Column s = (a, b), a <= b, of dC/dR0 sums the columns of vec positions
+  // (b, a) and (a, b), in that order.
+  shape(s.dCdR0, n2, lR);
+  double* dC = xptr(s.dCdR0);
+  for (int b = 0; b < n; ++b)
+    for (int a = 0; a <= b; ++a) {
+      double* col = dC + n2 * (a + b * (b + 1) / 2);
+      for (int l = 0; l < n; ++l)
+        for (int k = 0; k < n; ++k) {
+          // Ksum((k,l),(d,c)) = S0(l,c) d(k,d) + d(l,c) S0(k,d).
+          auto ks = [&](int d, int c) {
+            const double t1 = k == d ? S0[l + n * c] : 0.0;
+            const double t2 = l == c ? S0[k + n * d] : 0.0;
+            return t1 + t2;
+          };
+          double t = ks(b, a); // vec position (b, a) = a n + b, the smaller one
+          if (a != b)
+            t = t + ks(a, b);
+          col[k + n * l] = t;
+        }
+    }
+  libcpp::dgmcpy(s.dCdR0, s.dHdR0);
+}
 
-  s.has_b0 = false;
-  s.has_B = false;
-  int nb0 = 0;
-  int nB = 0;
+// Squashed residuals e = g(y - u) of a lag record, with the slopes g' in g1.
+void rfunc::residuals(const sE_k& rec) {
+  const squasher g(squash, inflec);
+  double* e = ws.e.data();
+  double* g1 = ws.g1.data();
+  const double* yp = xptr(rec.y);
+  const double* up = xptr(rec.u);
+  for (int k = 0; k < ly; ++k)
+    e[k] = g(yp[k] - up[k], g1[k]);
+}
+
+// The location chain rule of one ARCH or leverage lag: with D = dvec(H)/de
+// of the lag and F = D diag(g'), dH/db0 -= F iuwb0 and dH/dvec(B) -= F iduwB
+// of the lag's own record.
+void rfunc::location_chain(const sE_k& rec) {
+  const int n = ly;
+  const int n2 = n * n;
+  workspace& s = ws;
+  const double* D = s.D.data();
+  const double* g1 = s.g1.data();
+  double* F = s.F.data();
+  for (int c = 0; c < n; ++c)
+    for (int r = 0; r < n2; ++r)
+      F[r + n2 * c] = D[r + n2 * c] * g1[c];
+  if (s.has_b0) {
+    if (rows(rec.iuwb0) != n)
+      liberr::error("Error, realmat, operator *, matrices not conformable.");
+    if (cols(rec.iuwb0) != s.nb0)
+      liberr::error("Error, realmat, operator -=, matrices not conformable.");
+    sub_product(F, n, xptr(rec.iuwb0), s.nb0, xptr(s.dHdb0));
+  }
+  if (s.has_B) {
+    if (kp_rows(rec.iduwB) != n)
+      liberr::error("Error, kronprd, operator *, matrices not conformable.");
+    if (kp_cols(rec.iduwB) != s.nB)
+      liberr::error("Error, realmat, operator -=, matrices not conformable.");
+    sub_kron_product(F, n, rec.iduwB, s.Kc.data(), xptr(s.dHdB));
+  }
+}
+
+// Entry 0 of an ARCH or leverage state takes the arguments of this call; the
+// older entries move one lag back.
+void rfunc::push_lag(std::vector<sE_k>& st, const realmat& y, const realmat& u,
+                     const realmat* iuwb0, const kronprd* iduwB, bool jac) {
+  for (int k = static_cast<int>(st.size()) - 1; k >= 1; --k)
+    st[k] = st[k - 1];
+  sE_k& rec = st[0];
+  libcpp::dgmcpy(y, rec.y);
+  libcpp::dgmcpy(u, rec.u);
   if (jac) {
-    // dC/dR0 = ((S0 (x) I) + (I (x) S0)) Dup. Column s = (a, b), a <= b,
-    // sums the columns of vec positions (b, a) and (a, b), in that order.
-    shape(s.dCdR0, n2, lR);
-    double* dC = xptr(s.dCdR0);
-    for (int b = 0; b < n; ++b)
-      for (int a = 0; a <= b; ++a) {
-        double* col = dC + n2 * (a + b * (b + 1) / 2);
-        for (int l = 0; l < n; ++l)
-          for (int k = 0; k < n; ++k) {
-            // Ksum((k,l),(d,c)) = S0(l,c) d(k,d) + d(l,c) S0(k,d).
-            auto ks = [&](int d, int c) {
-              const double t1 = k == d ? S0[l + n * c] : 0.0;
-              const double t2 = l == c ? S0[k + n * d] : 0.0;
-              return t1 + t2;
-            };
-            double t = ks(b, a); // vec position (b, a) = a n + b, the smaller one
-            if (a != b)
-              t = t + ks(a, b);
-            col[k + n * l] = t;
-          }
-      }
-    libcpp::dgmcpy(s.dCdR0, s.dHdR0);
+    libcpp::dgmcpy(*iuwb0, rec.iuwb0);
+    rec.iduwB.copy_from(*iduwB);
+  } else {
+    make_null(rec.iuwb0);
+    if (kp_rows(rec.iduwB) != 0)
+      rec.iduwB = kronprd();
   }
+  rec.initial = false;
+}
 
-  // Squashed residuals e = g(y - u) of a lag record, with the slopes g'.
-  auto residuals = [&](const sE_k& rec) {
-    const double* yp = xptr(rec.y);
-    const double* up = xptr(rec.u);
-    for (int k = 0; k < n; ++k)
-      e[k] = g(yp[k] - up[k], g1[k]);
-  };
-  // z = A e for an n x n coefficient matrix A.
-  auto matvec = [&](const double* A, const double* b, double* out) {
-    for (int k = 0; k < n; ++k) {
-      double t = 0.0;
-      for (int c = 0; c < n; ++c)
-        t = A[k + n * c] * b[c] + t;
-      out[k] = t;
+// ARCH terms, lags i = 1..p with a real record: with e = g(y - u) of the lag,
+// H += a_i^2 e e' ('s'), H += z z' with z = a_i o e ('d') or z = A_i e ('f').
+// With Jacobians the coefficient columns of dH/dP and, through
+// D = dvec(z z')/de, the location chain of the lag; the location derivatives
+// of this call fix the shapes of dH/db0 and dH/dvec(B).
+void rfunc::arch_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
+                       const kronprd* iduwB, bool jac) {
+  const int n = ly;
+  const int n2 = n * n;
+  workspace& s = ws;
+  if (rows(y) != ly || rows(u) != ly)
+    liberr::error("Error, rfunc, operator (), y or u has wrong number of rows.");
+  if (jac) {
+    if (len(*iuwb0) > 0) {
+      if (rows(*iuwb0) != ly)
+        liberr::error("Error, rfunc, operator (), iuwb0 has wrong row dimension");
+      s.has_b0 = true;
+      s.nb0 = cols(*iuwb0);
+      zeros(s.dHdb0, n2, s.nb0);
     }
-  };
-  // H += z z'.
-  auto add_outer = [&](const double* zz) {
-    for (int l = 0; l < n; ++l)
-      for (int k = 0; k < n; ++k)
-        H[k + n * l] += zz[k] * zz[l];
-  };
-  // The location chain rule of one ARCH or leverage lag: with F = D diag(g'),
-  // dHdb0 -= F iuwb0 and dHdB -= F iduwB of the lag's own record.
-  auto location_chain = [&](const sE_k& rec) {
-    const double* D = s.D.data();
-    double* F = s.F.data();
-    for (int c = 0; c < n; ++c)
-      for (int r = 0; r < n2; ++r)
-        F[r + n2 * c] = D[r + n2 * c] * g1[c];
-    if (s.has_b0) {
-      if (rows(rec.iuwb0) != n)
-        liberr::error("Error, realmat, operator *, matrices not conformable.");
-      if (cols(rec.iuwb0) != nb0)
-        liberr::error("Error, realmat, operator -=, matrices not conformable.");
-      sub_product(F, n, xptr(rec.iuwb0), nb0, xptr(s.dHdb0));
-    }
-    if (s.has_B) {
-      if (kp_rows(rec.iduwB) != n)
-        liberr::error("Error, kronprd, operator *, matrices not conformable.");
-      if (kp_cols(rec.iduwB) != nB)
-        liberr::error("Error, realmat, operator -=, matrices not conformable.");
-      sub_kron_product(F, n, rec.iduwB, s.Kc.data(), xptr(s.dHdB));
-    }
-  };
-  // Entry 0 of an ARCH or leverage state takes the arguments of this call.
-  auto push_E = [&](std::vector<sE_k>& st) {
-    for (int k = static_cast<int>(st.size()) - 1; k >= 1; --k)
-      st[k] = st[k - 1];
-    sE_k& rec = st[0];
-    libcpp::dgmcpy(y, rec.y);
-    libcpp::dgmcpy(u, rec.u);
-    if (jac) {
-      libcpp::dgmcpy(*iuwb0, rec.iuwb0);
-      rec.iduwB.copy_from(*iduwB);
-    } else {
-      make_null(rec.iuwb0);
-      if (kp_rows(rec.iduwB) != 0)
-        rec.iduwB = kronprd();
-    }
-    rec.initial = false;
-  };
-
-  // ARCH block.
-  if (p > 0) {
-    if (rows(y) != ly || rows(u) != ly)
-      liberr::error("Error, rfunc, operator (), y or u has wrong number of rows.");
-    if (jac) {
-      if (len(*iuwb0) > 0) {
-        if (rows(*iuwb0) != ly)
-          liberr::error("Error, rfunc, operator (), iuwb0 has wrong row dimension");
-        s.has_b0 = true;
-        nb0 = cols(*iuwb0);
-        zeros(s.dHdb0, n2, nb0);
-      }
-      if (kp_rows(*iduwB) > 0 && kp_cols(*iduwB) > 0) {
-        if (kp_rows(*iduwB) != ly)
-          liberr::error("Error, rfunc, operator (), iduwB has wrong row dimension");
-        s.has_B = true;
-        nB = kp_cols(*iduwB);
-        zeros(s.dHdB, n2, nB);
-      }
-    }
-    push_E(P_state);
-    if (jac)
-      zeros(s.dHdP, n2, rowsP * colsP);
-    const double* Pp = xptr(P);
-    for (int i = 0; i < p; ++i) {
-      const sE_k& rec = P_state[i];
-      if (rec.initial)
-        break;
-      residuals(rec);
-      const double* a = Ptype == 's' ? Pp + i : Ptype == 'd' ? Pp + n * i : Pp + n2 * i;
-      if (Ptype == 's') {
-        const double sa = a[0] * a[0];
-        for (int l = 0; l < n; ++l)
-          for (int k = 0; k < n; ++k)
-            H[k + n * l] += sa * (e[k] * e[l]);
-      } else {
-        if (Ptype == 'd')
-          for (int k = 0; k < n; ++k)
-            z[k] = a[k] * e[k];
-        else
-          matvec(a, e, z);
-        add_outer(z);
-      }
-      if (!jac)
-        continue;
-      double* D = s.D.data();
-      for (int c = 0; c < n; ++c)
-        for (int l = 0; l < n; ++l)
-          for (int k = 0; k < n; ++k) {
-            double t;
-            if (Ptype == 's') {
-              t = (a[0] * a[0]) * ((k == c ? e[l] : 0.0) + (l == c ? e[k] : 0.0));
-            } else if (Ptype == 'd') {
-              const double t1 = k == c ? (a[k] * e[l]) * a[l] : 0.0;
-              const double t2 = l == c ? (a[k] * e[k]) * a[l] : 0.0;
-              t = t1 + t2;
-            } else {
-              t = z[l] * a[k + n * c] + a[l + n * c] * z[k];
-            }
-            D[k + n * l + n2 * c] = t;
-          }
-      const int per = Ptype == 's' ? 1 : Ptype == 'd' ? n : n2;
-      add_quad_coef(Ptype, a, e, z, n, xptr(s.dHdP) + n2 * per * i);
-      location_chain(rec);
+    if (kp_rows(*iduwB) > 0 && kp_cols(*iduwB) > 0) {
+      if (kp_rows(*iduwB) != ly)
+        liberr::error("Error, rfunc, operator (), iduwB has wrong row dimension");
+      s.has_B = true;
+      s.nB = kp_cols(*iduwB);
+      zeros(s.dHdB, n2, s.nB);
     }
   }
-
-  // Leverage block: w = max0(z) by the smooth maximum, H += w w'.
-  if (v > 0) {
-    push_E(V_state);
-    if (jac)
-      zeros(s.dHdV, n2, rowsV * colsV);
-    const smomax sm(0.1);
-    const double* Vp = xptr(V);
-    for (int i = 0; i < v; ++i) {
-      const sE_k& rec = V_state[i];
-      if (rec.initial)
-        break;
-      residuals(rec);
-      const double* a = Vtype == 's' ? Vp + i : Vtype == 'd' ? Vp + n * i : Vp + n2 * i;
-      if (Vtype == 's') {
+  push_lag(P_state, y, u, iuwb0, iduwB, jac);
+  if (jac)
+    zeros(s.dHdP, n2, rowsP * colsP);
+  double* H = xptr(s.H);
+  const double* e = s.e.data();
+  double* z = s.z.data();
+  const double* Pp = xptr(P);
+  for (int i = 0; i < p; ++i) {
+    const sE_k& rec = P_state[i];
+    if (rec.initial)
+      break;
+    residuals(rec);
+    const double* a = lag_coefficient(Pp, Ptype, n, i);
+    if (Ptype == 's') {
+      const double sa = a[0] * a[0];
+      for (int l = 0; l < n; ++l)
         for (int k = 0; k < n; ++k)
-          z[k] = a[0] * e[k];
-      } else if (Vtype == 'd') {
+          H[k + n * l] += sa * (e[k] * e[l]);
+    } else {
+      if (Ptype == 'd')
         for (int k = 0; k < n; ++k)
           z[k] = a[k] * e[k];
-      } else {
-        matvec(a, e, z);
-      }
-      for (int k = 0; k < n; ++k)
-        wv[k] = sm.max0(z[k]);
-      add_outer(wv);
-      if (!jac)
-        continue;
-      // B_w = (w (x) Omega) + (Omega (x) w) = dvec(w w')/dz.
-      for (int k = 0; k < n; ++k)
-        om[k] = sm.max1(z[k]);
-      double* Bw = s.Bw.data();
-      for (int c = 0; c < n; ++c)
-        for (int l = 0; l < n; ++l)
-          for (int k = 0; k < n; ++k) {
-            const double t1 = k == c ? wv[l] * om[k] : 0.0;
-            const double t2 = l == c ? om[l] * wv[k] : 0.0;
-            Bw[k + n * l + n2 * c] = t1 + t2;
+      else
+        matvec(a, e, n, z);
+      add_outer(z, n, H);
+    }
+    if (!jac)
+      continue;
+    double* D = s.D.data();
+    for (int c = 0; c < n; ++c)
+      for (int l = 0; l < n; ++l)
+        for (int k = 0; k < n; ++k) {
+          double t;
+          if (Ptype == 's') {
+            t = (a[0] * a[0]) * ((k == c ? e[l] : 0.0) + (l == c ? e[k] : 0.0));
+          } else if (Ptype == 'd') {
+            const double t1 = k == c ? (a[k] * e[l]) * a[l] : 0.0;
+            const double t2 = l == c ? (a[k] * e[k]) * a[l] : 0.0;
+            t = t1 + t2;
+          } else {
+            t = z[l] * a[k + n * c] + a[l + n * c] * z[k];
           }
-      double* D = s.D.data();
-      double* dV = xptr(s.dHdV);
-      if (Vtype == 's') {
-        double* col = dV + n2 * i;
-        for (int r = 0; r < n2; ++r) {
-          double t = 0.0;
-          for (int c = 0; c < n; ++c)
-            t = Bw[r + n2 * c] * e[c] + t;
-          col[r] += t;
+          D[k + n * l + n2 * c] = t;
         }
+    add_quad_coef(Ptype, a, e, z, n, xptr(s.dHdP) + n2 * lag_width(Ptype, n) * i);
+    location_chain(rec);
+  }
+}
+
+// Leverage terms, lags i = 1..v with a real record: z = a_i e ('s'),
+// a_i o e ('d') or A_i e ('f'), w = max0(z) by the smooth maximum, and
+// H += w w'. With Jacobians B_w = dvec(w w')/dz = (w (x) Omega) +
+// (Omega (x) w), Omega = diag(max0'(z)), gives the coefficient columns of
+// dH/dV and D = B_w dz/de for the location chain.
+void rfunc::leverage_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
+                           const kronprd* iduwB, bool jac) {
+  const int n = ly;
+  const int n2 = n * n;
+  workspace& s = ws;
+  push_lag(V_state, y, u, iuwb0, iduwB, jac);
+  if (jac)
+    zeros(s.dHdV, n2, rowsV * colsV);
+  const smomax sm(0.1);
+  double* H = xptr(s.H);
+  const double* e = s.e.data();
+  double* z = s.z.data();
+  double* wv = s.wv.data();
+  double* om = s.om.data();
+  const double* Vp = xptr(V);
+  for (int i = 0; i < v; ++i) {
+    const sE_k& rec = V_state[i];
+    if (rec.initial)
+      break;
+    residuals(rec);
+    const double* a = lag_coefficient(Vp, Vtype, n, i);
+    if (Vtype == 's') {
+      for (int k = 0; k < n; ++k)
+        z[k] = a[0] * e[k];
+    } else if (Vtype == 'd') {
+      for (int k = 0; k < n; ++k)
+        z[k] = a[k] * e[k];
+    } else {
+      matvec(a, e, n, z);
+    }
+    for (int k = 0; k < n; ++k)
+      wv[k] = sm.max0(z[k]);
+    add_outer(wv, n, H);
+    if (!jac)
+      continue;
+    for (int k = 0; k < n; ++k)
+      om[k] = sm.max1(z[k]);
+    double* Bw = s.Bw.data();
+    for (int c = 0; c < n; ++c)
+      for (int l = 0; l < n; ++l)
+        for (int k = 0; k < n; ++k) {
+          const double t1 = k == c ? wv[l] * om[k] : 0.0;
+          const double t2 = l == c ? om[l] * wv[k] : 0.0;
+          Bw[k + n * l + n2 * c] = t1 + t2;
+        }
+    double* D = s.D.data();
+    double* dV = xptr(s.dHdV);
+    if (Vtype == 's') {
+      double* col = dV + n2 * i;
+      for (int r = 0; r < n2; ++r) {
+        double t = 0.0;
+        for (int c = 0; c < n; ++c)
+          t = Bw[r + n2 * c] * e[c] + t;
+        col[r] += t;
+      }
+      for (int c = 0; c < n; ++c)
+        for (int r = 0; r < n2; ++r)
+          D[r + n2 * c] = a[0] * Bw[r + n2 * c];
+    } else if (Vtype == 'd') {
+      double* cols0 = dV + n2 * n * i;
+      for (int c = 0; c < n; ++c)
+        for (int r = 0; r < n2; ++r) {
+          cols0[r + n2 * c] += Bw[r + n2 * c] * e[c];
+          D[r + n2 * c] = Bw[r + n2 * c] * a[c];
+        }
+    } else {
+      // dvec(T)/dvec(A) = e' (x) B_w: column (j-1) n + c is e_j B_w(:, c).
+      double* cols0 = dV + n2 * n2 * i;
+      for (int j = 0; j < n; ++j)
         for (int c = 0; c < n; ++c)
           for (int r = 0; r < n2; ++r)
-            D[r + n2 * c] = a[0] * Bw[r + n2 * c];
-      } else if (Vtype == 'd') {
-        double* cols0 = dV + n2 * n * i;
-        for (int c = 0; c < n; ++c)
-          for (int r = 0; r < n2; ++r) {
-            cols0[r + n2 * c] += Bw[r + n2 * c] * e[c];
-            D[r + n2 * c] = Bw[r + n2 * c] * a[c];
-          }
-      } else {
-        // dvec(T)/dvec(A) = e' (x) B_w: column (j-1) n + c is e_j B_w(:, c).
-        double* cols0 = dV + n2 * n2 * i;
-        for (int j = 0; j < n; ++j)
-          for (int c = 0; c < n; ++c)
-            for (int r = 0; r < n2; ++r)
-              cols0[r + n2 * (c + n * j)] += e[j] * Bw[r + n2 * c];
-        for (int c = 0; c < n; ++c)
-          for (int r = 0; r < n2; ++r) {
-            double t = 0.0;
-            for (int m = 0; m < n; ++m)
-              t = Bw[r + n2 * m] * a[m + n * c] + t;
-            D[r + n2 * c] = t;
-          }
-      }
-      location_chain(rec);
+            cols0[r + n2 * (c + n * j)] += e[j] * Bw[r + n2 * c];
+      for (int c = 0; c < n; ++c)
+        for (int r = 0; r < n2; ++r) {
+          double t = 0.0;
+          for (int m = 0; m < n; ++m)
+            t = Bw[r + n2 * m] * a[m + n * c] + t;
+          D[r + n2 * c] = t;
+        }
     }
+    location_chain(rec);
   }
+}
 
-  // GARCH block: every lag, C standing in for an initial record.
-  if (q > 0) {
-    if (jac)
-      zeros(s.dHdQ, n2, rowsQ * colsQ);
-    const double* Qp = xptr(Q);
-    for (int i = 0; i < q; ++i) {
-      const sH_k& rec = Q_state[i];
-      const double* G = rec.initial ? C : xptr(rec.H);
-      const double* a = Qtype == 's' ? Qp + i : Qtype == 'd' ? Qp + n * i : Qp + n2 * i;
-      if (Qtype == 's') {
-        const double sa = a[0] * a[0];
-        for (int r = 0; r < n2; ++r)
-          H[r] += sa * G[r];
-      } else if (Qtype == 'd') {
-        for (int l = 0; l < n; ++l)
-          for (int k = 0; k < n; ++k)
-            H[k + n * l] += (a[k] * G[k + n * l]) * a[l];
-      } else {
-        // T1 = A G, then H += T1 A'.
-        for (int m = 0; m < n; ++m)
-          for (int k = 0; k < n; ++k) {
-            double t = 0.0;
-            for (int c = 0; c < n; ++c)
-              t = a[k + n * c] * G[c + n * m] + t;
-            T1[k + n * m] = t;
-          }
-        for (int l = 0; l < n; ++l)
-          for (int k = 0; k < n; ++k) {
-            double t = 0.0;
-            for (int m = 0; m < n; ++m)
-              t = T1[k + n * m] * a[l + n * m] + t;
-            M[k + n * l] = t;
-          }
-        for (int r = 0; r < n2; ++r)
-          H[r] += M[r];
-      }
-      if (!jac)
-        continue;
-      // One row of the full type's N at a time.
-      double* Nrow = nullptr;
-      if (Qtype == 'f') {
-        s.Nrow.resize(n2);
-        Nrow = s.Nrow.data();
-      }
-      if (!rec.initial) {
-        const char* prod_msg = Qtype == 'f'
-                                   ? "Error, kronprd, operator *, matrices not conformable."
-                                   : "Error, realmat, operator *, matrices not conformable.";
-        auto chain = [&](const realmat& stored, realmat& run) {
-          if (rows(stored) != n2)
-            liberr::error(prod_msg);
-          if (cols(stored) != cols(run))
-            liberr::error("Error, realmat, operator +=, matrices not conformable.");
-          add_garch_chain(Qtype, a, n, Nrow, xptr(stored), cols(run), xptr(run));
-        };
-        if (s.has_b0)
-          chain(rec.dHdb0, s.dHdb0);
-        if (s.has_B)
-          chain(rec.dHdB, s.dHdB);
-        chain(rec.dHdR0, s.dHdR0);
-        chain(rec.dHdP, s.dHdP);
-        chain(rec.dHdQ, s.dHdQ);
-        if (v > 0)
-          chain(rec.dHdV, s.dHdV);
-      } else {
-        add_garch_chain(Qtype, a, n, Nrow, xptr(s.dCdR0), lR, xptr(s.dHdR0));
-      }
-      double* dQ = xptr(s.dHdQ);
-      if (Qtype == 's') {
-        const double t = 2.0 * a[0];
-        for (int r = 0; r < n2; ++r)
-          dQ[r + n2 * i] += t * G[r];
-      } else if (Qtype == 'd') {
-        double* cols0 = dQ + n2 * n * i;
-        for (int j = 0; j < n; ++j)
-          for (int l = 0; l < n; ++l)
-            for (int k = 0; k < n; ++k) {
-              const double t1 = k == j ? G[k + n * l] * a[l] : 0.0;
-              const double t2 = l == j ? a[k] * G[k + n * l] : 0.0;
-              cols0[k + n * l + n2 * j] += t1 + t2;
-            }
-      } else {
-        add_mkron(T1, n, dQ + n2 * n2 * i); // M = A G
-      }
-    }
-    // Entry 0 takes H and its Jacobians as they stand before the level terms.
-    for (int k = q - 1; k >= 1; --k)
-      Q_state[k] = Q_state[k - 1];
-    sH_k& rec = Q_state[0];
-    libcpp::dgmcpy(s.H, rec.H);
-    if (jac && s.has_b0)
-      libcpp::dgmcpy(s.dHdb0, rec.dHdb0);
-    else
-      make_null(rec.dHdb0);
-    if (jac && s.has_B)
-      libcpp::dgmcpy(s.dHdB, rec.dHdB);
-    else
-      make_null(rec.dHdB);
-    if (jac) {
-      libcpp::dgmcpy(s.dHdR0, rec.dHdR0);
-      libcpp::dgmcpy(s.dHdP, rec.dHdP);
-      libcpp::dgmcpy(s.dHdQ, rec.dHdQ);
+// GARCH terms, every lag i = 1..q, with G the variance stored for the lag (C
+// standing in for an initial record): H += a_i^2 G ('s'), a_i a_i' o G ('d')
+// or A_i G A_i' ('f'). With Jacobians each stored Jacobian of vec(G) is
+// carried by N = A_i (x) A_i and the own-coefficient columns of dH/dQ are
+// added. Entry 0 of the state then takes H and its Jacobians as they stand
+// before the level terms.
+void rfunc::garch_terms(bool jac) {
+  const int n = ly;
+  const int n2 = n * n;
+  workspace& s = ws;
+  if (jac)
+    zeros(s.dHdQ, n2, rowsQ * colsQ);
+  double* H = xptr(s.H);
+  const double* C = xptr(s.C);
+  double* M = s.M.data();
+  double* T1 = s.T1.data();
+  const double* Qp = xptr(Q);
+  for (int i = 0; i < q; ++i) {
+    const sH_k& rec = Q_state[i];
+    const double* G = rec.initial ? C : xptr(rec.H);
+    const double* a = lag_coefficient(Qp, Qtype, n, i);
+    if (Qtype == 's') {
+      const double sa = a[0] * a[0];
+      for (int r = 0; r < n2; ++r)
+        H[r] += sa * G[r];
+    } else if (Qtype == 'd') {
+      for (int l = 0; l < n; ++l)
+        for (int k = 0; k < n; ++k)
+          H[k + n * l] += (a[k] * G[k + n * l]) * a[l];
     } else {
-      make_null(rec.dHdR0);
-      make_null(rec.dHdP);
-      make_null(rec.dHdQ);
+      // T1 = A G, then H += T1 A'.
+      for (int m = 0; m < n; ++m)
+        for (int k = 0; k < n; ++k) {
+          double t = 0.0;
+          for (int c = 0; c < n; ++c)
+            t = a[k + n * c] * G[c + n * m] + t;
+          T1[k + n * m] = t;
+        }
+      for (int l = 0; l < n; ++l)
+        for (int k = 0; k < n; ++k) {
+          double t = 0.0;
+          for (int m = 0; m < n; ++m)
+            t = T1[k + n * m] * a[l + n * m] + t;
+          M[k + n * l] = t;
+        }
+      for (int r = 0; r < n2; ++r)
+        H[r] += M[r];
     }
-    if (jac && v > 0)
-      libcpp::dgmcpy(s.dHdV, rec.dHdV);
-    else
-      make_null(rec.dHdV);
-    make_null(rec.dHdW);
-    rec.initial = false;
-  }
-
-  // Level-effect block: x enters unsquashed; lx = ly is held by construction.
-  // An x of another length does not fit the block: the product A x ('f') or
-  // the sum H + z z' ('s', 'd') refuses it.
-  if (w > 0) {
-    if (rows(x) != lx) {
-      if (Wtype == 'f')
-        liberr::error("Error, realmat, operator *, matrices not conformable.");
-      liberr::error("Error, realmat, operator +=, matrices not conformable.");
+    if (!jac)
+      continue;
+    // One row of the full type's N at a time.
+    double* Nrow = nullptr;
+    if (Qtype == 'f') {
+      s.Nrow.resize(n2);
+      Nrow = s.Nrow.data();
     }
-    for (int k = w - 1; k >= 1; --k)
-      W_state[k] = W_state[k - 1];
-    libcpp::dgmcpy(x, W_state[0].x);
-    W_state[0].initial = false;
-    if (jac)
-      zeros(s.dHdW, n2, rowsW * colsW);
-    const double* Wp = xptr(W);
-    for (int i = 0; i < w; ++i) {
-      const sX_k& rec = W_state[i];
-      if (rec.initial)
-        break;
-      const double* xi = xptr(rec.x);
-      const double* a = Wtype == 's' ? Wp + i : Wtype == 'd' ? Wp + n * i : Wp + n2 * i;
-      if (Wtype == 's') {
-        const double sa = a[0] * a[0];
+    if (!rec.initial) {
+      const char* prod_msg = Qtype == 'f' ? "Error, kronprd, operator *, matrices not conformable."
+                                          : "Error, realmat, operator *, matrices not conformable.";
+      auto chain = [&](const realmat& stored, realmat& run) {
+        if (rows(stored) != n2)
+          liberr::error(prod_msg);
+        if (cols(stored) != cols(run))
+          liberr::error("Error, realmat, operator +=, matrices not conformable.");
+        add_garch_chain(Qtype, a, n, Nrow, xptr(stored), cols(run), xptr(run));
+      };
+      if (s.has_b0)
+        chain(rec.dHdb0, s.dHdb0);
+      if (s.has_B)
+        chain(rec.dHdB, s.dHdB);
+      chain(rec.dHdR0, s.dHdR0);
+      chain(rec.dHdP, s.dHdP);
+      chain(rec.dHdQ, s.dHdQ);
+      if (v > 0)
+        chain(rec.dHdV, s.dHdV);
+    } else {
+      add_garch_chain(Qtype, a, n, Nrow, xptr(s.dCdR0), lR, xptr(s.dHdR0));
+    }
+    double* dQ = xptr(s.dHdQ);
+    if (Qtype == 's') {
+      const double t = 2.0 * a[0];
+      for (int r = 0; r < n2; ++r)
+        dQ[r + n2 * i] += t * G[r];
+    } else if (Qtype == 'd') {
+      double* cols0 = dQ + n2 * n * i;
+      for (int j = 0; j < n; ++j)
         for (int l = 0; l < n; ++l)
-          for (int k = 0; k < n; ++k)
-            H[k + n * l] += sa * (xi[k] * xi[l]);
-      } else {
-        if (Wtype == 'd')
-          for (int k = 0; k < n; ++k)
-            z[k] = a[k] * xi[k];
-        else
-          matvec(a, xi, z);
-        add_outer(z);
-      }
-      if (!jac)
-        continue;
-      const int per = Wtype == 's' ? 1 : Wtype == 'd' ? n : n2;
-      add_quad_coef(Wtype, a, xi, z, n, xptr(s.dHdW) + n2 * per * i);
+          for (int k = 0; k < n; ++k) {
+            const double t1 = k == j ? G[k + n * l] * a[l] : 0.0;
+            const double t2 = l == j ? a[k] * G[k + n * l] : 0.0;
+            cols0[k + n * l + n2 * j] += t1 + t2;
+          }
+    } else {
+      add_mkron(T1, n, dQ + n2 * n2 * i); // M = A G
     }
   }
+  for (int k = q - 1; k >= 1; --k)
+    Q_state[k] = Q_state[k - 1];
+  sH_k& rec = Q_state[0];
+  libcpp::dgmcpy(s.H, rec.H);
+  if (jac && s.has_b0)
+    libcpp::dgmcpy(s.dHdb0, rec.dHdb0);
+  else
+    make_null(rec.dHdb0);
+  if (jac && s.has_B)
+    libcpp::dgmcpy(s.dHdB, rec.dHdB);
+  else
+    make_null(rec.dHdB);
+  if (jac) {
+    libcpp::dgmcpy(s.dHdR0, rec.dHdR0);
+    libcpp::dgmcpy(s.dHdP, rec.dHdP);
+    libcpp::dgmcpy(s.dHdQ, rec.dHdQ);
+  } else {
+    make_null(rec.dHdR0);
+    make_null(rec.dHdP);
+    make_null(rec.dHdQ);
+  }
+  if (jac && v > 0)
+    libcpp::dgmcpy(s.dHdV, rec.dHdV);
+  else
+    make_null(rec.dHdV);
+  make_null(rec.dHdW);
+  rec.initial = false;
+}
 
-  // Factor H = R R' in packed form; J receives dvech(R)/dvech(H).
+// Level terms, lags i = 1..w with a real record of the conditioning vector
+// x, which enters unsquashed: H += a_i^2 x x' ('s'), z z' with z = a_i o x
+// ('d') or z = A_i x ('f'); with Jacobians the coefficient columns of dH/dW.
+// lx = ly is held by construction; an x of another length does not fit the
+// block, and the product A x ('f') or the sum H + z z' ('s', 'd') refuses it.
+void rfunc::level_terms(const realmat& x, bool jac) {
+  const int n = ly;
+  const int n2 = n * n;
+  workspace& s = ws;
+  if (rows(x) != lx) {
+    if (Wtype == 'f')
+      liberr::error("Error, realmat, operator *, matrices not conformable.");
+    liberr::error("Error, realmat, operator +=, matrices not conformable.");
+  }
+  for (int k = w - 1; k >= 1; --k)
+    W_state[k] = W_state[k - 1];
+  libcpp::dgmcpy(x, W_state[0].x);
+  W_state[0].initial = false;
+  if (jac)
+    zeros(s.dHdW, n2, rowsW * colsW);
+  double* H = xptr(s.H);
+  double* z = s.z.data();
+  const double* Wp = xptr(W);
+  for (int i = 0; i < w; ++i) {
+    const sX_k& rec = W_state[i];
+    if (rec.initial)
+      break;
+    const double* xi = xptr(rec.x);
+    const double* a = lag_coefficient(Wp, Wtype, n, i);
+    if (Wtype == 's') {
+      const double sa = a[0] * a[0];
+      for (int l = 0; l < n; ++l)
+        for (int k = 0; k < n; ++k)
+          H[k + n * l] += sa * (xi[k] * xi[l]);
+    } else {
+      if (Wtype == 'd')
+        for (int k = 0; k < n; ++k)
+          z[k] = a[k] * xi[k];
+      else
+        matvec(a, xi, n, z);
+      add_outer(z, n, H);
+    }
+    if (!jac)
+      continue;
+    add_quad_coef(Wtype, a, xi, z, n, xptr(s.dHdW) + n2 * lag_width(Wtype, n) * i);
+  }
+}
+
+// Factor step: H = R R' with R upper triangular, packed; J receives
+// dvech(R)/dvech(H), through which the Jacobians of vec(H) reach R. A
+// failure of the factorization is warned once per object.
+void rfunc::factor_step() {
+  const int n = ly;
+  const double* H = xptr(ws.H);
   double* Rp = xptr(R);
   for (int j = 0; j < n; ++j)
     for (int k = 0; k <= j; ++k)
       Rp[k + j * (j + 1) / 2] = H[k + n * j];
-  shape(s.J, lR, lR);
-  const int rc = factor(Rp, xptr(s.J), n, 1e-13);
+  shape(ws.J, lR, lR);
+  const int rc = factor(Rp, xptr(ws.J), n, 1e-13);
   if (warn_once && rc == -1) {
     liberr::warn("Warning, rfunc, operator (), factorization failure");
     warn_once = false;
@@ -985,8 +1072,9 @@ void rfunc::step(const realmat& y, const realmat& u, const realmat& x, const rea
 
 namespace {
 
-// out (lR x cols) = J times the vech rows of a Jacobian of vec(H).
-void chain_factor(const realmat& J, const realmat& dH, int n, realmat& out) {
+// out (lR x cols) = J times the vech rows of a Jacobian of vec(H); aligned
+// to a cache line like add_garch_chain.
+[[gnu::aligned(64)]] void chain_factor(const realmat& J, const realmat& dH, int n, realmat& out) {
   const int lR = rows(J);
   const int n2 = n * n;
   const int nc = cols(dH);

@@ -62,39 +62,48 @@ public:
   };
 
 private:
+  // Dimensions and the squash of the residuals.
   int ly;
   int lx;
   int squash;
   double inflec;
+  // The packed factor of the last step and the constant term's packed R0.
   int lR;
   realmat R;
   realmat R0;
+  // ARCH block: lags, type ('s', 'd', 'f') and the coefficient matrix.
   int p;
   char Ptype;
   int rowsP;
   int colsP;
   realmat P;
+  // GARCH block.
   int q;
   char Qtype;
   int rowsQ;
   int colsQ;
   realmat Q;
+  // Leverage block.
   int v;
   char Vtype;
   int rowsV;
   int colsV;
   realmat V;
+  // Level-effect block.
   int w;
   char Wtype;
   int rowsW;
   int colsW;
   realmat W;
+  // The parameter column of get_Rparms.
   int lRparms;
   mutable realmat Rparms;
+  // Lag records of the blocks, entry 0 the most recent.
   std::vector<sE_k> P_state;
   std::vector<sH_k> Q_state;
   std::vector<sE_k> V_state;
   std::vector<sX_k> W_state;
+  // The factorization failure is warned once per object.
   bool warn_once;
 
   // Scratch of the step, kept so that a step allocates nothing once the
@@ -106,6 +115,7 @@ private:
     realmat dRdR0, dRdP, dRdQ, dRdV, dRdW; // temporaries of the packing form
     std::vector<double> e, g1, z, wv, om, M, T1, D, F, Bw, Kc, Nrow;
     bool has_b0 = false, has_B = false; // location derivatives formed in this call
+    int nb0 = 0, nB = 0;                // their column counts
     workspace() = default;
     workspace(const workspace&) {}
     workspace& operator=(const workspace&) { return *this; }
@@ -113,9 +123,24 @@ private:
   workspace ws;
 
   void make_private();
-  // The step with Jacobians when jac is true, else the value-only step.
+  // The step with Jacobians when jac is true, else the value-only step: the
+  // blocks below in this order, each adding to H and its Jacobians in ws.
   void step(const realmat& y, const realmat& u, const realmat& x, const realmat* iuwb0,
             const kronprd* iduwB, bool jac);
+  void start_step(bool jac);
+  void constant_term(bool jac);
+  void arch_terms(const realmat& y, const realmat& u, const realmat* iuwb0, const kronprd* iduwB,
+                  bool jac);
+  void leverage_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
+                      const kronprd* iduwB, bool jac);
+  void garch_terms(bool jac);
+  void level_terms(const realmat& x, bool jac);
+  void factor_step();
+  // Parts shared by the ARCH and leverage blocks.
+  void push_lag(std::vector<sE_k>& st, const realmat& y, const realmat& u, const realmat* iuwb0,
+                const kronprd* iduwB, bool jac);
+  void residuals(const sE_k& rec);
+  void location_chain(const sE_k& rec);
 
 public:
   rfunc();

@@ -75,7 +75,7 @@ double hermite(int d, double x) {
   return testsupport::hermite(d, x);
 }
 
-TEST(Afunc, SplitByDegree) {
+TEST(afunc, SplitByDegree) {
   struct split {
     std::vector<intvec> alpha;
     int maxKz, maxIz;
@@ -100,7 +100,7 @@ TEST(Afunc, SplitByDegree) {
   }
 }
 
-TEST(Afunc, BasisOfTheLagStack) {
+TEST(afunc, BasisOfTheLagStack) {
   const afunc f(alpha1, 2, 2, 2, 1, 1, 2);
   const std::vector<intvec> beta = f.get_beta();
   const std::vector<std::vector<int>> want = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {2, 0}};
@@ -123,7 +123,7 @@ const std::vector<orders> order_cases = {{alpha1, 2, 2, 2, 1, 1, 2},
 
 // a[idx[k]] = sum_j A(k, j) prod_i He_{beta_j,i}(xlag_i)/sqrt(beta_j,i!),
 // the lag stack newest first with zeros before the sample; a[odx[k]] = a0[k].
-TEST(Afunc, ValuesThroughTheLagStack) {
+TEST(afunc, ValuesThroughTheLagStack) {
   for (const orders& o : order_cases) {
     afunc f(o.alpha, o.maxKz, o.maxIz, o.Kx, o.Ix, o.lx, o.lag);
     fill_coefficients(f, 3);
@@ -156,7 +156,7 @@ TEST(Afunc, ValuesThroughTheLagStack) {
   }
 }
 
-TEST(Afunc, DerivativesMatchCentralDifferences) {
+TEST(afunc, DerivativesMatchCentralDifferences) {
   const double h = 1e-6;
   const int n = 5;
   for (const orders& o : order_cases) {
@@ -182,7 +182,7 @@ TEST(Afunc, DerivativesMatchCentralDifferences) {
   }
 }
 
-TEST(Afunc, LagStackOrder) {
+TEST(afunc, LagStackOrder) {
   // Kx = 1, lx = 1, lag = 2: basis 1, x_(2), x_(1).
   afunc f(alpha1, 2, 2, 1, 1, 1, 2);
   realmat A = f.get_A();
@@ -198,7 +198,7 @@ TEST(Afunc, LagStackOrder) {
   EXPECT_EQ(f(realmat(1, 1, 3.0))[1], 0.0);
 }
 
-TEST(Afunc, LagZeroAndOneAlike) {
+TEST(afunc, LagZeroAndOneAlike) {
   afunc f0(alpha2, 1, 2, 2, 1, 2, 0), f1(alpha2, 1, 2, 2, 1, 2, 1);
   fill_coefficients(f0, 21);
   fill_coefficients(f1, 21);
@@ -210,7 +210,7 @@ TEST(Afunc, LagZeroAndOneAlike) {
   }
 }
 
-TEST(Afunc, CopyContinuesLikeSource) {
+TEST(afunc, CopyContinuesLikeSource) {
   for (const orders& o : order_cases) {
     afunc f(o.alpha, o.maxKz, o.maxIz, o.Kx, o.Ix, o.lx, o.lag);
     fill_coefficients(f, 31);
@@ -233,7 +233,7 @@ TEST(Afunc, CopyContinuesLikeSource) {
 
 // Larger orders with zero new coefficients evaluate identically: the new a
 // holds the old a at each shared multi-index and 0 elsewhere.
-TEST(AfuncNesting, LargerOrdersEvaluateIdentically) {
+TEST(afunc_nesting, LargerOrdersEvaluateIdentically) {
   struct nest {
     orders from, to;
   };
@@ -271,7 +271,7 @@ TEST(AfuncNesting, LargerOrdersEvaluateIdentically) {
   }
 }
 
-TEST(AfuncNesting, WarnsWhenCoefficientsFindNoPlace) {
+TEST(afunc_nesting, WarnsWhenCoefficientsFindNoPlace) {
   // Fewer lags: only terms whose basis multi-index uses no dropped lag stay.
   afunc old(alpha1, 2, 2, 2, 1, 1, 2);
   fill_coefficients(old, 51);
@@ -302,7 +302,7 @@ TEST(AfuncNesting, WarnsWhenCoefficientsFindNoPlace) {
   }
 }
 
-TEST(AfuncMessages, Errors) {
+TEST(afunc_messages, Errors) {
   // The lag is tested before a matrix is built from lx*lag.
   EXPECT_LIB_ERROR(afunc(alpha1, 2, 2, 1, 1, 1, -1), "Error, afunc, afunc, lag cannot be negative");
   EXPECT_LIB_ERROR(afunc(alpha1, 2, 2, 1, 1, 0, -2), "Error, afunc, afunc, lag cannot be negative");
@@ -327,7 +327,7 @@ TEST(AfuncMessages, Errors) {
                    "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
 }
 
-TEST(Afunc, DerivativeBlocks) {
+TEST(afunc, DerivativeBlocks) {
   afunc f(alpha2, 1, 2, 1, 1, 2, 1);
   realmat da0, dA;
   f(series_value(1, 2), da0, dA);

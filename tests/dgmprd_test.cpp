@@ -10,6 +10,7 @@
 #include "realmat.h"
 #include "support/handlers.h"
 #include "support/matrices.h"
+#include "support/matrix_compare.h"
 
 namespace {
 
@@ -24,13 +25,13 @@ const realmat B = rm(4, 3, {2, 0, 1, 1, -1, 3, 0, 4, 2, 6, 1, -2});
 TEST(dgmprd, plain_product) {
   realmat C;
   libcpp::dgmprd(A, B, C);
-  EXPECT_TRUE(C == A * B);
+  EXPECT_MATRIX_EQ(C, A * B);
   const realmat row = rm(1, 3, {1, 2, 3});
   const realmat col = rm(3, 1, {4, 5, 6});
   libcpp::dgmprd(row, col, C);
-  EXPECT_TRUE(C == rm(1, 1, {32}));
+  EXPECT_MATRIX_EQ(C, rm(1, 1, {32}));
   libcpp::dgmprd(col, row, C);
-  EXPECT_TRUE(C == rm(3, 3, {4, 8, 12, 5, 10, 15, 6, 12, 18}));
+  EXPECT_MATRIX_EQ(C, rm(3, 3, {4, 8, 12, 5, 10, 15, 6, 12, 18}));
 }
 
 TEST(dgmprd, selected_operands_equal_products_of_the_selections) {
@@ -46,24 +47,24 @@ TEST(dgmprd, selected_operands_equal_products_of_the_selections) {
     const realmat Bs = pick(B, rb, cb);
     realmat C;
     libcpp::dgmprd(A, ra, ca, B, rb, cb, C);
-    EXPECT_TRUE(C == As * Bs) << c.ra << "|" << c.ca << "|" << c.rb << "|" << c.cb;
+    EXPECT_MATRIX_EQ(C, As * Bs) << c.ra << "|" << c.ca << "|" << c.rb << "|" << c.cb;
     if (cols(As) == rows(B)) {
       libcpp::dgmprd(A, ra, ca, B, C);
-      EXPECT_TRUE(C == As * B);
+      EXPECT_MATRIX_EQ(C, As * B);
     }
     if (cols(A) == rows(Bs)) {
       libcpp::dgmprd(A, B, rb, cb, C);
-      EXPECT_TRUE(C == A * Bs);
+      EXPECT_MATRIX_EQ(C, A * Bs);
     }
   }
   // Empty lists mean everything.
   realmat C;
   libcpp::dgmprd(A, B, intvec(), intvec(), C);
-  EXPECT_TRUE(C == A * B);
+  EXPECT_MATRIX_EQ(C, A * B);
   // A 2-column A times the column (B(2, 3), B(1, 3))'.
   const realmat A2 = rm(2, 2, {1, 2, 3, 4});
   libcpp::dgmprd(A2, B, intvec("2,1"), intvec("3"), C);
-  EXPECT_TRUE(C == A2 * rm(2, 1, {B(2, 3), B(1, 3)}));
+  EXPECT_MATRIX_EQ(C, A2 * rm(2, 1, {B(2, 3), B(1, 3)}));
 }
 
 TEST(dgmprd, result_keeps_its_buffer_when_the_shape_fits) {
@@ -71,12 +72,12 @@ TEST(dgmprd, result_keeps_its_buffer_when_the_shape_fits) {
   const double* before = xptr(C);
   libcpp::dgmprd(A, B, C);
   EXPECT_EQ(xptr(C), before);
-  EXPECT_TRUE(C == A * B);
+  EXPECT_MATRIX_EQ(C, A * B);
   realmat D(2, 2, 99.0);
   libcpp::dgmprd(A, B, D);
   EXPECT_EQ(rows(D), 3);
   EXPECT_EQ(cols(D), 3);
-  EXPECT_TRUE(D == A * B);
+  EXPECT_MATRIX_EQ(D, A * B);
 }
 
 // The result may be one of the operands.
@@ -85,20 +86,20 @@ TEST(dgmprd, result_may_alias_an_operand) {
   const realmat expect = S * S;
   realmat X = S;
   libcpp::dgmprd(X, X, X);
-  EXPECT_TRUE(X == expect);
+  EXPECT_MATRIX_EQ(X, expect);
   X = S;
   realmat Y = S;
   libcpp::dgmprd(X, Y, Y);
-  EXPECT_TRUE(Y == expect);
+  EXPECT_MATRIX_EQ(Y, expect);
   X = S;
   libcpp::dgmprd(X, intvec(), intvec(), S, intvec(), intvec(), X);
-  EXPECT_TRUE(X == expect);
+  EXPECT_MATRIX_EQ(X, expect);
   X = S;
   libcpp::dgmprd(X, intvec("1,2"), intvec(), S, X);
-  EXPECT_TRUE(X == expect);
+  EXPECT_MATRIX_EQ(X, expect);
   X = S;
   libcpp::dgmprd(S, X, intvec(), intvec("1:2"), X);
-  EXPECT_TRUE(X == expect);
+  EXPECT_MATRIX_EQ(X, expect);
 }
 
 TEST(dgmprd, messages_in_order) {
@@ -134,18 +135,18 @@ TEST(dgmcpy, copies_into_an_existing_matrix) {
   realmat C(4, 4, 0.0);
   const double* before = xptr(C);
   libcpp::dgmcpy(A, C);
-  EXPECT_TRUE(C == A);
+  EXPECT_MATRIX_EQ(C, A);
   EXPECT_EQ(xptr(C), before); // 12 elements fit in the 16 already held
   realmat D = A;
   const double* own = xptr(D);
   libcpp::dgmcpy(D, D);
-  EXPECT_TRUE(D == A);
+  EXPECT_MATRIX_EQ(D, A);
   EXPECT_EQ(xptr(D), own);
   libcpp::dgmcpy(realmat(), D);
-  EXPECT_TRUE(D == realmat());
+  EXPECT_MATRIX_EQ(D, realmat());
   realmat E;
   libcpp::dgmcpy(B, E);
-  EXPECT_TRUE(E == B);
+  EXPECT_MATRIX_EQ(E, B);
 }
 
 } // namespace

@@ -14,8 +14,10 @@
 
 #include "dginv.h"
 #include "dsvd.h"
+#include "dsvd_detail.h"
 #include "realmat.h"
 #include "support/handlers.h"
+#include "support/matrix_compare.h"
 #include "svd.h"
 
 namespace {
@@ -306,17 +308,99 @@ TEST(dsvd, non_finite_input_warns_and_yields_nan) {
   }
 }
 
-// Elements whose squares overflow are reported like non-finite ones.
-TEST(dsvd, overflow_warns_and_yields_nan) {
-  Mat work = {1e200, 1e200, 1e200, -1e200};
-  Mat s(2), u(4), v(4);
-  EXPECT_LIB_WARN(libcpp::dsvd(work.data(), 2, 2, 0, 2, 2, s.data(), u.data(), v.data()),
+// Elements whose squares overflow are decomposed scaled down by a power of
+// two: the residual and orthogonality ratios are those of ordinary scales.
+TEST(dsvd, decomposes_matrices_whose_squares_overflow) {
+  std::mt19937 gen(160);
+  for (double scale : {1e160, 1e300}) {
+    for (const family& f : families()) {
+      for (int m = 1; m <= 6; ++m) {
+        for (int n = 1; n <= m; ++n) {
+          dense a = f.make(m, n, gen);
+          for (double& x : a.a)
+            x *= scale;
+          const std::string what = f.name + " " + std::to_string(m) + "x" + std::to_string(n) +
+                                   " at " + std::to_string(scale);
+          testsupport::warning_log log;
+          expect_sound(a, raw_svd(a), what);
+          expect_sound(a, raw_svd(a, true), what + " full U");
+          EXPECT_TRUE(log.messages().empty()) << what;
+        }
+      }
+    }
+  }
+  // (1, 1; 1, -1) 1e200 has both singular values sqrt(2) 1e200.
+  const decomposition d = raw_svd(from_rows(2, 2, {1e200, 1e200, 1e200, -1e200}));
+  EXPECT_NEAR(d.s[0], 1.4142135623730951e200, 4e184);
+  EXPECT_NEAR(d.s[1], 1.4142135623730951e200, 4e184);
+}
+
+// The appended columns come back as U' times them, at the caller's scale.
+TEST(dsvd, transforms_appended_columns_of_a_scaled_matrix) {
+  std::mt19937 gen(7);
+  dense a = random_matrix(4, 3, gen);
+  for (double& x : a.a)
+    x *= 1e250;
+  const dense b = random_matrix(4, 1, gen);
+  Mat work = a.a;
+  work.insert(work.end(), b.a.begin(), b.a.end());
+  decomposition d{zeros(4, 3), zeros(3, 3), Mat(3)};
+  libcpp::dsvd(work.data(), 4, 3, 1, 3, 3, d.s.data(), d.u.a.data(), d.v.a.data());
+  const dense utb = mul(transpose(d.u), b);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(work[12 + i], utb(i, 0), 1e-14 * 16) << i;
+}
+
+// Singular values beyond the largest double are reported like non-finite
+// elements.
+TEST(dsvd, overflow_of_a_singular_value_warns_and_yields_nan) {
+  const double big = std::numeric_limits<double>::max();
+  Mat work = {big, big};
+  Mat s(1), u(2), v(1);
+  EXPECT_LIB_WARN(libcpp::dsvd(work.data(), 2, 1, 0, 1, 1, s.data(), u.data(), v.data()),
                   "Warning, dsvd, overflow in the bidiagonal reduction");
   testsupport::warning_log log;
-  work = {1e200, 1e200, 1e200, -1e200};
-  libcpp::dsvd(work.data(), 2, 2, 0, 2, 2, s.data(), u.data(), v.data());
+  work = {big, big};
+  libcpp::dsvd(work.data(), 2, 1, 0, 1, 1, s.data(), u.data(), v.data());
   EXPECT_EQ(log.messages().size(), 1u);
   EXPECT_TRUE(std::isnan(s[0]) && std::isnan(u[0]) && std::isnan(v[0]));
+}
+
+// A matrix that the reduction handles unscaled gives the same bits as it
+// always has, also above 2^400 where a copy is kept in case of overflow.
+TEST(dsvd, ordinary_matrices_keep_their_recorded_results) {
+  struct recorded {
+    double scale;
+    Mat s, u, v;
+  };
+  const std::vector<recorded> cases = {
+      {1.0,
+       {0x1.34c5f3e62a4eep+2, 0x1.434020b2e8599p+1, 0x1.2fcc7e5f1bb9bp+0},
+       {0x1.804a0f47c7026p-1, 0x1.c3d5a6ae99c26p-3, -0x1.7d3ab1396c48cp-3, 0x1.3056f0994a3e9p-1,
+        -0x1.2bbb390e5373p-3, 0x1.1373f7c1470eep-1, -0x1.9360e9eb57f18p-1, -0x1.0be246f26775fp-2,
+        0x1.4bd22da6f7cc2p-6, 0x1.986ac15990162p-1, 0x1.2c6956d84ac1cp-1, -0x1.1a6ac20070dacp-3},
+       {0x1.25c89434283d8p-5, 0x1.a9e2e78f935afp-1, -0x1.1b990557aac7dp-1, -0x1.fe69f01ceffdap-1,
+        0x1.18fd17997ad64p-4, 0x1.3b30bea9896f4p-5, 0x1.1ebab1c5da5a8p-4, 0x1.1a033f544ab3p-1,
+        0x1.a9d3993f57f83p-1}},
+      {1e130,
+       {0x1.16686bc8deaf7p+434, 0x1.23761fa5cd516p+433, 0x1.11ec32453cc5p+432},
+       {0x1.804a0f47c7028p-1, 0x1.c3d5a6ae99c26p-3, -0x1.7d3ab1396c488p-3, 0x1.3056f0994a3eap-1,
+        -0x1.2bbb390e53738p-3, 0x1.1373f7c1470eep-1, -0x1.9360e9eb57f17p-1, -0x1.0be246f267761p-2,
+        0x1.4bd22da6f7c92p-6, 0x1.986ac1599015fp-1, 0x1.2c6956d84ac1bp-1, -0x1.1a6ac20070dadp-3},
+       {0x1.25c89434283cp-5, 0x1.a9e2e78f935bp-1, -0x1.1b990557aac7ap-1, -0x1.fe69f01ceffd8p-1,
+        0x1.18fd17997ad5ep-4, 0x1.3b30bea989725p-5, 0x1.1ebab1c5da5b7p-4, 0x1.1a033f544ab2ep-1,
+        0x1.a9d3993f57f83p-1}},
+  };
+  for (const recorded& c : cases) {
+    Mat a = {0.5, -1.25, 2.0, 0.75, 3.0, 1.5, -0.5, 2.25, -2.0, 0.25, 1.0, -1.75};
+    for (double& x : a)
+      x *= c.scale;
+    Mat s(3), u(12), v(9);
+    libcpp::dsvd(a.data(), 4, 3, 0, 3, 3, s.data(), u.data(), v.data());
+    EXPECT_EQ(s, c.s) << c.scale;
+    EXPECT_EQ(u, c.u) << c.scale;
+    EXPECT_EQ(v, c.v) << c.scale;
+  }
 }
 
 // When the sweeps of a singular value reach the cap, one warning is given
@@ -425,6 +509,29 @@ TEST(dginv, ranks_of_known_matrices) {
   EXPECT_NEAR(g.a[2], 2.0 / 9.0, 1e-16);
 }
 
+// diag(2e160, 1e160) has the inverse diag(5e-161, 1e-160), as inv and
+// invpsd compute it.
+TEST(dginv, inverts_a_diagonal_whose_squares_overflow) {
+  int rank = -1;
+  const dense g = raw_ginv(from_rows(2, 2, {2e160, 0, 0, 1e160}), rank);
+  EXPECT_EQ(rank, 2);
+  EXPECT_NEAR(g(0, 0), 5e-161, 5e-161 * 4 * macheps);
+  EXPECT_NEAR(g(1, 1), 1e-160, 1e-160 * 4 * macheps);
+  EXPECT_EQ(g(0, 1), 0.0);
+  EXPECT_EQ(g(1, 0), 0.0);
+  realmat D(2, 2, 0.0);
+  D(1, 1) = 2e160;
+  D(2, 2) = 1e160;
+  const realmat G = ginv(D, rank);
+  EXPECT_EQ(rank, 2);
+  EXPECT_NEAR(G(1, 1), 5e-161, 5e-161 * 4 * macheps);
+  EXPECT_NEAR(G(2, 2), 1e-160, 1e-160 * 4 * macheps);
+  realmat U, s, V;
+  EXPECT_EQ(libcpp::svd(D, U, s, V), 2);
+  EXPECT_EQ(s[1], 2e160);
+  EXPECT_EQ(s[2], 1e160);
+}
+
 TEST(dginv, refuses_a_null_matrix) {
   Mat a(1), g(1);
   EXPECT_LIB_ERROR(libcpp::dginv(a.data(), 0, 1, g.data(), 1e-13), "Error, dginv, null matrix");
@@ -464,7 +571,7 @@ TEST(svd, decomposes_wide_and_tall_matrices_of_every_family_and_size) {
         ASSERT_EQ(cols(s), 1) << what;
         ASSERT_EQ(rows(V), n) << what;
         ASSERT_EQ(cols(V), k) << what;
-        EXPECT_TRUE(A == to_realmat(a)) << what;
+        EXPECT_MATRIX_EQ(A, to_realmat(a)) << what;
         const decomposition d{to_dense(U), to_dense(V), to_dense(s).a};
         expect_sound(a, d, what);
         EXPECT_GE(rank, 0);
@@ -495,15 +602,15 @@ TEST(svd, ranks_of_known_matrices) {
   }
   realmat U, s, V;
   libcpp::svd(to_realmat(zeros(2, 3)), U, s, V);
-  EXPECT_TRUE(s == realmat(2, 1, 0.0));
+  EXPECT_MATRIX_EQ(s, realmat(2, 1, 0.0));
 }
 
 TEST(svd, diagonal_with_a_negative_element) {
   realmat U, s, V;
   EXPECT_EQ(libcpp::svd(to_realmat(from_rows(2, 2, {1, 0, 0, -2})), U, s, V), 2);
-  EXPECT_TRUE(s == to_realmat(from_rows(2, 1, {2, 1})));
-  EXPECT_TRUE(U == to_realmat(from_rows(2, 2, {0, 1, -1, 0})));
-  EXPECT_TRUE(V == to_realmat(from_rows(2, 2, {0, 1, 1, 0})));
+  EXPECT_MATRIX_EQ(s, to_realmat(from_rows(2, 1, {2, 1})));
+  EXPECT_MATRIX_EQ(U, to_realmat(from_rows(2, 2, {0, 1, -1, 0})));
+  EXPECT_MATRIX_EQ(V, to_realmat(from_rows(2, 2, {0, 1, 1, 0})));
 }
 
 TEST(svd, non_finite_input_has_rank_zero) {
@@ -535,18 +642,18 @@ TEST(ginv, moore_penrose_inverse_of_any_shape) {
       ASSERT_EQ(cols(G), m);
       EXPECT_EQ(rank, std::min(m, n));
       expect_penrose(a, to_dense(G), std::to_string(m) + "x" + std::to_string(n));
-      EXPECT_TRUE(A == to_realmat(a));
+      EXPECT_MATRIX_EQ(A, to_realmat(a));
     }
   }
   int rank = -1;
   const realmat z = ginv(realmat(2, 3, 0.0), rank);
   EXPECT_EQ(rank, 0);
-  EXPECT_TRUE(z == realmat(3, 2, 0.0));
+  EXPECT_MATRIX_EQ(z, realmat(3, 2, 0.0));
   const realmat v = ginv(to_realmat(from_rows(2, 3, {1, 2, 3, 2, 4, 6})), rank);
   EXPECT_EQ(rank, 1);
   expect_penrose(from_rows(2, 3, {1, 2, 3, 2, 4, 6}), to_dense(v), "rank one 2x3");
   // Default tolerance.
-  EXPECT_TRUE(rows(ginv(to_realmat(from_rows(1, 2, {3, 4})))) == 2);
+  EXPECT_EQ(rows(ginv(to_realmat(from_rows(1, 2, {3, 4})))), 2);
 }
 
 TEST(ginv, messages) {

@@ -11,40 +11,11 @@
 #include "drinv.h"
 #include "libcpp.h"
 #include "storage.h"
+#include "support/allocation_counter.h"
 #include "support/handlers.h"
 #include "support/matrices.h"
-
-// Counts every allocation of the test program, so that a test can assert that
-// an evaluation allocates nothing.
-namespace {
-long allocation_count = 0;
-[[gnu::noinline]] void* counted_alloc(std::size_t n) {
-  ++allocation_count;
-  return std::malloc(n == 0 ? 1 : n);
-}
-[[gnu::noinline]] void counted_free(void* p) { std::free(p); }
-} // namespace
-
-void* operator new(std::size_t n) {
-  void* p = counted_alloc(n);
-  if (!p)
-    throw std::bad_alloc();
-  return p;
-}
-void* operator new[](std::size_t n) {
-  void* p = counted_alloc(n);
-  if (!p)
-    throw std::bad_alloc();
-  return p;
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { counted_free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_free(p); }
+#include "support/matrix_compare.h"
+#include "support/numbers.h"
 
 namespace {
 
@@ -155,7 +126,7 @@ double gaussian_log_density(const realmat& y, const realmat& u, const realmat& R
   double q = 0.0;
   for (int i = 0; i < n; ++i)
     q += b[i] * x[i];
-  return -0.5 * n * std::log(2.0 * M_PI) - 0.5 * logdet - 0.5 * q;
+  return -0.5 * n * std::log(2.0 * testsupport::pi) - 0.5 * logdet - 0.5 * q;
 }
 
 struct shape {
@@ -170,9 +141,9 @@ TEST(heskden, construction_defaults) {
   EXPECT_EQ(d.get_la(), 8); // C(2+2, 2) + 2 (3 - 2)
   EXPECT_EQ(d.get_lR(), 3);
   EXPECT_EQ(d.get_e0(), e0_default);
-  EXPECT_TRUE(d.get_a() == column({1, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_TRUE(d.get_u() == column({0, 0}));
-  EXPECT_TRUE(d.get_R() == column({1, 0, 1}));
+  EXPECT_MATRIX_EQ(d.get_a(), column({1, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_MATRIX_EQ(d.get_u(), column({0, 0}));
+  EXPECT_MATRIX_EQ(d.get_R(), column({1, 0, 1}));
   ASSERT_EQ(d.get_alpha().size(), 8u);
   EXPECT_TRUE(d.get_alpha()[0] == intvec(2, 0));
 
@@ -209,9 +180,9 @@ TEST(heskden, raw_kernel_equals_the_matrix_expressions_bit_for_bit) {
         realmat da, du, dR, ra, ru, rR;
         const double v = d.log_f(y, da, du, dR);
         EXPECT_EQ(v, reference_log_f(d, y, ra, ru, rR));
-        EXPECT_TRUE(da == ra);
-        EXPECT_TRUE(du == ru);
-        EXPECT_TRUE(dR == rR);
+        EXPECT_MATRIX_EQ(da, ra);
+        EXPECT_MATRIX_EQ(du, ru);
+        EXPECT_MATRIX_EQ(dR, rR);
         EXPECT_EQ(d.log_f(y), v);
       }
     }
@@ -359,11 +330,11 @@ TEST(heskden, evaluation_allocates_nothing) {
   const realmat y = column({0.2, -0.4});
   realmat da, du, dR;
   d.log_f(y, da, du, dR); // sizes the outputs
-  const long before = allocation_count;
+  const long before = testsupport::allocation_count();
   double sum = 0.0;
   for (int k = 0; k < 10; ++k)
     sum += d.log_f(y, da, du, dR) + d.log_f(y);
-  EXPECT_EQ(allocation_count, before);
+  EXPECT_EQ(testsupport::allocation_count(), before);
   EXPECT_TRUE(std::isfinite(sum));
 }
 
@@ -395,11 +366,11 @@ TEST(heskden, wrong_y_is_refused) {
 TEST(heskden, setters_copy_leading_elements_and_test_ranges) {
   heskden d(1, 1, 2); // la = 3, lR = 3
   d.set_a(column({2, 3, 4, 99}));
-  EXPECT_TRUE(d.get_a() == column({2, 3, 4}));
+  EXPECT_MATRIX_EQ(d.get_a(), column({2, 3, 4}));
   d.set_u(column({5, 6}));
-  EXPECT_TRUE(d.get_u() == column({5, 6}));
+  EXPECT_MATRIX_EQ(d.get_u(), column({5, 6}));
   d.set_R(column({1, 2, 3}));
-  EXPECT_TRUE(d.get_R() == column({1, 2, 3}));
+  EXPECT_MATRIX_EQ(d.get_R(), column({1, 2, 3}));
   const char* range = "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.";
   EXPECT_LIB_ERROR(d.set_a(column({1, 2})), range);
   EXPECT_LIB_ERROR(d.set_u(column({1})), range);
@@ -418,10 +389,10 @@ TEST(heskden, full_scale_matrix) {
   expect(1, 3) = 4;
   expect(2, 3) = 5;
   expect(3, 3) = 6;
-  EXPECT_TRUE(small == expect);
+  EXPECT_MATRIX_EQ(small, expect);
   realmat same(3, 3, 9.0);
   d.get_Rgen(same);
-  EXPECT_TRUE(same == expect);
+  EXPECT_MATRIX_EQ(same, expect);
 }
 
 TEST(heskden, copies_are_deep_and_complete) {
@@ -447,7 +418,7 @@ TEST(heskden, copies_are_deep_and_complete) {
   EXPECT_EQ(e.log_f(y), g.log_f(y));
   e = e;
   EXPECT_EQ(e.log_f(y), g.log_f(y));
-  EXPECT_TRUE(e.ezl(d.get_alpha()) == g.ezl(d.get_alpha()));
+  EXPECT_MATRIX_EQ(e.ezl(d.get_alpha()), g.ezl(d.get_alpha()));
 }
 
 TEST(heskden, nesting_into_a_larger_model_carries_every_coefficient) {
@@ -473,8 +444,8 @@ TEST(heskden, nesting_into_a_larger_model_carries_every_coefficient) {
     EXPECT_EQ(big.get_a()[i + 1], expect);
   }
   EXPECT_EQ(carried, old.get_la());
-  EXPECT_TRUE(big.get_u() == column({0, 0}));
-  EXPECT_TRUE(big.get_R() == column({1, 0, 1}));
+  EXPECT_MATRIX_EQ(big.get_u(), column({0, 0}));
+  EXPECT_MATRIX_EQ(big.get_R(), column({1, 0, 1}));
   EXPECT_EQ(big.get_e0(), e0_default);
 }
 
@@ -656,7 +627,7 @@ TEST(heskden, sampler_is_reproducible) {
   const heskden d = random_density(2, 2, 2, 0.1, gen);
   int s1 = 12345, s2 = 12345;
   for (int k = 0; k < 5; ++k) {
-    EXPECT_TRUE(d.sampy(s1) == d.sampy(s2));
+    EXPECT_MATRIX_EQ(d.sampy(s1), d.sampy(s2));
     EXPECT_EQ(s1, s2);
   }
   EXPECT_NE(s1, 12345);
@@ -689,7 +660,7 @@ TEST(heskden, sampler_draws_in_the_stated_order) {
       libcpp::ran(mine);
       realmat Rg;
       d.get_Rgen(Rg);
-      EXPECT_TRUE(y == u + Rg * zd) << s.Kz << " " << seed0;
+      EXPECT_MATRIX_EQ(y, u + Rg * zd) << s.Kz << " " << seed0;
       EXPECT_EQ(seed, mine);
     }
   }

@@ -16,6 +16,7 @@
 #include "realmat.h"
 #include "solve.h"
 #include "support/handlers.h"
+#include "support/matrix_compare.h"
 
 namespace {
 
@@ -353,7 +354,7 @@ TEST(invpsd, inverts_and_reports_the_rank) {
     const realmat g = invpsd(c.a, rank, 1e-13);
     EXPECT_EQ(rank, c.rank);
     EXPECT_LT(maxabs_diff(g, c.inverse), 1e-14 * 8);
-    EXPECT_TRUE(c.a == before);
+    EXPECT_MATRIX_EQ(c.a, before);
     EXPECT_LT(maxabs_diff(invpsd(c.a), c.inverse), 1e-14 * 8);
   }
 }
@@ -363,7 +364,7 @@ TEST(invpsd, messages) {
   EXPECT_LIB_ERROR(invpsd(realmat(2, 3, 1.0)), "Error, realmat, invpsd, matrix not square.");
   const realmat neg = rm(2, 2, {1, 0, 0, -1});
   EXPECT_LIB_ERROR(invpsd(neg), "Error, dcnd, negative diagonal element");
-  EXPECT_TRUE(neg == rm(2, 2, {1, 0, 0, -1}));
+  EXPECT_MATRIX_EQ(neg, rm(2, 2, {1, 0, 0, -1}));
   EXPECT_LIB_WARN(invpsd(rm(1, 1, {2}), 1e-17),
                   "Warning, realmat, invpsd, eps appears to be set too small.\n.");
   for (double eps : {1e-17, 0.0}) {
@@ -413,7 +414,7 @@ TEST(inv, inverts_and_reports_the_rank) {
     const realmat g = inv(c.a, rank, 1e-13);
     EXPECT_EQ(rank, c.rank);
     EXPECT_LT(maxabs_diff(g, c.inverse), 1e-12);
-    EXPECT_TRUE(c.a == before);
+    EXPECT_MATRIX_EQ(c.a, before);
     EXPECT_LT(maxabs_diff(inv(c.a), c.inverse), 1e-12);
   }
 }

@@ -13,6 +13,7 @@
 #include "realmat.h"
 #include "support/handlers.h"
 #include "support/matrices.h"
+#include "support/matrix_compare.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ const realmat AB = rm(4, 4, {0, 5, 0, 10, 6, 7, 12, 14, 0, 15, 0, 20, 18, 21, 24
 TEST(kronprd, elements_and_expansion) {
   const kronprd K(A, B);
   EXPECT_EQ(K(2, 3), 12.0);
-  EXPECT_TRUE(realmat(K) == AB);
+  EXPECT_MATRIX_EQ(realmat(K), AB);
   EXPECT_EQ(rows(K), 4);
   EXPECT_EQ(cols(K), 4);
   EXPECT_EQ(len(K), 16);
@@ -55,8 +56,8 @@ TEST(kronprd, elements_and_expansion) {
   EXPECT_EQ(cols(L), 3);
   EXPECT_EQ(L(5, 2), 5.0 * 10.0);
   EXPECT_EQ(L(3, 3), 3.0 * 100.0);
-  EXPECT_TRUE(L.get_A() == a);
-  EXPECT_TRUE(L.get_B() == b);
+  EXPECT_MATRIX_EQ(L.get_A(), a);
+  EXPECT_MATRIX_EQ(L.get_B(), b);
 }
 
 TEST(kronprd, index_errors_including_the_null_product) {
@@ -74,7 +75,7 @@ TEST(kronprd, index_errors_including_the_null_product) {
     EXPECT_EQ(len(null), 0);
     EXPECT_EQ(rows(null), 0);
     EXPECT_EQ(cols(null), 0);
-    EXPECT_TRUE(realmat(null) == realmat());
+    EXPECT_MATRIX_EQ(realmat(null), realmat());
     EXPECT_LIB_ERROR(null(1, 1), range);
     EXPECT_LIB_ERROR(null.check(1, 1), "Error, realmat, check, index out of range.");
     EXPECT_LIB_ERROR(null.check(1), "Error, realmat, check, index out of range.");
@@ -87,11 +88,11 @@ TEST(kronprd, copies_are_deep) {
   kronprd D;
   D = K;
   K = kronprd(B, A);
-  EXPECT_TRUE(realmat(C) == AB);
-  EXPECT_TRUE(realmat(D) == AB);
+  EXPECT_MATRIX_EQ(realmat(C), AB);
+  EXPECT_MATRIX_EQ(realmat(D), AB);
   const kronprd& self = D;
   D = self;
-  EXPECT_TRUE(realmat(D) == AB);
+  EXPECT_MATRIX_EQ(realmat(D), AB);
   D = kronprd();
   EXPECT_EQ(len(D), 0);
 }
@@ -107,21 +108,21 @@ TEST(kronprd, selections_follow_the_realmat_rules) {
   const realmat sel = K("", "1,9,2");
   EXPECT_EQ(rows(sel), 4);
   EXPECT_EQ(cols(sel), 2);
-  EXPECT_TRUE(sel == rm(4, 2, {0, 5, 6, 7, 0, 15, 18, 21}));
-  EXPECT_TRUE(K("0", "1") == realmat());
+  EXPECT_MATRIX_EQ(sel, rm(4, 2, {0, 5, 6, 7, 0, 15, 18, 21}));
+  EXPECT_MATRIX_EQ(K("0", "1"), realmat());
   const char* cases[][2] = {{"", ""}, {"4:1", "2,2"}, {"3", ""}, {"2,9", "1:3"}, {"5", "1"}};
   for (const auto& c : cases) {
     const realmat expect = pick(AB, intvec(c[0]), intvec(c[1]));
-    EXPECT_TRUE(K(c[0], c[1]) == expect) << c[0] << " | " << c[1];
-    EXPECT_TRUE(K(intvec(c[0]), intvec(c[1])) == expect);
-    EXPECT_TRUE(K(intvec(c[0]), c[1]) == expect);
-    EXPECT_TRUE(K(c[0], intvec(c[1])) == expect);
+    EXPECT_MATRIX_EQ(K(c[0], c[1]), expect) << c[0] << " | " << c[1];
+    EXPECT_MATRIX_EQ(K(intvec(c[0]), intvec(c[1])), expect);
+    EXPECT_MATRIX_EQ(K(intvec(c[0]), c[1]), expect);
+    EXPECT_MATRIX_EQ(K(c[0], intvec(c[1])), expect);
   }
-  EXPECT_TRUE(K(2, "") == rm(1, 4, {6, 7, 12, 14}));
-  EXPECT_TRUE(K(2, intvec("4,1")) == rm(1, 2, {14, 6}));
-  EXPECT_TRUE(K(1, "7") == realmat());
-  EXPECT_TRUE(K("3:2", 4) == rm(2, 1, {20, 14}));
-  EXPECT_TRUE(K(intvec(), 1) == rm(4, 1, {0, 6, 0, 18}));
+  EXPECT_MATRIX_EQ(K(2, ""), rm(1, 4, {6, 7, 12, 14}));
+  EXPECT_MATRIX_EQ(K(2, intvec("4,1")), rm(1, 2, {14, 6}));
+  EXPECT_MATRIX_EQ(K(1, "7"), realmat());
+  EXPECT_MATRIX_EQ(K("3:2", 4), rm(2, 1, {20, 14}));
+  EXPECT_MATRIX_EQ(K(intvec(), 1), rm(4, 1, {0, 6, 0, 18}));
   EXPECT_LIB_ERROR(K(5, ""), "Error, realmat, operator (), row index out of range");
   EXPECT_LIB_ERROR(K("", 0), "Error, realmat, operator (), column index out of range");
   EXPECT_LIB_ERROR(K("x", "y"), "Error, intvec, intvec, bad input string: y");
@@ -153,14 +154,14 @@ TEST(kronprd, sums_and_differences_are_expanded) {
   const kronprd L(B, A);
   const realmat BA = realmat(L);
   const realmat M = rm(4, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-  EXPECT_TRUE(K + L == AB + BA);
-  EXPECT_TRUE(K - L == AB - BA);
-  EXPECT_TRUE(M + K == M + AB);
-  EXPECT_TRUE(K + M == AB + M);
-  EXPECT_TRUE(M - K == M - AB);
-  EXPECT_TRUE(K - M == AB - M);
-  EXPECT_TRUE(realmat(+K) == AB);
-  EXPECT_TRUE(realmat(-K) == -AB);
+  EXPECT_MATRIX_EQ(K + L, AB + BA);
+  EXPECT_MATRIX_EQ(K - L, AB - BA);
+  EXPECT_MATRIX_EQ(M + K, M + AB);
+  EXPECT_MATRIX_EQ(K + M, AB + M);
+  EXPECT_MATRIX_EQ(M - K, M - AB);
+  EXPECT_MATRIX_EQ(K - M, AB - M);
+  EXPECT_MATRIX_EQ(realmat(+K), AB);
+  EXPECT_MATRIX_EQ(realmat(-K), -AB);
 
   const kronprd N;
   const realmat small(2, 2, 1.0);

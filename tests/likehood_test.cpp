@@ -35,7 +35,7 @@ std::string file_text(const char* name) {
 
 } // namespace
 
-TEST(GridLikehood, SnapsToCellCentres) {
+TEST(grid_likehood, SnapsToCellCentres) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   libdorl::grid_likehood lik(m, f, column({0.5}));
@@ -66,7 +66,7 @@ TEST(GridLikehood, SnapsToCellCentres) {
   EXPECT_TRUE(std::isnan(n[1]));
 }
 
-TEST(GridLikehood, SnapsEveryColumnByRowWidth) {
+TEST(grid_likehood, SnapsEveryColumnByRowWidth) {
   gauss_usrmod m(2);
   gauss_objfun f(column({0, 0}), column({1, 1}));
   libdorl::grid_likehood lik(m, f, column({0.5, 2.0}));
@@ -91,7 +91,7 @@ TEST(GridLikehood, SnapsEveryColumnByRowWidth) {
   EXPECT_EQ(tall[1], 0.1); // nothing changed before the report
 }
 
-TEST(GridLikehood, RefusesWrongShapes) {
+TEST(grid_likehood, RefusesWrongShapes) {
   gauss_usrmod m(2);
   gauss_objfun f(column({0, 0}), column({1, 1}));
   EXPECT_LIB_ERROR(libdorl::grid_likehood(m, f, column({0.5})),
@@ -108,7 +108,7 @@ TEST(GridLikehood, RefusesWrongShapes) {
                    "Error, grid_likehood, operator(), rho has wrong dimensions");
 }
 
-TEST(GridLikehood, OneSimulationPerCell) {
+TEST(grid_likehood, OneSimulationPerCell) {
   gauss_usrmod m(2);
   gauss_objfun f(column({1.0, -1.0}), column({1.0, 2.0}));
   libdorl::grid_likehood lik(m, f, column({0.5, 0.5}));
@@ -128,7 +128,7 @@ TEST(GridLikehood, OneSimulationPerCell) {
   EXPECT_EQ(m.sims, 2);
 }
 
-TEST(GridLikehood, RingForgetsTheOldestCentre) {
+TEST(grid_likehood, RingForgetsTheOldestCentre) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1e6}));
   libdorl::grid_likehood lik(m, f, column({1.0}));
@@ -149,7 +149,7 @@ TEST(GridLikehood, RingForgetsTheOldestCentre) {
   EXPECT_EQ(cols(c), 250000);
 }
 
-TEST(GridLikehood, ZeroLikelihoodsAreRememberedAndReported) {
+TEST(grid_likehood, ZeroLikelihoodsAreRememberedAndReported) {
   gauss_usrmod m(1);
   m.fail = [](const realmat& r) { return r[1] > 10.0; };
   gauss_objfun f(column({0}), column({1}));
@@ -177,7 +177,7 @@ TEST(GridLikehood, ZeroLikelihoodsAreRememberedAndReported) {
   EXPECT_EQ(s[1], 2.5); // the simulation's own statistics
 }
 
-TEST(GridLikehood, NanCandidateIsAZeroLikelihoodOutsideTheMemory) {
+TEST(grid_likehood, NanCandidateIsAZeroLikelihoodOutsideTheMemory) {
   gauss_usrmod m(2);
   gauss_objfun f(column({0, 0}), column({1, 1}));
   libdorl::grid_likehood lik(m, f, column({1.0, 1.0}));
@@ -196,7 +196,7 @@ TEST(GridLikehood, NanCandidateIsAZeroLikelihoodOutsideTheMemory) {
   EXPECT_EQ(len(c), 0);
 }
 
-TEST(GridLikehood, CacheFileRoundTripsBitForBit) {
+TEST(grid_likehood, CacheFileRoundTripsBitForBit) {
   gauss_usrmod m(2);
   gauss_objfun f(column({0.3, -0.7}), column({1.1, 0.9}));
   m.fail = [](const realmat& r) { return r[1] > 3.0; };
@@ -234,7 +234,67 @@ TEST(GridLikehood, CacheFileRoundTripsBitForBit) {
   EXPECT_EQ(m2.sims, 1);
 }
 
-TEST(GridLikehood, CacheThatDisagreesIsRefusedWhole) {
+// A simulation whose statistics are not all finite is remembered, written
+// and read back like any other: the words the writer uses for NaN and
+// infinity are read, so no part of the memory is lost.
+TEST(grid_likehood, CacheWithNonFiniteStatisticsReadsBackWhole) {
+  struct odd_usrmod : gauss_usrmod {
+    odd_usrmod() : gauss_usrmod(2) {}
+    using gauss_usrmod::gen_sim;
+    bool gen_sim(realmat& sim, realmat& stats) override {
+      const bool ok = gauss_usrmod::gen_sim(sim, stats);
+      if (rho_[1] > 1.0)
+        stats[2] = std::nan("");
+      if (rho_[1] < -1.0)
+        stats[1] = -HUGE_VAL;
+      return ok;
+    }
+  };
+  odd_usrmod m;
+  gauss_objfun f(column({0.3, -0.7}), column({1.1, 0.9}));
+  libdorl::grid_likehood lik(m, f, column({0.5, 0.5}));
+  const std::vector<std::vector<double>> pts = {{0.1, 0.2}, {1.6, -0.4}, {-1.6, 0.9}, {2.7, 2.7}};
+  std::vector<realmat> stats(pts.size());
+  std::vector<double> values;
+  for (size_t k = 0; k < pts.size(); ++k)
+    values.push_back(lik(column(pts[k]), stats[k]).log_value);
+  realmat before;
+  lik.get_cache(before);
+
+  const char* name = "likehood_non_finite.dat";
+  ASSERT_TRUE(lik.write_cache(name));
+  EXPECT_NE(file_text(name).find("\nnan\n"), std::string::npos);
+  EXPECT_NE(file_text(name).find("\n-inf\n"), std::string::npos);
+  odd_usrmod m2;
+  libdorl::grid_likehood fresh(m2, f, column({0.5, 0.5}));
+  ASSERT_TRUE(fresh.read_cache(name));
+  EXPECT_EQ(m2.sims, 1); // the check of the first column only
+  realmat after;
+  fresh.get_cache(after);
+  ASSERT_EQ(len(after), len(before));
+  for (int k = 1; k <= len(before); ++k) {
+    if (std::isnan(before[k])) {
+      EXPECT_TRUE(std::isnan(after[k])) << k;
+    } else {
+      EXPECT_EQ(std::memcmp(&before[k], &after[k], sizeof(double)), 0) << k;
+    }
+  }
+  for (size_t k = 0; k < pts.size(); ++k) {
+    realmat s;
+    EXPECT_EQ(fresh(column(pts[k]), s).log_value, values[k]) << k;
+    ASSERT_EQ(len(s), 2);
+    for (int j = 1; j <= 2; ++j) {
+      if (std::isnan(stats[k][j])) {
+        EXPECT_TRUE(std::isnan(s[j])) << k;
+      } else {
+        EXPECT_EQ(s[j], stats[k][j]) << k;
+      }
+    }
+  }
+  EXPECT_EQ(m2.sims, 1); // every lookup a hit
+}
+
+TEST(grid_likehood, CacheThatDisagreesIsRefusedWhole) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   gauss_objfun other(column({1.0}), column({1}));
@@ -284,7 +344,7 @@ TEST(GridLikehood, CacheThatDisagreesIsRefusedWhole) {
 
 // Only the first column is checked: a bad first column refuses columns that
 // would agree, and ncols limits how many columns are loaded.
-TEST(GridLikehood, FirstColumnDecidesForTheWholeCache) {
+TEST(grid_likehood, FirstColumnDecidesForTheWholeCache) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   // Columns (key, obj, stats) for keys 0.25, 0.75, 1.25, with the values the
@@ -314,7 +374,7 @@ TEST(GridLikehood, FirstColumnDecidesForTheWholeCache) {
   EXPECT_EQ(cols(got), 3);
 }
 
-TEST(GridLikehood, CacheFromOtherWidthsKeepsItsKeys) {
+TEST(grid_likehood, CacheFromOtherWidthsKeepsItsKeys) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   libdorl::grid_likehood coarse(m, f, column({1.0}));
@@ -353,7 +413,7 @@ TEST(GridLikehood, CacheFromOtherWidthsKeepsItsKeys) {
   EXPECT_EQ(s3[1], 1.5);
 }
 
-TEST(GridLikehood, WriteCacheReportsFailures) {
+TEST(grid_likehood, WriteCacheReportsFailures) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   libdorl::grid_likehood lik(m, f, column({1.0}));

@@ -62,7 +62,7 @@ series_stats batch_means(const std::vector<double>& x) {
 
 } // namespace
 
-TEST(DensityValue, ProductAndsFlagsAndAddsLogs) {
+TEST(density_value, ProductAndsFlagsAndAddsLogs) {
   const density_value a(true, -3.0), b(true, 1.5);
   const density_value ab = a * b;
   EXPECT_TRUE(ab.nonzero);
@@ -84,7 +84,7 @@ TEST(DensityValue, ProductAndsFlagsAndAddsLogs) {
   EXPECT_EQ(dflt.log_value, -DBL_MAX);
 }
 
-TEST(PropGroup, CopiesDeeply) {
+TEST(prop_group, CopiesDeeply) {
   libdorl::prop_group g;
   g.freq = 2.0;
   g.gvec = intvec(2, 1);
@@ -108,7 +108,7 @@ public:
 };
 } // namespace
 
-TEST(ObjfunBase, DefaultsReportOrSucceed) {
+TEST(objfun_base, DefaultsReportOrSucceed) {
   value_only f;
   const char* name = "objfun_default_diagnostics.dat";
   std::remove(name);
@@ -134,7 +134,7 @@ TEST(ObjfunBase, DefaultsReportOrSucceed) {
     std::fclose(fp);
 }
 
-TEST(DorlMcmc, RefusesBadSettingsAndStarts) {
+TEST(dorl_mcmc, RefusesBadSettingsAndStarts) {
   gauss_usrmod m(2);
   gauss_objfun f(column({0, 0}), column({1, 1}));
   testsupport::exact_likehood lik(m, f);
@@ -169,7 +169,7 @@ TEST(DorlMcmc, RefusesBadSettingsAndStarts) {
   EXPECT_EQ(seed, 1234);
 }
 
-TEST(DorlMcmc, OutsideSupportKeepsStartAndAdvancesSeed) {
+TEST(dorl_mcmc, OutsideSupportKeepsStartAndAdvancesSeed) {
   gauss_usrmod m(1);
   m.in_support = [](const realmat& r) { return r[1] < 5.0; };
   gauss_objfun f(column({0}), column({1}));
@@ -201,7 +201,7 @@ TEST(DorlMcmc, OutsideSupportKeepsStartAndAdvancesSeed) {
   EXPECT_EQ(chain.get_high(), -0.5);
 }
 
-TEST(DorlMcmc, EqualPosteriorIsAlwaysAcceptedAndOneStepGivesOneColumn) {
+TEST(dorl_mcmc, EqualPosteriorIsAlwaysAcceptedAndOneStepGivesOneColumn) {
   gauss_usrmod m(2);
   gauss_objfun f(column({0, 0}), column({1e300, 1e300})); // flat: c = 0 everywhere
   testsupport::exact_likehood lik(m, f);
@@ -224,7 +224,7 @@ TEST(DorlMcmc, EqualPosteriorIsAlwaysAcceptedAndOneStepGivesOneColumn) {
   EXPECT_TRUE(r1 == 0.0 || r1 == 1.0);
 }
 
-TEST(DorlMcmc, ModeIsTakenBeforeTheAcceptanceTestAndResetEachCall) {
+TEST(dorl_mcmc, ModeIsTakenBeforeTheAcceptanceTestAndResetEachCall) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   testsupport::exact_likehood lik(m, f);
@@ -249,7 +249,7 @@ TEST(DorlMcmc, ModeIsTakenBeforeTheAcceptanceTestAndResetEachCall) {
   EXPECT_EQ(chain.get_high(), -2.0);
 }
 
-TEST(DorlMcmc, ZeroDensityBothWaysIsRejected) {
+TEST(dorl_mcmc, ZeroDensityBothWaysIsRejected) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   testsupport::exact_likehood lik(m, f);
@@ -288,7 +288,7 @@ private:
 // The step's stream is the proposal's uniform, then the acceptance uniform
 // u; a move from a to b (posterior ratio 1/2) is accepted when 1/2 >= u,
 // the way back always.
-TEST(DorlMcmc, AcceptanceUsesTheUniformAfterTheProposals) {
+TEST(dorl_mcmc, AcceptanceUsesTheUniformAfterTheProposals) {
   const double a = 1.0, b = 2.0;
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1e300})); // c = 0 everywhere
@@ -326,9 +326,9 @@ TEST(DorlMcmc, AcceptanceUsesTheUniformAfterTheProposals) {
 
 // A random-walk chain on N(mu, diag(sd^2)) tempered by T must have mean mu
 // and variance sd^2/T.
-class ChainMoments : public ::testing::TestWithParam<double> {};
+class chain_moments : public ::testing::TestWithParam<double> {};
 
-TEST_P(ChainMoments, ReproduceTheTemperedTarget) {
+TEST_P(chain_moments, ReproduceTheTemperedTarget) {
   const double T = GetParam();
   const realmat mu = column({1.0, -2.0});
   const realmat sd = column({0.5, 2.0});
@@ -367,12 +367,12 @@ TEST_P(ChainMoments, ReproduceTheTemperedTarget) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Temperatures, ChainMoments, ::testing::Values(1.0, 2.5));
+INSTANTIATE_TEST_SUITE_P(temperatures, chain_moments, ::testing::Values(1.0, 2.5));
 
 // With the grid likelihood the target is flat within each cell, so the
 // snapped draws fall in cell k with probability proportional to
 // exp(-T c(centre_k)).
-TEST(DorlMcmc, SnappedDrawsFollowTheCellCentres) {
+TEST(dorl_mcmc, SnappedDrawsFollowTheCellCentres) {
   const double w = 0.5, T = 1.5;
   gauss_usrmod m(1);
   gauss_objfun f(column({0.1}), column({1.0}));

@@ -14,6 +14,7 @@
 #include "starbox.h"
 #include "support/handlers.h"
 #include "support/matrices.h"
+#include "support/matrix_compare.h"
 #include "support/scalar_fn.h"
 
 namespace {
@@ -145,7 +146,7 @@ TEST(nlopt, iteration_limit_zero_returns_the_first_line_search_point) {
   EXPECT_FALSE(opt.minimize(x0, x_stop));
   EXPECT_EQ(opt.get_termination_code(), 11);
   EXPECT_EQ(opt.get_iter_count(), 1);
-  EXPECT_TRUE(x_stop == x1);
+  EXPECT_MATRIX_EQ(x_stop, x1);
   EXPECT_FALSE(x_stop == x0);
 }
 
@@ -178,7 +179,7 @@ TEST(nlopt, failures_at_the_start_leave_x_stop_at_x_start) {
     realmat x_stop = column({9.0, 9.0, 9.0});
     EXPECT_FALSE(opt.minimize(x0, x_stop)) << c.name;
     EXPECT_EQ(opt.get_termination_code(), c.code) << c.name;
-    EXPECT_TRUE(x_stop == x0) << c.name;
+    EXPECT_MATRIX_EQ(x_stop, x0) << c.name;
   }
 }
 
@@ -190,7 +191,7 @@ TEST(nlopt, failed_derivative_check_leaves_x_stop_at_x_start) {
   const realmat x0 = column({3.0, -1.0});
   realmat x_stop = column({7.0});
   EXPECT_FALSE(opt.minimize(x0, x_stop));
-  EXPECT_TRUE(x_stop == x0);
+  EXPECT_MATRIX_EQ(x_stop, x0);
   EXPECT_EQ(opt.get_termination_code(), 12);
 }
 
@@ -233,7 +234,7 @@ TEST(nlopt, failed_evaluations_are_retried_with_halved_guesses) {
   realmat x_stop;
   EXPECT_FALSE(opt.minimize(x0, x_stop));
   EXPECT_EQ(opt.get_termination_code(), 2);
-  EXPECT_TRUE(x_stop == x0);
+  EXPECT_MATRIX_EQ(x_stop, x0);
   ASSERT_EQ(f.points.size(), 7u); // the start, then 1, 0.5, ..., 1/32 times 20
   for (int k = 1; k <= 6; ++k)
     EXPECT_DOUBLE_EQ(f.points[k][1], 20.0 / std::pow(2.0, k - 1));

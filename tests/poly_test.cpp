@@ -9,6 +9,7 @@
 #include "support/handlers.h"
 #include "support/hermite.h"
 #include "support/matrices.h"
+#include "support/matrix_compare.h"
 
 namespace {
 
@@ -386,7 +387,7 @@ TEST(poly, interaction_degree_above_main_degree_warns_and_is_reset) {
   realmat bb;
   reset.get_basis(ba);
   same.get_basis(bb);
-  EXPECT_TRUE(ba == bb);
+  EXPECT_MATRIX_EQ(ba, bb);
 }
 
 TEST(poly, refuses_bad_arguments) {
@@ -419,7 +420,7 @@ TEST(poly, copies_are_independent_and_getters_reshape_their_outputs) {
   a.get_basis(ba);
   b.get_basis(bb);
   c.get_basis(bc);
-  EXPECT_TRUE(ba == bc);
+  EXPECT_MATRIX_EQ(ba, bc);
   EXPECT_FALSE(ba == bb);
 
   realmat wrong(2, 7, 9.0);

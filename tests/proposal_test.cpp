@@ -15,6 +15,7 @@
 #include "libdorl.h"
 #include "support/handlers.h"
 #include "support/matrices.h"
+#include "support/numbers.h"
 #include "support/quad_criterion.h"
 
 namespace {
@@ -61,7 +62,7 @@ double log_normal(const realmat& d, const realmat& V) {
     q += y[i] * y[i];
     logdet += 2.0 * std::log(L(i + 1, i + 1));
   }
-  return -0.5 * k * std::log(2.0 * M_PI) - 0.5 * logdet - 0.5 * q;
+  return -0.5 * k * std::log(2.0 * testsupport::pi) - 0.5 * logdet - 0.5 * q;
 }
 
 // Inverse of a symmetric positive definite matrix from its Cholesky factor.
@@ -265,7 +266,7 @@ TEST(group_move, full_rank_symmetric_indefinite_vmat_uses_its_exact_inverse) {
   const double q = (T(d) * (Sinv * d))[1];
   const density_value r = g(realmat(2, 1, 0.0), d);
   EXPECT_TRUE(r.nonzero);
-  EXPECT_NEAR(r.log_value, -std::log(2.0 * M_PI) - 0.5 * std::log(3.0) - 0.5 * q, 1e-12);
+  EXPECT_NEAR(r.log_value, -std::log(2.0 * testsupport::pi) - 0.5 * std::log(3.0) - 0.5 * q, 1e-12);
 }
 
 TEST(group_move, unsymmetric_vmat_enters_by_its_symmetric_part) {
@@ -414,8 +415,8 @@ TEST_P(conditional_pair, regression_of_the_first_on_the_second) {
   const double z = (y[1] - mean) / cs;
   const density_value d = m(x, y);
   EXPECT_TRUE(d.nonzero);
-  EXPECT_NEAR(d.log_value, std::log(0.5) - std::log(cs * std::sqrt(2.0 * M_PI)) - 0.5 * z * z,
-              1e-12);
+  EXPECT_NEAR(d.log_value,
+              std::log(0.5) - std::log(cs * std::sqrt(2.0 * testsupport::pi)) - 0.5 * z * z, 1e-12);
 }
 
 INSTANTIATE_TEST_SUITE_P(correlations, conditional_pair,
@@ -442,7 +443,8 @@ TEST(conditional_move, a_dropped_coefficient_is_solved_out_of_the_regression) {
   const double cs = std::sqrt(0.19);
   const double z = (y[1] - mean) / cs;
   EXPECT_NEAR(m(x, y).log_value,
-              std::log(1.0 / 3) - std::log(cs * std::sqrt(2.0 * M_PI)) - 0.5 * z * z, 1e-12);
+              std::log(1.0 / 3) - std::log(cs * std::sqrt(2.0 * testsupport::pi)) - 0.5 * z * z,
+              1e-12);
 }
 
 TEST(conditional_move, parameters_of_other_groups_are_not_regressors_and_fixed_ones_never_move) {
@@ -486,7 +488,7 @@ TEST(conditional_move, no_move_sums_every_moves_density) {
   const double B = 0.8, cs = std::sqrt(1.0 - 0.64);
   // Move 1: mean x1 + B (x2 - mu2); move 2: mean x2 + B (x1 - mu1).
   const double z1 = -B * (x[2] + 0.5) / cs, z2 = -B * (x[1] - 0.5) / cs;
-  const double c = 0.5 / (cs * std::sqrt(2.0 * M_PI));
+  const double c = 0.5 / (cs * std::sqrt(2.0 * testsupport::pi));
   const density_value d = m(x, x);
   EXPECT_TRUE(d.nonzero);
   EXPECT_NEAR(d.log_value, std::log(c * std::exp(-0.5 * z1 * z1) + c * std::exp(-0.5 * z2 * z2)),
@@ -561,7 +563,7 @@ TEST(conditional_move, density_in_both_directions_is_that_of_the_move_as_drawn) 
     EXPECT_NEAR(y[dep], x[dep] + pred[l] + z * cs[l], 1e-12);
     EXPECT_EQ(y[other], x[other]);
     // Forward: the normal density of the shock that was drawn.
-    const double log_c = std::log(0.5) - std::log(cs[l] * std::sqrt(2.0 * M_PI));
+    const double log_c = std::log(0.5) - std::log(cs[l] * std::sqrt(2.0 * testsupport::pi));
     const density_value fwd = m(x, y);
     EXPECT_TRUE(fwd.nonzero);
     EXPECT_NEAR(fwd.log_value, log_c - 0.5 * z * z, 1e-10);

@@ -16,6 +16,7 @@
 
 #include "support/handlers.h"
 #include "support/matrices.h"
+#include "support/matrix_compare.h"
 
 namespace {
 
@@ -82,10 +83,10 @@ TEST(realmat, copies_and_assignments_are_deep) {
   c = a; // assigning to a null matrix takes the source's shape
   EXPECT_EQ(rows(c), 2);
   EXPECT_EQ(cols(c), 2);
-  EXPECT_TRUE(c == a);
+  EXPECT_MATRIX_EQ(c, a);
   EXPECT_NE(xptr(c), xptr(a));
   c = c;
-  EXPECT_TRUE(c == a);
+  EXPECT_MATRIX_EQ(c, a);
   c = realmat();
   expect_null(c);
   expect_null(realmat(realmat()));
@@ -116,18 +117,18 @@ TEST(realmat, in_place_arithmetic) {
   realmat a = make(2, 1, {1, 2});
   const realmat b = make(2, 1, {10, 20});
   a += b;
-  EXPECT_TRUE(a == make(2, 1, {11, 22}));
+  EXPECT_MATRIX_EQ(a, make(2, 1, {11, 22}));
   a -= b;
-  EXPECT_TRUE(a == make(2, 1, {1, 2}));
+  EXPECT_MATRIX_EQ(a, make(2, 1, {1, 2}));
   ++a;
-  EXPECT_TRUE(a == make(2, 1, {2, 3}));
+  EXPECT_MATRIX_EQ(a, make(2, 1, {2, 3}));
   --a;
   realmat old = a++;
-  EXPECT_TRUE(old == make(2, 1, {1, 2}));
-  EXPECT_TRUE(a == make(2, 1, {2, 3}));
+  EXPECT_MATRIX_EQ(old, make(2, 1, {1, 2}));
+  EXPECT_MATRIX_EQ(a, make(2, 1, {2, 3}));
   old = a--;
-  EXPECT_TRUE(old == make(2, 1, {2, 3}));
-  EXPECT_TRUE(a == make(2, 1, {1, 2}));
+  EXPECT_MATRIX_EQ(old, make(2, 1, {2, 3}));
+  EXPECT_MATRIX_EQ(a, make(2, 1, {1, 2}));
 
   realmat n;
   const realmat row = make(1, 2, {1, 2});
@@ -144,13 +145,13 @@ TEST(realmat, in_place_arithmetic) {
 TEST(realmat, free_arithmetic_tests_shape_before_null) {
   const realmat a = make(2, 2, {1, 2, 3, 4});
   const realmat b = make(2, 2, {0.5, -1, 2, 8});
-  EXPECT_TRUE(a + b == make(2, 2, {1.5, 1, 5, 12}));
-  EXPECT_TRUE(a - b == make(2, 2, {0.5, 3, 1, -4}));
-  EXPECT_TRUE(+a == a);
-  EXPECT_TRUE(2.0 * a == make(2, 2, {2, 4, 6, 8}));
-  EXPECT_TRUE(a * 2.0 == make(2, 2, {2, 4, 6, 8}));
-  EXPECT_TRUE(a / 2.0 == make(2, 2, {0.5, 1, 1.5, 2}));
-  EXPECT_TRUE(a / 4 == make(2, 2, {0.25, 0.5, 0.75, 1}));
+  EXPECT_MATRIX_EQ(a + b, make(2, 2, {1.5, 1, 5, 12}));
+  EXPECT_MATRIX_EQ(a - b, make(2, 2, {0.5, 3, 1, -4}));
+  EXPECT_MATRIX_EQ(+a, a);
+  EXPECT_MATRIX_EQ(2.0 * a, make(2, 2, {2, 4, 6, 8}));
+  EXPECT_MATRIX_EQ(a * 2.0, make(2, 2, {2, 4, 6, 8}));
+  EXPECT_MATRIX_EQ(a / 2.0, make(2, 2, {0.5, 1, 1.5, 2}));
+  EXPECT_MATRIX_EQ(a / 4, make(2, 2, {0.25, 0.5, 0.75, 1}));
   EXPECT_TRUE(std::isinf((a / 0.0)[1]));
 
   const realmat z = make(1, 2, {0.0, -0.0});
@@ -188,13 +189,13 @@ TEST(realmat, product_matches_hand_computation) {
   const realmat a = make(2, 3, {1, 4, 2, 5, 3, 6});
   const realmat b = make(3, 2, {7, 9, 11, 8, 10, 12});
   const realmat c = a * b;
-  EXPECT_TRUE(c == make(2, 2, {58, 139, 64, 154}));
+  EXPECT_MATRIX_EQ(c, make(2, 2, {58, 139, 64, 154}));
   const realmat dot = make(1, 3, {1, 2, 3}) * make(3, 1, {4, 5, 6});
   EXPECT_EQ(rows(dot), 1);
   EXPECT_EQ(cols(dot), 1);
   EXPECT_EQ(dot[1], 32.0);
   const realmat outer = make(3, 1, {1, 2, 3}) * make(1, 2, {1, -1});
-  EXPECT_TRUE(outer == make(3, 2, {1, 2, 3, -1, -2, -3}));
+  EXPECT_MATRIX_EQ(outer, make(3, 2, {1, 2, 3, -1, -2, -3}));
   EXPECT_LIB_ERROR(a * a, "Error, realmat, operator *, matrices not conformable.");
 }
 
@@ -221,7 +222,7 @@ TEST(realmat, product_sizes_beyond_int_are_refused) {
 
 TEST(realmat, comparisons_are_elementwise) {
   const realmat n;
-  EXPECT_TRUE(n == n);
+  EXPECT_MATRIX_EQ(n, n);
   EXPECT_TRUE(n <= n);
   EXPECT_TRUE(n >= n);
   EXPECT_FALSE(n < n);
@@ -263,23 +264,23 @@ TEST(realmat, comparisons_are_elementwise) {
 TEST(realmat, fill_cbind_rbind_diag) {
   realmat a(2, 2);
   fill(a, 3.0);
-  EXPECT_TRUE(a == realmat(2, 2, 3.0));
+  EXPECT_MATRIX_EQ(a, realmat(2, 2, 3.0));
   realmat n;
   fill(n, 1.0);
   expect_null(n);
 
   const realmat c1 = make(2, 1, {1, 2});
   const realmat c2 = make(2, 2, {3, 4, 5, 6});
-  EXPECT_TRUE(cbind(c1, c2) == make(2, 3, {1, 2, 3, 4, 5, 6}));
+  EXPECT_MATRIX_EQ(cbind(c1, c2), make(2, 3, {1, 2, 3, 4, 5, 6}));
   const realmat r1 = make(1, 2, {1, 2});
-  EXPECT_TRUE(rbind(r1, c2) == make(3, 2, {1, 3, 4, 2, 5, 6}));
+  EXPECT_MATRIX_EQ(rbind(r1, c2), make(3, 2, {1, 3, 4, 2, 5, 6}));
   EXPECT_LIB_ERROR(cbind(r1, c2), "Error, realmat, cbind, matrices not conformable.");
   EXPECT_LIB_ERROR(cbind(n, n), "Error, realmat, cbind, null matrix.");
   EXPECT_LIB_ERROR(rbind(c1, c2), "Error, realmat, rbind, matrices not conformable.");
   EXPECT_LIB_ERROR(rbind(n, n), "Error, realmat, rbind, null matrix.");
 
-  EXPECT_TRUE(diag(make(3, 1, {1, 2, 3})) == make(3, 3, {1, 0, 0, 0, 2, 0, 0, 0, 3}));
-  EXPECT_TRUE(diag(make(1, 1, {7})) == make(1, 1, {7}));
+  EXPECT_MATRIX_EQ(diag(make(3, 1, {1, 2, 3})), make(3, 3, {1, 0, 0, 0, 2, 0, 0, 0, 3}));
+  EXPECT_MATRIX_EQ(diag(make(1, 1, {7})), make(1, 1, {7}));
   EXPECT_LIB_ERROR(diag(r1), "Error, realmat, diag, input is not a vector.");
   EXPECT_LIB_ERROR(diag(n), "Error, realmat, diag, null matrix.");
 }
@@ -312,22 +313,22 @@ TEST(realmat_select, index_string_table) {
   for (const sel& c : cases) {
     const realmat got = a(c.r, c.c);
     EXPECT_EQ(rows(got), rows(c.expected)) << c.r << " / " << c.c;
-    EXPECT_TRUE(got == c.expected) << c.r << " / " << c.c;
+    EXPECT_MATRIX_EQ(got, c.expected) << c.r << " / " << c.c;
   }
 }
 
 TEST(realmat_select, intvec_and_mixed_forms) {
   const realmat a = a32();
   const intvec none;
-  EXPECT_TRUE(a(none, none) == a);
-  EXPECT_TRUE(a(intvec("3,1"), intvec("2")) == make(2, 1, {32, 12}));
-  EXPECT_TRUE(a(intvec("3,1"), "2") == make(2, 1, {32, 12}));
-  EXPECT_TRUE(a("3,1", intvec("2")) == make(2, 1, {32, 12}));
-  EXPECT_TRUE(a(2, none) == make(1, 2, {21, 22}));
-  EXPECT_TRUE(a(2, "") == make(1, 2, {21, 22}));
-  EXPECT_TRUE(a(2, "2,2") == make(1, 2, {22, 22}));
-  EXPECT_TRUE(a(none, 2) == make(3, 1, {12, 22, 32}));
-  EXPECT_TRUE(a("2:3", 1) == make(2, 1, {21, 31}));
+  EXPECT_MATRIX_EQ(a(none, none), a);
+  EXPECT_MATRIX_EQ(a(intvec("3,1"), intvec("2")), make(2, 1, {32, 12}));
+  EXPECT_MATRIX_EQ(a(intvec("3,1"), "2"), make(2, 1, {32, 12}));
+  EXPECT_MATRIX_EQ(a("3,1", intvec("2")), make(2, 1, {32, 12}));
+  EXPECT_MATRIX_EQ(a(2, none), make(1, 2, {21, 22}));
+  EXPECT_MATRIX_EQ(a(2, ""), make(1, 2, {21, 22}));
+  EXPECT_MATRIX_EQ(a(2, "2,2"), make(1, 2, {22, 22}));
+  EXPECT_MATRIX_EQ(a(none, 2), make(3, 1, {12, 22, 32}));
+  EXPECT_MATRIX_EQ(a("2:3", 1), make(2, 1, {21, 31}));
   EXPECT_EQ(len(a(1, "7")), 0);
   EXPECT_EQ(len(a("0", 1)), 0);
   EXPECT_EQ(len(realmat()(none, none)), 0);
@@ -468,7 +469,7 @@ TEST(realmat_file, writes_the_documented_lines_and_reads_them_back) {
                       "2.0000000000000000e+00\n4.0000000000000000e+00\n");
   realmat b;
   EXPECT_EQ(vecread(ss, b), 4);
-  EXPECT_TRUE(b == a);
+  EXPECT_MATRIX_EQ(b, a);
   EXPECT_EQ(rows(b), 2);
 
   std::stringstream empty;
@@ -503,17 +504,55 @@ TEST(realmat_file, round_trip_is_bit_exact) {
   }
 }
 
-TEST(realmat_file, non_finite_values_are_written_as_the_stream_writes_them_and_refused) {
-  realmat a(3, 1);
-  a[1] = std::numeric_limits<double>::infinity();
-  a[2] = -std::numeric_limits<double>::infinity();
-  a[3] = 1.0;
+TEST(realmat_file, non_finite_values_are_written_as_the_stream_writes_them_and_read_back) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  realmat a(5, 1);
+  a[1] = inf;
+  a[2] = -inf;
+  a[3] = nan;
+  a[4] = -nan;
+  a[5] = 1.0;
   std::stringstream ss;
-  EXPECT_EQ(vecwrite(ss, a), 3);
-  EXPECT_EQ(ss.str(), "3\n1\ninf\n-inf\n1.0000000000000000e+00\n");
+  EXPECT_EQ(vecwrite(ss, a), 5);
+  EXPECT_EQ(ss.str(), "5\n1\ninf\n-inf\nnan\n-nan\n1.0000000000000000e+00\n");
   realmat b;
-  EXPECT_LIB_WARN(vecread(ss, b), "Warning, realmat, vecread, read failed, cnt = 0");
-  EXPECT_EQ(len(b), 0);
+  ASSERT_EQ(vecread(ss, b), 5);
+  EXPECT_EQ(b[1], inf);
+  EXPECT_EQ(b[2], -inf);
+  EXPECT_TRUE(std::isnan(b[3]) && !std::signbit(b[3]));
+  EXPECT_TRUE(std::isnan(b[4]) && std::signbit(b[4]));
+  EXPECT_EQ(b[5], 1.0);
+  // The same words without a header, and the last one at the end of a line.
+  std::istringstream is("nan -inf\n");
+  realmat c;
+  ASSERT_EQ(vecread(is, c, 1, 2), 2);
+  EXPECT_TRUE(std::isnan(c[1]));
+  EXPECT_EQ(c[2], -inf);
+}
+
+TEST(realmat_file, round_trip_of_extreme_and_non_finite_values) {
+  const double values[] = {-0.0,
+                           0.0,
+                           std::numeric_limits<double>::denorm_min(),
+                           -std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::max(),
+                           -std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+  const int n = static_cast<int>(sizeof values / sizeof values[0]);
+  realmat a(n + 1, 1);
+  for (int k = 1; k <= n; ++k)
+    a[k] = values[k - 1];
+  a[n + 1] = std::numeric_limits<double>::quiet_NaN();
+  std::stringstream ss;
+  ASSERT_EQ(vecwrite(ss, a), n + 1);
+  realmat b;
+  ASSERT_EQ(vecread(ss, b), n + 1);
+  for (int k = 1; k <= n; ++k) {
+    EXPECT_EQ(std::memcmp(&a[k], &b[k], sizeof(double)), 0) << k;
+  }
+  EXPECT_TRUE(std::isnan(b[n + 1]));
 }
 
 TEST(realmat_file, several_matrices_follow_one_another_in_one_stream) {
@@ -526,7 +565,7 @@ TEST(realmat_file, several_matrices_follow_one_another_in_one_stream) {
   EXPECT_EQ(vecread(ss, b), 0);
   EXPECT_EQ(len(b), 0);
   EXPECT_EQ(vecread(ss, c), 2);
-  EXPECT_TRUE(c == make(2, 1, {3, 4}));
+  EXPECT_MATRIX_EQ(c, make(2, 1, {3, 4}));
 }
 
 TEST(realmat_file, writer_leaves_precision_and_clears_the_floatfield) {
@@ -547,8 +586,15 @@ TEST(realmat_file, bad_content_is_refused_with_a_warning_and_the_target_kept) {
       {"2\n2\n1\n3\n2\n4", "Warning, realmat, vecread, read failed, cnt = 4"},
       {"2\n2\n1\n3\n2\n", "Warning, realmat, vecread, read failed, cnt = 3"},
       {"2\n2\n1\nx\n2\n4\n", "Warning, realmat, vecread, read failed, cnt = 1"},
-      {"1\n2\nnan\n1\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"1\n1\ninf\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      // Only the words the writer produces for non-finite values are read.
+      {"1\n2\nnanx\n1\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\ninfinity\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\n+inf\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\n- inf\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\nNaN\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\nin\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n2\n1\ninf", "Warning, realmat, vecread, read failed, cnt = 2"},
+      {"1\n1\n--1\n", "Warning, realmat, vecread, read failed, cnt = 0"},
       {"1\n1\n1e999\n", "Warning, realmat, vecread, read failed, cnt = 0"},
       {"2", "Warning, realmat, vecread, read error."},
       {"2\n", "Warning, realmat, vecread, read error."},
@@ -569,7 +615,7 @@ TEST(realmat_file, bad_content_is_refused_with_a_warning_and_the_target_kept) {
     realmat a = make(1, 2, {7, 8});
     std::istringstream is(c.text);
     EXPECT_LIB_WARN(vecread(is, a), c.warning);
-    EXPECT_TRUE(a == make(1, 2, {7, 8})) << c.text;
+    EXPECT_MATRIX_EQ(a, make(1, 2, {7, 8})) << c.text;
   }
   // Under the printing handler the reader goes on and returns 0.
   testsupport::warning_log log;
@@ -578,7 +624,7 @@ TEST(realmat_file, bad_content_is_refused_with_a_warning_and_the_target_kept) {
   EXPECT_EQ(vecread(is, a), 0);
   ASSERT_EQ(log.messages().size(), 1u);
   EXPECT_EQ(log.messages()[0], "Warning, realmat, vecread, read failed, cnt = 1");
-  EXPECT_TRUE(a == make(1, 1, {5}));
+  EXPECT_MATRIX_EQ(a, make(1, 1, {5}));
 }
 
 TEST(realmat_file, zero_counts_give_the_null_matrix) {
@@ -595,7 +641,7 @@ TEST(realmat_file, fixed_shape_reads_without_a_header) {
   realmat a;
   std::istringstream is("1 2 3 4 5 6\n");
   EXPECT_EQ(vecread(is, a, 3, 2), 6);
-  EXPECT_TRUE(a == make(3, 2, {1, 2, 3, 4, 5, 6}));
+  EXPECT_MATRIX_EQ(a, make(3, 2, {1, 2, 3, 4, 5, 6}));
   std::istringstream zero("1\n");
   EXPECT_EQ(vecread(zero, a, 0, 4), 0);
   EXPECT_EQ(len(a), 0);
@@ -605,7 +651,7 @@ TEST(realmat_file, fixed_shape_reads_without_a_header) {
   EXPECT_LIB_WARN(vecread(neg, b, -1, 2), "Warning, realmat, vecread, invalid number of rows.");
   EXPECT_LIB_WARN(vecread(neg, b, 2, -1), "Warning, realmat, vecread, invalid number of cols.");
   EXPECT_LIB_WARN(vecread(neg, b, 65536, 65536), "Warning, realmat, vecread, matrix too big.");
-  EXPECT_TRUE(b == make(1, 1, {2}));
+  EXPECT_MATRIX_EQ(b, make(1, 1, {2}));
 }
 
 TEST(realmat_file, named_files_round_trip_and_missing_files_are_fatal) {
@@ -614,14 +660,14 @@ TEST(realmat_file, named_files_round_trip_and_missing_files_are_fatal) {
   EXPECT_EQ(vecwrite(name.c_str(), a), 6);
   realmat b;
   EXPECT_EQ(vecread(name.c_str(), b), 6);
-  EXPECT_TRUE(b == a);
+  EXPECT_MATRIX_EQ(b, a);
   realmat c;
   {
     std::ofstream os(name);
     os << "1 2 3 4\n";
   }
   EXPECT_EQ(vecread(name.c_str(), c, 2, 2), 4);
-  EXPECT_TRUE(c == make(2, 2, {1, 2, 3, 4}));
+  EXPECT_MATRIX_EQ(c, make(2, 2, {1, 2, 3, 4}));
   std::remove(name.c_str());
   EXPECT_LIB_ERROR(vecread("no/such/dir/m.dat", b),
                    "Error, realmat, vecread, cannot open no/such/dir/m.dat");

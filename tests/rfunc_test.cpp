@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ios>
 #include <new>
 #include <random>
 #include <string>
@@ -15,43 +16,13 @@
 #include "kronprd.h"
 #include "realmat.h"
 #include "rfunc.h"
+#include "support/allocation_counter.h"
 #include "support/handlers.h"
 #include "support/matrices.h"
 #include "ufunc.h"
 
 using libhesk::rfunc;
 using libhesk::ufunc;
-
-// Every global allocation of this test program is counted, so that a test
-// can show that a warm step of the scale function allocates nothing.
-namespace {
-long allocations = 0;
-void* counted_new(std::size_t n) {
-  ++allocations;
-  return std::malloc(n == 0 ? 1 : n);
-}
-// Through a pointer, so that the compiler does not pair free with new.
-void (*volatile release)(void*) = std::free;
-} // namespace
-
-void* operator new(std::size_t n) {
-  if (void* p = counted_new(n))
-    return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  if (void* p = counted_new(n))
-    return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_new(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_new(n); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace {
 
@@ -595,17 +566,77 @@ TEST_P(rfunc_pass, EveryJacobianColumnMatchesCentralDifferencesOverThePass) {
 // Together the mixes use every type of every block, each squash function,
 // one and two lags, with and without an intercept in the location; full
 // GARCH coefficients at ly = 2 and 3.
-INSTANTIATE_TEST_SUITE_P(mixes, rfunc_pass,
-                         ::testing::Values(mix{0, 1, 1, 's', 1, 's', 0, 's', 0, 's', 1, true},
-                                           mix{0, 2, 1, 's', 1, 's', 0, 's', 0, 's', 1, true},
-                                           mix{2, 2, 2, 'd', 1, 'd', 1, 's', 1, 'd', 2, true},
-                                           mix{1, 2, 1, 'f', 2, 'f', 1, 'd', 1, 's', 1, false},
-                                           mix{0, 2, 2, 's', 1, 'f', 2, 'f', 2, 'f', 0, true},
-                                           mix{2, 3, 1, 'd', 2, 's', 1, 'f', 1, 'd', 1, true},
-                                           mix{1, 3, 2, 'f', 1, 'd', 2, 's', 0, 's', 2, false},
-                                           mix{2, 3, 1, 's', 2, 'f', 0, 's', 1, 'f', 1, true},
-                                           mix{0, 2, 0, 's', 0, 's', 0, 's', 2, 'f', 1, true},
-                                           mix{0, 2, 0, 's', 0, 's', 0, 's', 0, 's', 1, true}));
+const std::vector<mix> pass_mixes = {mix{0, 1, 1, 's', 1, 's', 0, 's', 0, 's', 1, true},
+                                     mix{0, 2, 1, 's', 1, 's', 0, 's', 0, 's', 1, true},
+                                     mix{2, 2, 2, 'd', 1, 'd', 1, 's', 1, 'd', 2, true},
+                                     mix{1, 2, 1, 'f', 2, 'f', 1, 'd', 1, 's', 1, false},
+                                     mix{0, 2, 2, 's', 1, 'f', 2, 'f', 2, 'f', 0, true},
+                                     mix{2, 3, 1, 'd', 2, 's', 1, 'f', 1, 'd', 1, true},
+                                     mix{1, 3, 2, 'f', 1, 'd', 2, 's', 0, 's', 2, false},
+                                     mix{2, 3, 1, 's', 2, 'f', 0, 's', 1, 'f', 1, true},
+                                     mix{0, 2, 0, 's', 0, 's', 0, 's', 2, 'f', 1, true},
+                                     mix{0, 2, 0, 's', 0, 's', 0, 's', 0, 's', 1, true}};
+
+INSTANTIATE_TEST_SUITE_P(mixes, rfunc_pass, ::testing::ValuesIn(pass_mixes));
+
+// FNV-1a over the bytes of every element of a sequence of matrices, with
+// their shapes: equal digests mean equal results to the bit.
+struct digest {
+  unsigned long long h = 14695981039346656037ull;
+  void bytes(const void* p, size_t n) {
+    const unsigned char* b = static_cast<const unsigned char*>(p);
+    for (size_t k = 0; k < n; ++k) {
+      h ^= b[k];
+      h *= 1099511628211ull;
+    }
+  }
+  void add(const realmat& m) {
+    const int shape[2] = {rows(m), cols(m)};
+    bytes(shape, sizeof shape);
+    if (len(m) > 0)
+      bytes(xptr(m), sizeof(double) * static_cast<size_t>(len(m)));
+  }
+};
+
+// Every output of a pass in all three forms of the step, recorded from the
+// scale function as it stood before its step was divided into named parts.
+TEST(rfunc, PassesReproduceTheirRecordedOutputsToTheBit) {
+  std::vector<mix> mixes = pass_mixes;
+  mixes.push_back(mix{1, 3, 2, 'f', 1, 'd', 1, 'f', 0, 's', 1, true});
+  mixes.push_back(mix{2, 2, 2, 'f', 2, 'd', 1, 'f', 1, 's', 1, true});
+  const unsigned long long recorded[] = {
+      0x577ca9cf51ed53aeull, 0xbfea30da82016390ull, 0xccd375c3118cc849ull, 0x6256996e90480fbdull,
+      0xa9a02b141c47847aull, 0x055b713b873ac36cull, 0x0a24a2ce53d22c1cull, 0x22f0b683ff27fb1cull,
+      0x8816bc0c5be0e7e9ull, 0x37410ed955a1282dull, 0xb8248e2a305c4fa5ull, 0x17c5908fc5ca85bfull,
+  };
+  ASSERT_EQ(mixes.size(), sizeof recorded / sizeof recorded[0]);
+  for (size_t k = 0; k < mixes.size(); ++k) {
+    const pass_setup s(mixes[k]);
+    digest d;
+    const pass_result packed = run_pass(s.uf, s.rf, s, true);
+    for (size_t t = 0; t < packed.R.size(); ++t) {
+      d.add(packed.R[t]);
+      d.add(packed.dRdb0[t]);
+      d.add(packed.dRdB[t]);
+      d.add(packed.dRdRparms[t]);
+    }
+    ufunc uf = s.uf;
+    rfunc rf = s.rf;
+    uf.initialize_state();
+    rf.initialize_state();
+    realmat db0, d0, dB0, dR0, dP, dQ, dV, dW;
+    kronprd dB;
+    for (size_t t = 1; t < s.ys.size(); ++t) {
+      const realmat u = uf(s.xs[t - 1], db0, dB);
+      d.add(rf(s.ys[t], u, s.xs[t], db0, dB, d0, dB0, dR0, dP, dQ, dV, dW));
+      for (const realmat* m : {&d0, &dB0, &dR0, &dP, &dQ, &dV, &dW})
+        d.add(*m);
+    }
+    for (const realmat& R : run_pass(s.uf, s.rf, s, false).R)
+      d.add(R);
+    EXPECT_EQ(d.h, recorded[k]) << "mix " << k << " digest 0x" << std::hex << d.h;
+  }
+}
 
 // Once every lag record holds a real lag, a step keeps all its storage in
 // the object: neither variant allocates, for any block type.
@@ -633,12 +664,12 @@ TEST(rfunc, WarmStepAllocatesNothing) {
     realmat dRdb0, dRdB, dRdRparms, d0, dB0, dR0, dP, dQ, dV, dW;
     long counted = 0;
     for (size_t t = 1; t < s.ys.size(); ++t) {
-      const long before = allocations;
+      const long before = testsupport::allocation_count();
       rf(s.ys[t], us[t - 1], s.xs[t], db0s[t - 1], dBs[t - 1], dRdb0, dRdB, dRdRparms);
       rf(s.ys[t], us[t - 1], s.xs[t], db0s[t - 1], dBs[t - 1], d0, dB0, dR0, dP, dQ, dV, dW);
       rv(s.ys[t], us[t - 1], s.xs[t]);
       if (t > 4) // both steps of a call have filled every record (lags <= 2)
-        counted += allocations - before;
+        counted += testsupport::allocation_count() - before;
     }
     EXPECT_EQ(counted, 0) << "mix with ly " << m.ly;
   }

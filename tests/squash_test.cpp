@@ -24,7 +24,7 @@ std::vector<family> families() {
           {"x", libhesk::x0, libhesk::x1, libhesk::x2}};
 }
 
-TEST(Squash, CheckValues) {
+TEST(squash, CheckValues) {
   double d1 = -1.0, d2 = -1.0;
   EXPECT_EQ(libhesk::gst1(0.0, d1, 2.0), 0.0);
   EXPECT_EQ(d1, 1.0);
@@ -43,7 +43,7 @@ TEST(Squash, CheckValues) {
   EXPECT_EQ(libhesk::x2(5.0, d1, d2, -7.0), 5.0);
 }
 
-TEST(Squash, LogisticIsScaledTanh) {
+TEST(squash, LogisticIsScaledTanh) {
   for (double c : {0.5, 1.0, 2.0, 7.0})
     for (double x : {-9.0, -1.0, -0.1, 0.3, 2.0, 15.0}) {
       const double want = 2.0 * c * std::tanh(x / (2.0 * c));
@@ -52,7 +52,7 @@ TEST(Squash, LogisticIsScaledTanh) {
 }
 
 // The atan-tailed copy: x on [-c, c], then c + atan((x - c)k)/k with k = pi/4.
-TEST(Squash, AverageClosedForm) {
+TEST(squash, AverageClosedForm) {
   const double k = std::atan(1.0);
   for (double c : {0.5, 2.0})
     for (double x : {-6.0, -2.5, -0.3, 0.4, 2.1, 8.0}) {
@@ -67,7 +67,7 @@ TEST(Squash, AverageClosedForm) {
 
 // g' and g'' against central differences of g and g', and the three
 // members of a family agree on the value.
-TEST(Squash, SlopesMatchCentralDifferences) {
+TEST(squash, SlopesMatchCentralDifferences) {
   const double h = 1e-5;
   for (const family& f : families())
     for (double c : {0.7, 2.0})
@@ -90,7 +90,7 @@ TEST(Squash, SlopesMatchCentralDifferences) {
 
 // Far out the logistic reaches its bounds +-2c with slope and curvature 0,
 // even where exp(x/c) overflows; the average keeps a finite slope 1/2.
-TEST(Squash, LimitsStayFinite) {
+TEST(squash, LimitsStayFinite) {
   const double inf = std::numeric_limits<double>::infinity();
   for (double c : {0.5, 2.0}) {
     for (double x : {1e3, 1e6, 1e300}) {
@@ -128,7 +128,7 @@ TEST(Squash, LimitsStayFinite) {
 
 // A zero scale is the limit of a shrinking bound: 0 with no slope away
 // from x = 0.
-TEST(Squash, LogisticZeroScale) {
+TEST(squash, LogisticZeroScale) {
   for (double x : {-3.0, -1e-3, 2.0, 1e300}) {
     double d1 = -1, d2 = -1;
     EXPECT_EQ(libhesk::gst2(x, d1, d2, 0.0), 0.0) << x;
@@ -137,7 +137,7 @@ TEST(Squash, LogisticZeroScale) {
   }
 }
 
-TEST(SmoothMax, Constants) {
+TEST(smomax, Constants) {
   const smomax m(0.1);
   EXPECT_EQ(m.thresh, 0.1);
   EXPECT_EQ(m.knot2, 0.06666666666666667);
@@ -148,7 +148,7 @@ TEST(SmoothMax, Constants) {
   EXPECT_EQ(m.c3, 599.9999999999999);
 }
 
-TEST(SmoothMax, CheckValues) {
+TEST(smomax, CheckValues) {
   const smomax m(0.1);
   struct point {
     double x, v, d;
@@ -169,7 +169,7 @@ TEST(SmoothMax, CheckValues) {
 
 // The slope matches differences of the value inside each piece, and value,
 // slope and curvature join at the knots.
-TEST(SmoothMax, SlopeAndJoins) {
+TEST(smomax, SlopeAndJoins) {
   for (double a : {0.1, 2.0}) {
     const smomax m(a);
     const double h = 1e-6 * a;
@@ -191,7 +191,7 @@ TEST(SmoothMax, SlopeAndJoins) {
   }
 }
 
-TEST(SmoothMax, NonPositiveThresholdIsPlainMax) {
+TEST(smomax, NonPositiveThresholdIsPlainMax) {
   for (double a : {0.0, -0.5}) {
     const smomax m(a);
     EXPECT_EQ(m.max0(-0.25), 0.0);

@@ -6,6 +6,7 @@
 
 #include "support/handlers.h"
 #include "support/matrices.h"
+#include "support/matrix_compare.h"
 
 namespace {
 
@@ -27,30 +28,30 @@ TEST(trealmat, view_counts_and_materialisation) {
   EXPECT_EQ(cols(t), 2);
   EXPECT_EQ(len(t), 6);
   const realmat at(t);
-  EXPECT_TRUE(at == make(3, 2, {1, 3, 5, 2, 4, 6}));
-  EXPECT_TRUE(at == transpose_by_hand(a));
+  EXPECT_MATRIX_EQ(at, make(3, 2, {1, 3, 5, 2, 4, 6}));
+  EXPECT_MATRIX_EQ(at, transpose_by_hand(a));
 
   const trealmat u = t; // copies share the viewed matrix
-  EXPECT_TRUE(realmat(u) == at);
+  EXPECT_MATRIX_EQ(realmat(u), at);
   trealmat v;
   EXPECT_EQ(len(v), 0);
   v = t;
   v = v;
-  EXPECT_TRUE(realmat(v) == at);
+  EXPECT_MATRIX_EQ(realmat(v), at);
 
   const realmat row = make(1, 4, {1, 2, 3, 4});
   const realmat col = T(row);
-  EXPECT_TRUE(col == make(4, 1, {1, 2, 3, 4}));
+  EXPECT_MATRIX_EQ(col, make(4, 1, {1, 2, 3, 4}));
 }
 
 TEST(trealmat, assignment_from_a_view_including_itself) {
   realmat a = make(2, 3, {1, 2, 3, 4, 5, 6});
   const realmat expected = transpose_by_hand(a);
   a = T(a);
-  EXPECT_TRUE(a == expected);
+  EXPECT_MATRIX_EQ(a, expected);
   realmat b(5, 5, 1.0);
   b = T(a);
-  EXPECT_TRUE(b == make(2, 3, {1, 2, 3, 4, 5, 6}));
+  EXPECT_MATRIX_EQ(b, make(2, 3, {1, 2, 3, 4, 5, 6}));
 
   const realmat n;
   b = T(n);
@@ -67,18 +68,18 @@ TEST(trealmat, products_equal_products_with_the_materialised_transpose) {
   const realmat ata = T(a) * a;
   EXPECT_EQ(rows(ata), 3);
   EXPECT_EQ(cols(ata), 3);
-  EXPECT_TRUE(ata == transpose_by_hand(a) * a);
-  EXPECT_TRUE(ata == transpose_by_hand(ata));
+  EXPECT_MATRIX_EQ(ata, transpose_by_hand(a) * a);
+  EXPECT_MATRIX_EQ(ata, transpose_by_hand(ata));
   const realmat aat = a * T(a);
   EXPECT_EQ(rows(aat), 2);
   EXPECT_EQ(cols(aat), 2);
-  EXPECT_TRUE(aat == a * transpose_by_hand(a));
-  EXPECT_TRUE(T(a) * b == transpose_by_hand(a) * b);
+  EXPECT_MATRIX_EQ(aat, a * transpose_by_hand(a));
+  EXPECT_MATRIX_EQ(T(a) * b, transpose_by_hand(a) * b);
   const realmat bb = make(4, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   const realmat abt = a * T(bb);
   EXPECT_EQ(rows(abt), 2);
   EXPECT_EQ(cols(abt), 4);
-  EXPECT_TRUE(abt == a * transpose_by_hand(bb));
+  EXPECT_MATRIX_EQ(abt, a * transpose_by_hand(bb));
   // [1 2 3] [4 5 6]' = 32
   EXPECT_EQ((make(1, 3, {1, 2, 3}) * T(make(1, 3, {4, 5, 6})))[1], 32.0);
 }

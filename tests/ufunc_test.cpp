@@ -51,10 +51,10 @@ struct orders {
   bool icept;
 };
 
-class UfuncOrders : public ::testing::TestWithParam<orders> {};
+class ufunc_orders : public ::testing::TestWithParam<orders> {};
 
 // u = b0 + sum_i B_i x_(i), the sum written out, pre-sample lags zero.
-TEST_P(UfuncOrders, LocationIsTheLaggedRegression) {
+TEST_P(ufunc_orders, LocationIsTheLaggedRegression) {
   const orders o = GetParam();
   ufunc f(o.ly, o.lx, o.lag, o.icept);
   fill_coefficients(f, 3);
@@ -80,7 +80,7 @@ TEST_P(UfuncOrders, LocationIsTheLaggedRegression) {
 
 // Every derivative matches a central difference of the whole pass, the
 // perturbed coefficient acting through every stored lag.
-TEST_P(UfuncOrders, DerivativesMatchCentralDifferences) {
+TEST_P(ufunc_orders, DerivativesMatchCentralDifferences) {
   const orders o = GetParam();
   ufunc f(o.ly, o.lx, o.lag, o.icept);
   fill_coefficients(f, 7);
@@ -113,7 +113,7 @@ TEST_P(UfuncOrders, DerivativesMatchCentralDifferences) {
 }
 
 // A copy taken mid-pass continues exactly like its source, derivatives too.
-TEST_P(UfuncOrders, CopyContinuesLikeSource) {
+TEST_P(ufunc_orders, CopyContinuesLikeSource) {
   const orders o = GetParam();
   const int lxs = o.lx > 0 ? o.lx : 1;
   ufunc f(o.ly, o.lx, o.lag, o.icept);
@@ -135,13 +135,13 @@ TEST_P(UfuncOrders, CopyContinuesLikeSource) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, UfuncOrders,
+INSTANTIATE_TEST_SUITE_P(orders, ufunc_orders,
                          ::testing::Values(orders{2, 3, 2, true}, orders{2, 2, 0, true},
                                            orders{1, 1, 1, false}, orders{3, 2, 3, true},
                                            orders{2, 0, 2, true}, orders{2, 3, 0, false},
                                            orders{3, 1, 2, false}));
 
-TEST(Ufunc, LagZeroAndOneAlike) {
+TEST(ufunc, LagZeroAndOneAlike) {
   ufunc f0(2, 3, 0, true), f1(2, 3, 1, true);
   fill_coefficients(f0, 5);
   fill_coefficients(f1, 5);
@@ -154,7 +154,7 @@ TEST(Ufunc, LagZeroAndOneAlike) {
   }
 }
 
-TEST(Ufunc, DerivativeShapes) {
+TEST(ufunc, DerivativeShapes) {
   ufunc f(2, 3, 2, true);
   realmat db0;
   kronprd dB;
@@ -179,7 +179,7 @@ TEST(Ufunc, DerivativeShapes) {
   EXPECT_EQ(len(g.get_B()), 0);
 }
 
-TEST(Ufunc, InitializeStateClearsLags) {
+TEST(ufunc, InitializeStateClearsLags) {
   ufunc f(1, 1, 2, false);
   f.set_B(column({1, 10}));
   EXPECT_EQ(f(column({3}))[1], 3.0);
@@ -190,7 +190,7 @@ TEST(Ufunc, InitializeStateClearsLags) {
 }
 
 // Nesting into larger orders with zero new coefficients evaluates identically.
-TEST(UfuncNesting, LargerOrdersEvaluateIdentically) {
+TEST(ufunc_nesting, LargerOrdersEvaluateIdentically) {
   struct nest {
     orders from, to;
   };
@@ -210,7 +210,7 @@ TEST(UfuncNesting, LargerOrdersEvaluateIdentically) {
   }
 }
 
-TEST(UfuncNesting, SharedBlocksAndWarnings) {
+TEST(ufunc_nesting, SharedBlocksAndWarnings) {
   struct nest {
     orders from, to;
     bool warns;
@@ -246,7 +246,7 @@ TEST(UfuncNesting, SharedBlocksAndWarnings) {
   }
 }
 
-TEST(UfuncMessages, Errors) {
+TEST(ufunc_messages, Errors) {
   EXPECT_LIB_ERROR(ufunc(2, 2, -1, true), "Error, ufunc, ufunc, lag cannot be negative");
   const ufunc old(2, 2, 1, true);
   EXPECT_LIB_ERROR(ufunc(old, 2, 2, -1, true), "Error, ufunc, ufunc, lag cannot be negative");

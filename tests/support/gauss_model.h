@@ -12,6 +12,7 @@
 #include <new>
 
 #include "libdorl.h"
+#include "numbers.h"
 #include "rho_model.h"
 
 namespace testsupport {
@@ -101,7 +102,7 @@ public:
     double l = 0.0;
     for (int j = 1; j <= rows(sd_); ++j) {
       const double z = (rho_new[j] - rho_old[j]) / sd_[j];
-      l += -0.5 * z * z - std::log(sd_[j] * std::sqrt(2.0 * M_PI));
+      l += -0.5 * z * z - std::log(sd_[j] * std::sqrt(2.0 * testsupport::pi));
     }
     return density_value(true, l);
   }

@@ -1,0 +1,1 @@
+#include "mcmc.h"

@@ -1,0 +1,2 @@
+#include "realmat_detail.h"
+#include "gone.h"

@@ -1,0 +1,2 @@
+#include "realmat.h"
+#include "mcmc.h"

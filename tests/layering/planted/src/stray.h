@@ -1,0 +1,1 @@
+// a header no library lists
