@@ -146,7 +146,7 @@ moments sample_moments(const std::vector<double>& x) {
   return {m, s2 / n, c1 / s2};
 }
 
-TEST(AncillaryReport, ResidualsOfAnAutoregressionAreItsStandardizedInnovations) {
+TEST(ancillary_report, ResidualsOfAnAutoregressionAreItsStandardizedInnovations) {
   const double phi = 0.6, sigma = 0.8;
   var1_fixture f(ar1_B(phi), realmat(1, 1, sigma), 20000, 1234);
   hesk::resmusig rep = f.make<hesk::resmusig>();
@@ -166,7 +166,7 @@ TEST(AncillaryReport, ResidualsOfAnAutoregressionAreItsStandardizedInnovations) 
     ASSERT_EQ(line.size(), 26u);
 }
 
-TEST(AncillaryReport, ResidualsMeansAndVariancesOfABivariateModel) {
+TEST(ancillary_report, ResidualsMeansAndVariancesOfABivariateModel) {
   realmat B(2, 2, 0.0);
   B(1, 1) = 0.5;
   B(2, 1) = 0.2;
@@ -221,7 +221,7 @@ TEST(AncillaryReport, ResidualsMeansAndVariancesOfABivariateModel) {
   EXPECT_EQ(again.str(), first);
 }
 
-TEST(AncillaryReport, SimulatedPathHasTheAutoregressionsMoments) {
+TEST(ancillary_report, SimulatedPathHasTheAutoregressionsMoments) {
   const double phi = 0.7, sigma = 1.3;
   var1_fixture f(ar1_B(phi), realmat(1, 1, sigma), 50, 4321);
   f.opm.extra = 40000;
@@ -254,7 +254,7 @@ TEST(AncillaryReport, SimulatedPathHasTheAutoregressionsMoments) {
   EXPECT_NE(path2.back(), path.back());
 }
 
-TEST(AncillaryReport, PlottedDensityIsTheConditionalNormalWithUnitMass) {
+TEST(ancillary_report, PlottedDensityIsTheConditionalNormalWithUnitMass) {
   const double phi = 0.5, sigma = 0.9;
   var1_fixture f(ar1_B(phi), realmat(1, 1, sigma), 60, 77);
   f.dpm.cond = f.n; // the density of observation n + 1 given the data
@@ -280,7 +280,7 @@ TEST(AncillaryReport, PlottedDensityIsTheConditionalNormalWithUnitMass) {
   EXPECT_NEAR(mass, 1.0, 1e-3);
 }
 
-TEST(AncillaryReport, PlotGridRunsFirstSeriesFastestAndReportsItsMass) {
+TEST(ancillary_report, PlotGridRunsFirstSeriesFastestAndReportsItsMass) {
   realmat B(2, 2, 0.0);
   realmat R0(3, 1);
   R0[1] = 1.0;
@@ -310,7 +310,7 @@ TEST(AncillaryReport, PlotGridRunsFirstSeriesFastestAndReportsItsMass) {
   EXPECT_NE(rep_text.find("Mass of density"), std::string::npos);
 }
 
-TEST(AncillaryReport, LeverageIsFlatWithoutArchOrLevelTerms) {
+TEST(ancillary_report, LeverageIsFlatWithoutArchOrLevelTerms) {
   const double sigma = 0.6;
   var1_fixture f(ar1_B(0.4), realmat(1, 1, sigma), 80, 31);
   hesk::leverage rep = f.make<hesk::leverage>();
@@ -331,7 +331,7 @@ TEST(AncillaryReport, LeverageIsFlatWithoutArchOrLevelTerms) {
   EXPECT_EQ(k, 51);
 }
 
-TEST(AncillaryReport, LeverageWithoutObservationsWritesTheShocksAndZeros) {
+TEST(ancillary_report, LeverageWithoutObservationsWritesTheShocksAndZeros) {
   var1_fixture f(ar1_B(0.4), realmat(1, 1, 0.6), 10, 31); // n = drop
   hesk::leverage rep = f.make<hesk::leverage>();
   f.run(rep);
@@ -349,7 +349,7 @@ TEST(AncillaryReport, LeverageWithoutObservationsWritesTheShocksAndZeros) {
   EXPECT_EQ(k, 51);
 }
 
-TEST(AncillaryReport, PlotConditionedOnTheMeanPrintsItsSectionsToDetail) {
+TEST(ancillary_report, PlotConditionedOnTheMeanPrintsItsSectionsToDetail) {
   // Raw mean 1 and variance 4: the normalized mean is 0, its raw value 1. The
   // coefficient function's two lags make maxlag 2, so two conditioning rows.
   var1_fixture f(ar1_B(0.3), realmat(1, 1, 0.5), 40, 8);
@@ -382,7 +382,7 @@ TEST(AncillaryReport, PlotConditionedOnTheMeanPrintsItsSectionsToDetail) {
   EXPECT_NEAR(std::stod(tail), 1.0, 1e-3);
 }
 
-TEST(AncillaryReport, PlotConditionedBeyondTheDataStopsAtTheMissingColumn) {
+TEST(ancillary_report, PlotConditionedBeyondTheDataStopsAtTheMissingColumn) {
   // The conditioning loop runs to cond + 1: the largest int must not wrap.
   var1_fixture f(ar1_B(0.5), realmat(1, 1, 1.0), 20, 3);
   f.dpm.cond = INT_MAX;
@@ -395,7 +395,7 @@ TEST(AncillaryReport, PlotConditionedBeyondTheDataStopsAtTheMissingColumn) {
   EXPECT_TRUE(out.str().empty());
 }
 
-TEST(AncillaryReport, MissingDataAndStreamsAreReported) {
+TEST(ancillary_report, MissingDataAndStreamsAreReported) {
   var1_fixture f(ar1_B(0.5), realmat(1, 1, 1.0), 20, 3);
   realmat two_rows(2, 20, 0.0), short_cols(1, 19, 0.0);
   std::ostringstream out;

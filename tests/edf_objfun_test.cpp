@@ -39,7 +39,7 @@ protected:
   }
 };
 
-class EdfObjfun : public ::testing::Test {
+class edf_objfun : public ::testing::Test {
 protected:
   void SetUp() override {
     dir_.reset(new testsupport::scratch_dir(testsupport::test_dir_name("edf_objfun")));
@@ -59,7 +59,7 @@ protected:
   std::unique_ptr<testsupport::scratch_dir> dir_;
 };
 
-TEST_F(EdfObjfun, HandComputedExample) {
+TEST_F(edf_objfun, HandComputedExample) {
   const movra::edf_objfun c = make();
   EXPECT_EQ(c.get_lag(), 1);
   EXPECT_EQ(c.get_M(), 1);
@@ -83,7 +83,7 @@ TEST_F(EdfObjfun, HandComputedExample) {
                       "    5         0.75000         1.00000         0.33333\n");
 }
 
-TEST_F(EdfObjfun, EdgeValues) {
+TEST_F(edf_objfun, EdgeValues) {
   const movra::edf_objfun c = make();
   const realmat data = row_of({1, 3, 2, 5, 4});
   EXPECT_EQ(c(data), 0.0);
@@ -95,7 +95,7 @@ TEST_F(EdfObjfun, EdgeValues) {
   EXPECT_LIB_ERROR(c(realmat(2, 5, 0.0)), "Error, edf_objfun, operator(), bad dimension");
 }
 
-TEST_F(EdfObjfun, LagIsTheLargestOfTheModel) {
+TEST_F(edf_objfun, LagIsTheLargestOfTheModel) {
   struct row {
     int Lu, Lw, lag;
   };
@@ -110,7 +110,7 @@ TEST_F(EdfObjfun, LagIsTheLargestOfTheModel) {
   }
 }
 
-TEST(EdfLagStack, ObservationThenItsPredecessors) {
+TEST(edf_lag_stack, ObservationThenItsPredecessors) {
   realmat Y(2, 4);
   for (int t = 1; t <= 4; ++t) {
     Y(1, t) = t;
@@ -131,7 +131,7 @@ TEST(EdfLagStack, ObservationThenItsPredecessors) {
                    "Error, realmat, realmat, number of columns not positive.");
 }
 
-TEST_F(EdfObjfun, RebasingAndCopies) {
+TEST_F(edf_objfun, RebasingAndCopies) {
   movra::edf_objfun c = make();
   c(row_of({2, 2, 4, 1}));
   libdorl::objfun_base* p = c.new_objfun();
@@ -156,7 +156,7 @@ TEST_F(EdfObjfun, RebasingAndCopies) {
   EXPECT_TRUE(d.get_edf_dat() == c.get_edf_dat());
 }
 
-TEST_F(EdfObjfun, ConstructionFailures) {
+TEST_F(edf_objfun, ConstructionFailures) {
   EXPECT_LIB_ERROR(movra::edf_objfun c, "Error, edf_objfun, default constructor got called");
   {
     // The print switch was never read: the report is flushed all the same.

@@ -60,7 +60,7 @@ hesk::tranparms good_tran() {
   return tp;
 }
 
-TEST(HeskParms, DefaultConstructionZeroesEveryField) {
+TEST(hesk_parms, DefaultConstructionZeroesEveryField) {
   const hesk::optparms op;
   EXPECT_TRUE(op.pname.empty());
   EXPECT_EQ(op.heskver, 0.0);
@@ -93,7 +93,7 @@ TEST(HeskParms, DefaultConstructionZeroesEveryField) {
   EXPECT_EQ(len(tp.variance), 0);
 }
 
-TEST(HeskParms, CopiesAreDeep) {
+TEST(hesk_parms, CopiesAreDeep) {
   const hesk::datparms dp = good_dat();
   hesk::datparms c(dp);
   c.fields[1] = 9;
@@ -117,7 +117,7 @@ struct opt_case {
   bool ok;
 };
 
-TEST(HeskParms, OptimizationRecordTest) {
+TEST(hesk_parms, OptimizationRecordTest) {
   const std::vector<opt_case> cases = {
       {"unchanged", [](hesk::optparms&) {}, true},
       {"pname 9", [](hesk::optparms& o) { o.pname = "123456789"; }, false},
@@ -160,7 +160,7 @@ struct dat_case {
   bool ok;
 };
 
-TEST(HeskParms, DataRecordTest) {
+TEST(hesk_parms, DataRecordTest) {
   const std::vector<dat_case> cases = {
       {"unchanged", [](hesk::datparms&) {}, true},
       {"M 0", [](hesk::datparms& d) { d.M = 0; }, false},
@@ -212,7 +212,7 @@ struct tran_case {
   bool ok;
 };
 
-TEST(HeskParms, TransformRecordTest) {
+TEST(hesk_parms, TransformRecordTest) {
   const std::vector<tran_case> cases = {
       {"unchanged", [](hesk::tranparms&) {}, true},
       {"flags set",
@@ -250,7 +250,7 @@ TEST(HeskParms, TransformRecordTest) {
   }
 }
 
-TEST(HeskParms, FailedSetterKeepsThePreviousRecord) {
+TEST(hesk_parms, FailedSetterKeepsThePreviousRecord) {
   testsupport::throwing_handlers h;
   hesk::parmfile pf;
   pf.set_tranparms(good_tran());

@@ -45,7 +45,7 @@ realmat data_matrix() {
 }
 
 // Each test runs in a scratch directory of its own, holding its files.
-class MovraObjfun : public ::testing::Test {
+class movra_objfun : public ::testing::Test {
 protected:
   void SetUp() override {
     dir_.reset(new testsupport::scratch_dir(testsupport::test_dir_name("movra_objfun")));
@@ -82,7 +82,7 @@ protected:
   }
 };
 
-TEST_F(MovraObjfun, ValueOnTheDataIsTheClosedForm) {
+TEST_F(movra_objfun, ValueOnTheDataIsTheClosedForm) {
   // The squash switch changes the conditioning series only by name: the
   // scale function without ARCH lags has no residual to squash.
   for (int squash : {0, 1, 2}) {
@@ -102,7 +102,7 @@ TEST_F(MovraObjfun, ValueOnTheDataIsTheClosedForm) {
   }
 }
 
-TEST_F(MovraObjfun, MultiplierIsTheDataSizeAndDivisorTheSimulationColumns) {
+TEST_F(movra_objfun, MultiplierIsTheDataSizeAndDivisorTheSimulationColumns) {
   movra::movra_objfun c = make();
   // The same series twice over: summed score s over 20 + 44 observations
   // of 48 columns; the value is 24 (s/48) W (s/48)'.
@@ -115,7 +115,7 @@ TEST_F(MovraObjfun, MultiplierIsTheDataSizeAndDivisorTheSimulationColumns) {
   EXPECT_EQ(cols(m), 3);
 }
 
-TEST_F(MovraObjfun, RefitGivesTheLeastSquaresEstimatesAndAZeroValue) {
+TEST_F(movra_objfun, RefitGivesTheLeastSquaresEstimatesAndAZeroValue) {
   movra::movra_objfun c = make();
   c.set_parms(data_matrix());
   const realmat& rho = c.get_heskll().get_rho();
@@ -127,7 +127,7 @@ TEST_F(MovraObjfun, RefitGivesTheLeastSquaresEstimatesAndAZeroValue) {
   EXPECT_FALSE(c.get_bad_info());
 }
 
-TEST_F(MovraObjfun, RefitKeepsTheDataSizeAndTransformation) {
+TEST_F(movra_objfun, RefitKeepsTheDataSizeAndTransformation) {
   movra::movra_objfun c = make();
   const hesk::tranparms before = c.get_trnfrm().get_tpm();
   const realmat y = data_matrix();
@@ -148,7 +148,7 @@ TEST_F(MovraObjfun, RefitKeepsTheDataSizeAndTransformation) {
       EXPECT_NEAR(I(i, j), i == j ? 1.0 : 0.0, 1e-10);
 }
 
-TEST_F(MovraObjfun, IterationLimitAndToleranceAreChecked) {
+TEST_F(movra_objfun, IterationLimitAndToleranceAreChecked) {
   struct row {
     int itmax0;
     const char* toler;
@@ -177,7 +177,7 @@ TEST_F(MovraObjfun, IterationLimitAndToleranceAreChecked) {
   }
 }
 
-TEST_F(MovraObjfun, ConstructionFailures) {
+TEST_F(movra_objfun, ConstructionFailures) {
   EXPECT_LIB_ERROR(movra::movra_objfun c, "Error, movra_objfun, default constructor got called");
   {
     // The print switch was never read: the report is flushed all the same.
@@ -196,7 +196,7 @@ TEST_F(MovraObjfun, ConstructionFailures) {
                    "Error, movra_objfun, read_data failed");
 }
 
-TEST_F(MovraObjfun, ReportBlocksOnlyWithPrint) {
+TEST_F(movra_objfun, ReportBlocksOnlyWithPrint) {
   testsupport::ar1_hesk h;
   testsupport::write_ar1_hesk("ar1.hesk", h);
   std::ostringstream quiet;
@@ -224,7 +224,7 @@ TEST_F(MovraObjfun, ReportBlocksOnlyWithPrint) {
   EXPECT_EQ(s.find("(Variance has been diagonalized.)"), std::string::npos);
 }
 
-TEST_F(MovraObjfun, CopiesStartWithoutScoreOrInformation) {
+TEST_F(movra_objfun, CopiesStartWithoutScoreOrInformation) {
   movra::movra_objfun c = make();
   c(data_matrix());
   libdorl::objfun_base* p = c.new_objfun();
@@ -250,7 +250,7 @@ TEST_F(MovraObjfun, CopiesStartWithoutScoreOrInformation) {
   EXPECT_TRUE(d.get_W() == c.get_W());
 }
 
-TEST_F(MovraObjfun, NoPointerToSeriesOutlivesThem) {
+TEST_F(movra_objfun, NoPointerToSeriesOutlivesThem) {
   // The series of construction are gone once it is done: neither the
   // criterion's log-likelihood nor a copy of it points at them.
   movra::movra_objfun c = make();
@@ -268,7 +268,7 @@ TEST_F(MovraObjfun, NoPointerToSeriesOutlivesThem) {
   c.delete_objfun(p);
 }
 
-TEST_F(MovraObjfun, SimulationWithoutScoredObservationsIsNotAValue) {
+TEST_F(movra_objfun, SimulationWithoutScoredObservationsIsNotAValue) {
   const movra::movra_objfun c = make();
   const realmat y = data_matrix();
   EXPECT_TRUE(std::isnan(c(y("", "1:4")))); // drop = 4 columns: nothing scored
@@ -276,7 +276,7 @@ TEST_F(MovraObjfun, SimulationWithoutScoredObservationsIsNotAValue) {
   EXPECT_TRUE(std::isfinite(c(y("", "1:5"))));
 }
 
-TEST_F(MovraObjfun, NonFiniteInformationAfterARefitIsNotAValue) {
+TEST_F(movra_objfun, NonFiniteInformationAfterARefitIsNotAValue) {
   movra::movra_objfun c = make();
   realmat bad = data_matrix();
   bad[10] = std::nan("");
@@ -298,7 +298,7 @@ TEST_F(MovraObjfun, NonFiniteInformationAfterARefitIsNotAValue) {
   EXPECT_LT(c(data_matrix()), 1e-6);
 }
 
-TEST_F(MovraObjfun, DiagnosticsOfTheAr1Model) {
+TEST_F(movra_objfun, DiagnosticsOfTheAr1Model) {
   const movra::movra_objfun c = make();
   c(data_matrix());
   ::testing::internal::CaptureStderr();
@@ -318,7 +318,7 @@ TEST_F(MovraObjfun, DiagnosticsOfTheAr1Model) {
                    "Error, movra_objfun, write_diagnostics, cannot open no_such_dir/diag.dat");
 }
 
-TEST_F(MovraObjfun, DiagnosticsNeedAnEvaluation) {
+TEST_F(movra_objfun, DiagnosticsNeedAnEvaluation) {
   const movra::movra_objfun c = make();
   ::testing::internal::CaptureStderr();
   EXPECT_LIB_ERROR(c.write_diagnostics("diag.dat"),
@@ -329,7 +329,7 @@ TEST_F(MovraObjfun, DiagnosticsNeedAnEvaluation) {
 // Descriptor column of a diagnostics row: what follows the four fields.
 std::string descriptor(const std::string& line) { return line.substr(5 + 3 * 16); }
 
-TEST_F(MovraObjfun, DiagnosticsNameEveryBlock) {
+TEST_F(movra_objfun, DiagnosticsNameEveryBlock) {
   // Kz = 2 with maxKz = 1: alpha (0), (1) depend on x (A), (2) is constant
   // (a0); Kx = 1 gives beta (0), (1). Location with two lags; every scale
   // block present, W with two lags.
@@ -373,7 +373,7 @@ TEST_F(MovraObjfun, DiagnosticsNameEveryBlock) {
   EXPECT_EQ(lines[4].substr(0, 53), "    2         0.00000         0.00000         0.00000");
 }
 
-TEST_F(MovraObjfun, DiagnosticsOfALocationWithoutLags) {
+TEST_F(movra_objfun, DiagnosticsOfALocationWithoutLags) {
   // With Lu = 0 the location still has one block of x terms, B(1,1).
   std::ofstream os("lu0.hesk");
   os << "OPTIMIZATION DESCRIPTION\n"

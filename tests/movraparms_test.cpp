@@ -60,8 +60,8 @@ lines_t read_lines(const std::string& name) {
 }
 
 // 20 observations of one series.
-const double obs[20] = {0.5,  -1.25, 2.0,  0.75, -0.5, 1.5,   -2.25, 0.25, 1.0,  -0.75,
-                        3.5,  -1.5,  0.0,  2.25, -3.0, 0.125, 1.75,  -0.25, 0.625, -1.0};
+const double obs[20] = {0.5, -1.25, 2.0, 0.75, -0.5, 1.5,   -2.25, 0.25,  1.0,   -0.75,
+                        3.5, -1.5,  0.0, 2.25, -3.0, 0.125, 1.75,  -0.25, 0.625, -1.0};
 
 class movraparms_file : public ::testing::Test {
 protected:
@@ -301,8 +301,7 @@ struct ed_case {
 
 void PrintTo(const ed_case& c, std::ostream* os) { *os << c.name; }
 
-class estimation_lines : public movraparms_file,
-                         public ::testing::WithParamInterface<ed_case> {};
+class estimation_lines : public movraparms_file, public ::testing::WithParamInterface<ed_case> {};
 
 TEST_P(estimation_lines, pass_or_fail_the_record_test) {
   const ed_case& c = GetParam();
@@ -340,15 +339,15 @@ INSTANTIATE_TEST_SUITE_P(
         ed_case{"movraver_21", 2, "2.1", false, nullptr, false},
         ed_case{"beyond_column_12", 4, "            3", true,
                 [](const movra::estparms& e) { return e.objtype == 0; }, false},
-        ed_case{"objtype_3", 4, "3", true,
-                [](const movra::estparms& e) { return e.objtype == 3; }, false},
+        ed_case{"objtype_3", 4, "3", true, [](const movra::estparms& e) { return e.objtype == 3; },
+                false},
         ed_case{"objtype_4", 4, "4", false, nullptr, false},
         ed_case{"objtype_negative", 4, "-1", false, nullptr, false},
         ed_case{"proptype_0", 5, "0  comment", true,
                 [](const movra::estparms& e) { return e.proptype == 0; }, false},
         ed_case{"proptype_2", 5, "2", false, nullptr, false},
-        ed_case{"print_2_is_true", 6, "2", true,
-                [](const movra::estparms& e) { return e.print; }, false},
+        ed_case{"print_2_is_true", 6, "2", true, [](const movra::estparms& e) { return e.print; },
+                false},
         ed_case{"seed_negative_kept", 7, "-5", true,
                 [](const movra::estparms& e) { return e.seed == -5; }, false},
         ed_case{"seed_0", 7, "0", false, nullptr, false},
@@ -374,8 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
         ed_case{"temperature_0", 13, "0", false, nullptr, false},
         ed_case{"temperature_inf", 13, "inf", false, nullptr, false},
         ed_case{"temperature_nan", 13, "nan", false, nullptr, false},
-        ed_case{"kilse_0", 14, "0", true, [](const movra::estparms& e) { return !e.kilse; },
-                false},
+        ed_case{"kilse_0", 14, "0", true, [](const movra::estparms& e) { return !e.kilse; }, false},
         ed_case{"kilse_beyond_int", 14, "4294967296", false, nullptr, false},
         ed_case{"print_beyond_int", 6, "-4294967296", false, nullptr, false}),
     [](const ::testing::TestParamInfo<ed_case>& info) { return std::string(info.param.name); });
@@ -492,8 +490,7 @@ INSTANTIATE_TEST_SUITE_P(
         start_case{"inf_value", "-inf 1", 0, 0, "", {}, numeric + "-inf 1"},
         start_case{"overflowing_value", "1e999 1", 0, 0, "", {}, numeric + "1e999 1"},
         start_case{"inf_mask", "1.5 inf", 0, 0, "", {}, numeric + "1.5 inf"},
-        start_case{"mask_beyond_int", "1.5 4294967296", 0, 0, "", {},
-                   numeric + "1.5 4294967296"}),
+        start_case{"mask_beyond_int", "1.5 4294967296", 0, 0, "", {}, numeric + "1.5 4294967296"}),
     [](const ::testing::TestParamInfo<start_case>& info) { return std::string(info.param.name); });
 
 // Increments and scales: times the factor, finite and positive.
@@ -593,7 +590,8 @@ TEST_F(movraparms_file, missing_or_short_blocks_end_the_run) {
       l[c.title] = "renamed";
     } else {
       // Start values as the last block, one line short.
-      lines_t tail(l.begin() + static_cast<long>(c.title), l.begin() + static_cast<long>(c.title) + 3);
+      lines_t tail(l.begin() + static_cast<long>(c.title),
+                   l.begin() + static_cast<long>(c.title) + 3);
       l.erase(l.begin() + static_cast<long>(c.title), l.begin() + static_cast<long>(c.title) + 4);
       l.insert(l.end(), tail.begin(), tail.end());
     }
@@ -699,7 +697,8 @@ TEST_F(movraparms_file, print_writes_the_report) {
   ASSERT_GE(got.size(), want.str().size());
   EXPECT_EQ(got.substr(0, want.str().size()), want.str());
   // The groups' report follows.
-  EXPECT_EQ(got.substr(want.str().size(), 10), std::string(libcpp::starbox("/Prop groups//", '/')).substr(0, 10));
+  EXPECT_EQ(got.substr(want.str().size(), 10),
+            std::string(libcpp::starbox("/Prop groups//", '/')).substr(0, 10));
 }
 
 TEST_F(movraparms_file, print_without_user_block_still_names_it) {
@@ -805,45 +804,46 @@ TEST_F(movraparms_file, alt_file_layout) {
   ASSERT_TRUE(mp.write_parms("pf", prefix, new_start(), covariance()));
   const lines_t alt = read_lines(prefix + ".parmfile.alt");
   const std::string dashes = "# " + std::string(75, '-');
-  const lines_t head{"PARMFILE HISTORY (optional)",
-                     "#",
-                     "# This parmfile was written by MOVRA Version 2.0 using the following line from",
-                     "# control.dat, which was read as char*, char*",
-                     dashes,
-                     "#" + std::string(18, ' ') + "pf" + prefix,
-                     dashes,
-                     "#",
-                     "# kept history one",
-                     "# kept history two",
-                     "ESTIMATION DESCRIPTION (required)",
-                     "testproject1   Project name, pname, char*",
-                     "         2.0   MOVRA version, defines format of this file, movraver, float",
-                     hesk + "   HESK parmfile, initializes MOVRA, EDF, score, char*",
-                     "           0   Objfun type, 0 MOVRA, 1 EDF, 2 usr, objtype, int",
-                     "           1   Proposal type, 0 group_move, 1 cond_move, 2 usr, proptype, int",
-                     "           0   Write detailed output if print=1, int",
-                     "         123   Seed for simulations, iseed, int",
-                     "        1000   Number MCMC simulations per file, lsim, int",
-                     "           2   Number of MCMC simulation files beyond the first, nfile, int",
-                     "           3   Number of parameters, lrho, int",
-                     "         1.0   Rescale parameter increments by this value, incfac, float",
-                     "         1.0   Rescale proposal scaling by this value, sclfac, float",
-                     "         1.0   Rescale objfun by this value, temperature, float",
-                     "           1   Statistics not computed if kilse=1, int",
-                     "PARAMETER START VALUES (required)",
-                     "   3.33333333333333315e-01 12345 " + std::string(48, 'c'),
-                     "  -2.00000000000000000e+00    0",
-                     "   4.37500000000000000e-01    1   third",
-                     "PARAMETER INCREMENTS (required) (fractional powers of two recommended)",
-                     "   1.25000000000000000e-01 inc one",
-                     "   2.50000000000000000e-01",
-                     "   5.00000000000000000e-01 inc three",
-                     "PROPOSAL SCALING (required)",
-                     libcpp::fmt('e', 26, 17, std::sqrt(0.04)).get_ostr() + " sc one",
-                     "   1.00000000000000000e+00",
-                     "   1.50000000000000000e+00 sc three",
-                     "PROPOSAL GROUPING (optional) (frequencies are relative)",
-                     " 1.0 1 2 3 "};
+  const lines_t head{
+      "PARMFILE HISTORY (optional)",
+      "#",
+      "# This parmfile was written by MOVRA Version 2.0 using the following line from",
+      "# control.dat, which was read as char*, char*",
+      dashes,
+      "#" + std::string(18, ' ') + "pf" + prefix,
+      dashes,
+      "#",
+      "# kept history one",
+      "# kept history two",
+      "ESTIMATION DESCRIPTION (required)",
+      "testproject1   Project name, pname, char*",
+      "         2.0   MOVRA version, defines format of this file, movraver, float",
+      hesk + "   HESK parmfile, initializes MOVRA, EDF, score, char*",
+      "           0   Objfun type, 0 MOVRA, 1 EDF, 2 usr, objtype, int",
+      "           1   Proposal type, 0 group_move, 1 cond_move, 2 usr, proptype, int",
+      "           0   Write detailed output if print=1, int",
+      "         123   Seed for simulations, iseed, int",
+      "        1000   Number MCMC simulations per file, lsim, int",
+      "           2   Number of MCMC simulation files beyond the first, nfile, int",
+      "           3   Number of parameters, lrho, int",
+      "         1.0   Rescale parameter increments by this value, incfac, float",
+      "         1.0   Rescale proposal scaling by this value, sclfac, float",
+      "         1.0   Rescale objfun by this value, temperature, float",
+      "           1   Statistics not computed if kilse=1, int",
+      "PARAMETER START VALUES (required)",
+      "   3.33333333333333315e-01 12345 " + std::string(48, 'c'),
+      "  -2.00000000000000000e+00    0",
+      "   4.37500000000000000e-01    1   third",
+      "PARAMETER INCREMENTS (required) (fractional powers of two recommended)",
+      "   1.25000000000000000e-01 inc one",
+      "   2.50000000000000000e-01",
+      "   5.00000000000000000e-01 inc three",
+      "PROPOSAL SCALING (required)",
+      libcpp::fmt('e', 26, 17, std::sqrt(0.04)).get_ostr() + " sc one",
+      "   1.00000000000000000e+00",
+      "   1.50000000000000000e+00 sc three",
+      "PROPOSAL GROUPING (optional) (frequencies are relative)",
+      " 1.0 1 2 3 "};
   ASSERT_GE(alt.size(), head.size() + 6);
   for (std::size_t k = 0; k < head.size(); ++k)
     EXPECT_EQ(alt[k], head[k]) << "line " << k + 1;
@@ -914,8 +914,9 @@ TEST_F(movraparms_file, alt_file_replaces_unusable_variances) {
     const realmat& s = back.get_prop_scale();
     for (int i = 1; i <= 3; ++i) {
       const double vii = V(i, i);
-      const double want =
-          std::isfinite(std::sqrt(vii)) && std::sqrt(vii) > 0 ? std::sqrt(vii) : mp.get_prop_scale()[i];
+      const double want = std::isfinite(std::sqrt(vii)) && std::sqrt(vii) > 0
+                              ? std::sqrt(vii)
+                              : mp.get_prop_scale()[i];
       EXPECT_EQ(s[i], want);
     }
   }
@@ -937,7 +938,8 @@ TEST_F(movraparms_file, fit_file_reads_back_with_the_proposal_that_was_read) {
   std::size_t k = 0;
   while (alt[k] != "PROPOSAL SCALING (required)") {
     if (k == 15)
-      EXPECT_EQ(fit[k], "           0   Proposal type, 0 group_move, 1 cond_move, 2 usr, proptype, int");
+      EXPECT_EQ(fit[k],
+                "           0   Proposal type, 0 group_move, 1 cond_move, 2 usr, proptype, int");
     else
       EXPECT_EQ(fit[k], alt[k]) << "line " << k + 1;
     ++k;
@@ -995,14 +997,13 @@ TEST_F(movraparms_file, write_failures_give_false) {
     // A device that refuses every write, opened without complaint.
     fs::create_symlink("/dev/full", dir + "/full.parmfile.alt");
     EXPECT_FALSE(mp.write_parms(pf, dir + "/full", new_start(), covariance()));
-    EXPECT_EQ(log.messages(),
-              lines_t{"Warning, movraparms, write_parms, write failed for " + dir +
-                      "/full.parmfile.alt"});
+    EXPECT_EQ(log.messages(), lines_t{"Warning, movraparms, write_parms, write failed for " + dir +
+                                      "/full.parmfile.alt"});
     log.messages().clear();
     fs::create_symlink("/dev/full", dir + "/fit.parmfile.fit");
     EXPECT_FALSE(mp.write_parms(pf, dir + "/fit", new_start(), covariance()));
-    EXPECT_EQ(log.messages(), lines_t{"Warning, movraparms, write_parms, write failed for " +
-                                      dir + "/fit.parmfile.fit"});
+    EXPECT_EQ(log.messages(), lines_t{"Warning, movraparms, write_parms, write failed for " + dir +
+                                      "/fit.parmfile.fit"});
   }
 }
 
@@ -1041,8 +1042,8 @@ TEST_F(movraparms_file, truncated_files_end_with_a_message) {
   movra::movraparms mp;
   ASSERT_TRUE(read(mp, base()));
   ASSERT_TRUE(mp.write_parms(pf, dir + "/out", new_start(), covariance()));
-  for (const lines_t& whole : {base(), read_lines(dir + "/out.parmfile.alt"),
-                               read_lines(dir + "/out.parmfile.fit")}) {
+  for (const lines_t& whole :
+       {base(), read_lines(dir + "/out.parmfile.alt"), read_lines(dir + "/out.parmfile.fit")}) {
     for (std::size_t n = 0; n < whole.size(); ++n) {
       const lines_t cut(whole.begin(), whole.begin() + static_cast<long>(n));
       expect_orderly(pf, cut, "first " + std::to_string(n) + " lines");
@@ -1067,8 +1068,15 @@ TEST_F(movraparms_file, truncated_files_end_with_a_message) {
 }
 
 TEST_F(movraparms_file, corrupted_lines_end_with_a_message) {
-  const lines_t garbage{"", "   ", "x", "nan nan nan", "-1 -1 -1 -1", "1e999 1e999",
-                        "99999999999999999999 5", "\t\r", "0 0 0 0 0 0 0 0 0 0 0"};
+  const lines_t garbage{"",
+                        "   ",
+                        "x",
+                        "nan nan nan",
+                        "-1 -1 -1 -1",
+                        "1e999 1e999",
+                        "99999999999999999999 5",
+                        "\t\r",
+                        "0 0 0 0 0 0 0 0 0 0 0"};
   const lines_t whole = base();
   for (std::size_t n = 0; n < whole.size(); ++n)
     for (const std::string& g : garbage) {

@@ -461,7 +461,7 @@ std::string complete_echo() {
 
 // ------------------------------------------------------ a complete file
 
-TEST(ParmfileRead, CompleteFileIsReadAndEchoed) {
+TEST(parmfile_read, CompleteFileIsReadAndEchoed) {
   scratch_dir dir;
   const std::string name = dir.file("complete.dat", complete_text);
   testsupport::throwing_handlers h;
@@ -496,7 +496,7 @@ TEST(ParmfileRead, CompleteFileIsReadAndEchoed) {
   EXPECT_EQ(pf.get_rfunc().get_inflec(), 2.0);
 }
 
-TEST(ParmfileRead, PrintOffWritesNothingAndKeepsTheBoolFormat) {
+TEST(parmfile_read, PrintOffWritesNothingAndKeepsTheBoolFormat) {
   const outcome o = run(with(complete(), "OPTIMIZATION DESCRIPTION", 6, "         0"));
   EXPECT_TRUE(o.ok);
   EXPECT_TRUE(o.echo.empty());
@@ -507,7 +507,7 @@ TEST(ParmfileRead, PrintOffWritesNothingAndKeepsTheBoolFormat) {
   EXPECT_FALSE(os.flags() & std::ios::boolalpha);
 }
 
-TEST(ParmfileRead, OptimizationEchoPrecedesItsTest) {
+TEST(parmfile_read, OptimizationEchoPrecedesItsTest) {
   const outcome o = run(with(minimal(1, true), "OPTIMIZATION DESCRIPTION", 7, "7"));
   EXPECT_FALSE(o.ok);
   EXPECT_EQ(o.warnings, std::vector<std::string>{too_few + "OPTIMIZATION DESCRIPTION"});
@@ -515,7 +515,7 @@ TEST(ParmfileRead, OptimizationEchoPrecedesItsTest) {
   EXPECT_EQ(o.echo.find("DATA DESCRIPTION\n\t M ="), std::string::npos);
 }
 
-TEST(ParmfileRead, ReverseBlockOrderReadsTheSame) {
+TEST(parmfile_read, ReverseBlockOrderReadsTheSame) {
   // Blocks taken one by one from the end of the complete file.
   const lines_t fwd = complete();
   std::vector<lines_t> blocks;
@@ -538,7 +538,7 @@ TEST(ParmfileRead, ReverseBlockOrderReadsTheSame) {
   EXPECT_EQ(a.get_history(), b.get_history());
 }
 
-TEST(ParmfileRead, MissingFileAndEmptyFileGiveFalse) {
+TEST(parmfile_read, MissingFileAndEmptyFileGiveFalse) {
   scratch_dir dir;
   const std::string empty = dir.file("empty.dat", "");
   testsupport::throwing_handlers h;
@@ -550,7 +550,7 @@ TEST(ParmfileRead, MissingFileAndEmptyFileGiveFalse) {
   EXPECT_TRUE(os.str().empty());
 }
 
-TEST(ParmfileRead, LastLineWithoutNewlineCounts) {
+TEST(parmfile_read, LastLineWithoutNewlineCounts) {
   scratch_dir dir;
   std::string text = complete_text;
   text.pop_back();
@@ -570,7 +570,7 @@ struct int_case {
   bool ok;
 };
 
-TEST(ParmfileFields, IntegerFieldsReadTenColumns) {
+TEST(parmfile_fields, IntegerFieldsReadTenColumns) {
   const std::vector<int_case> cases = {
       {"        20", 20, true},
       {"  -7     comment", -7, true},
@@ -605,7 +605,7 @@ struct double_case {
   bool ok;
 };
 
-TEST(ParmfileFields, FloatingFieldsReadTenColumns) {
+TEST(parmfile_fields, FloatingFieldsReadTenColumns) {
   const std::vector<double_case> cases = {
       {"  1.00e-08     Convergence", 1e-8, true}, {"1e-3xyz", 1e-3, true}, {"   .5", 0.5, true},
       {"12345678901e-3", 1234567890.0, true},     {"abc", 0.0, false},     {"-1e-5", -1e-5, false},
@@ -634,14 +634,14 @@ TEST(ParmfileFields, FloatingFieldsReadTenColumns) {
   }
 }
 
-TEST(ParmfileFields, HeskverMustBeNine) {
+TEST(parmfile_fields, HeskverMustBeNine) {
   EXPECT_TRUE(run(with(minimal(1), "OPTIMIZATION DESCRIPTION", 2, "9")).ok);
   EXPECT_TRUE(run(with(minimal(1), "OPTIMIZATION DESCRIPTION", 2, "  9.000000")).ok);
   EXPECT_FALSE(run(with(minimal(1), "OPTIMIZATION DESCRIPTION", 2, "9.5")).ok);
   EXPECT_FALSE(run(with(minimal(1), "OPTIMIZATION DESCRIPTION", 2, "9.000001")).ok);
 }
 
-TEST(ParmfileFields, FlagsAreNonzeroIntegers) {
+TEST(parmfile_fields, FlagsAreNonzeroIntegers) {
   const std::vector<std::pair<const char*, bool>> cases = {
       {"0", false}, {"1", true}, {"  -3", true}, {"x1", false}, {"", false}, {"2 comment", true}};
   for (const auto& c : cases) {
@@ -657,7 +657,7 @@ TEST(ParmfileFields, FlagsAreNonzeroIntegers) {
   EXPECT_EQ(o.warnings, std::vector<std::string>{too_few + "DATA DESCRIPTION"});
 }
 
-TEST(ParmfileFields, PnameIsTheFirstTenColumns) {
+TEST(parmfile_fields, PnameIsTheFirstTenColumns) {
   const std::vector<std::pair<const char*, bool>> cases = {{"abcdefghij rest of line", true},
                                                            {"          ", true},
                                                            {"short", false},
@@ -671,7 +671,7 @@ TEST(ParmfileFields, PnameIsTheFirstTenColumns) {
   }
 }
 
-TEST(ParmfileFields, TypeIsTheLastNonblankOfTenColumns) {
+TEST(parmfile_fields, TypeIsTheLastNonblankOfTenColumns) {
   const std::vector<std::pair<const char*, char>> cases = {
       {"         d", 'd'}, {"f", 'f'}, {"  s       Coded 's','d','f'", 's'}, {"\td\r", 'd'}};
   for (const auto& c : cases) {
@@ -691,7 +691,7 @@ TEST(ParmfileFields, TypeIsTheLastNonblankOfTenColumns) {
   EXPECT_EQ(o.error, "Error, rfunc, rfunc, Ptype must be 's', 'd', or 'f'");
 }
 
-TEST(ParmfileFields, DataFileNameIsAWholeLineToken) {
+TEST(parmfile_fields, DataFileNameIsAWholeLineToken) {
   const std::string name(600, 'n');
   hesk::parmfile pf;
   EXPECT_TRUE(run(pf, with(minimal(1), "DATA DESCRIPTION", 6, "  " + name + ".dat   comment")).ok);
@@ -704,7 +704,7 @@ struct fields_case {
   std::vector<int> fields; // empty: the not-enough-fields error
 };
 
-TEST(ParmfileFields, FieldsLineScan) {
+TEST(parmfile_fields, FieldsLineScan) {
   const std::vector<fields_case> cases = {
       {2, "   3   1", {3, 1}},
       {2, "3 1 7 comment", {3, 1}},
@@ -735,14 +735,14 @@ TEST(ParmfileFields, FieldsLineScan) {
   EXPECT_EQ(o.warnings, std::vector<std::string>{too_few + "DATA DESCRIPTION"});
 }
 
-TEST(ParmfileFields, SeriesCountMustBePositive) {
+TEST(parmfile_fields, SeriesCountMustBePositive) {
   EXPECT_EQ(run(with(minimal(1), "DATA DESCRIPTION", 1, "0")).error,
             "Error, resize, cannot fill a null intvec");
   EXPECT_EQ(run(with(minimal(1), "DATA DESCRIPTION", 1, "-2")).error,
             "Error, intvec, resize, length not positive");
 }
 
-TEST(ParmfileFields, CondIsClampedToTheSample) {
+TEST(parmfile_fields, CondIsClampedToTheSample) {
   for (const std::pair<const char*, int>& c :
        std::vector<std::pair<const char*, int>>{{"-5", 0}, {"53", 50}, {"7", 7}}) {
     hesk::parmfile pf;
@@ -759,7 +759,7 @@ struct drop_case {
   bool ok;
 };
 
-TEST(ParmfileFields, DataRecordTest) {
+TEST(parmfile_fields, DataRecordTest) {
   const std::vector<drop_case> cases = {
       {"50", "3", false}, {"5", "4", true}, {"50", "50", false}, {"0", "4", false}};
   for (const drop_case& c : cases) {
@@ -773,7 +773,7 @@ TEST(ParmfileFields, DataRecordTest) {
   }
 }
 
-TEST(ParmfileFields, DataFieldOutsideIntFailsTheRecordTestAfterTheScan) {
+TEST(parmfile_fields, DataFieldOutsideIntFailsTheRecordTestAfterTheScan) {
   // Read, scanned, clamped and echoed like any other value, then refused by
   // the record test.
   for (std::size_t k : {3u, 4u, 5u}) {
@@ -799,7 +799,7 @@ TEST(ParmfileFields, DataFieldOutsideIntFailsTheRecordTestAfterTheScan) {
 
 // ------------------------------------------------------ transform values
 
-TEST(ParmfileTransform, MissingStartsAndTheDiagonalSwitch) {
+TEST(parmfile_transform, MissingStartsAndTheDiagonalSwitch) {
   {
     hesk::parmfile pf;
     const outcome o = run(pf, minimal(2));
@@ -854,7 +854,7 @@ struct ss_case {
   const char* error;
 };
 
-TEST(ParmfileStartValues, ValueAndMaskLines) {
+TEST(parmfile_start_values, ValueAndMaskLines) {
   const std::string W1 = "Warning, parmfile, cannot interpret this line: ";
   const std::vector<ss_case> cases = {
       {"", 0.0, 0.0, {W1 + "\"\"", "Warning, parmfile, 0 1 substituted for \"\""}, nullptr},
@@ -909,7 +909,7 @@ TEST(ParmfileStartValues, ValueAndMaskLines) {
   }
 }
 
-TEST(ParmfileStartValues, LeadingCoefficientIsOneAndFixed) {
+TEST(parmfile_start_values, LeadingCoefficientIsOneAndFixed) {
   hesk::parmfile pf;
   const outcome o = run(pf, with(complete(), "POLYNOMIAL START VALUES FOR A", 1, "0.5 1"));
   EXPECT_TRUE(o.ok);
@@ -919,7 +919,7 @@ TEST(ParmfileStartValues, LeadingCoefficientIsOneAndFixed) {
   EXPECT_EQ(pf.get_afunc().get_A()(2, 1), 0.5);
 }
 
-TEST(ParmfileStartValues, FileWithoutStartValueBlocks) {
+TEST(parmfile_start_values, FileWithoutStartValueBlocks) {
   hesk::parmfile pf;
   const outcome o = run(pf, minimal(2, true));
   ASSERT_TRUE(o.ok);
@@ -955,7 +955,7 @@ TEST(ParmfileStartValues, FileWithoutStartValueBlocks) {
   EXPECT_EQ(row1, "Row  1         0.0     1.00000     1.00000");
 }
 
-TEST(ParmfileStartValues, NoInterceptReadsNoIntercept) {
+TEST(parmfile_start_values, NoInterceptReadsNoIntercept) {
   hesk::parmfile pf;
   lines_t l = with(complete(), "MEAN FUNCTION START VALUE DESCRIPTION", 2, "0");
   const outcome o = run(pf, l);
@@ -969,7 +969,7 @@ TEST(ParmfileStartValues, NoInterceptReadsNoIntercept) {
 
 // ------------------------------------------------------------------ history
 
-TEST(ParmfileHistory, KeepsTheLinesAfterTheHeader) {
+TEST(parmfile_history, KeepsTheLinesAfterTheHeader) {
   lines_t l = complete();
   const std::size_t t = at(l, "PARMFILE HISTORY");
   l.insert(l.begin() + static_cast<std::ptrdiff_t>(t + 13), {"# second", "#third", ""});
@@ -988,7 +988,7 @@ TEST(ParmfileHistory, KeepsTheLinesAfterTheHeader) {
   EXPECT_TRUE(short_history.get_history().empty());
 }
 
-TEST(ParmfileHistory, TitleInAHistoryLineTakesTheSearch) {
+TEST(parmfile_history, TitleInAHistoryLineTakesTheSearch) {
   // A comment quoting a title above the real block is that block's title
   // line: the values come from the lines after it.
   lines_t l = minimal(1);
@@ -1007,7 +1007,7 @@ TEST(ParmfileHistory, TitleInAHistoryLineTakesTheSearch) {
 
 // ------------------------------------------------------------------ nesting
 
-TEST(ParmfileNesting, RebuildWithoutIncrementsKeepsEverything) {
+TEST(parmfile_nesting, RebuildWithoutIncrementsKeepsEverything) {
   hesk::parmfile pf;
   ASSERT_TRUE(run(pf, complete()).ok);
   EXPECT_EQ(pf.get_heskden().get_la(), 3);
@@ -1020,7 +1020,7 @@ TEST(ParmfileNesting, RebuildWithoutIncrementsKeepsEverything) {
   EXPECT_EQ(pf.get_rfunc().get_P()[1], 0.3);
 }
 
-TEST(ParmfileNesting, PolynomialIncrements) {
+TEST(parmfile_nesting, PolynomialIncrements) {
   const lines_t incr = {"1", "0", "0.0", "0", "1", "0", "0", "0"};
   hesk::parmfile pf;
   const outcome o = run(pf, increments(complete(), "POLYNOMIAL DESCRIPTION", incr));
@@ -1047,7 +1047,7 @@ TEST(ParmfileNesting, PolynomialIncrements) {
   EXPECT_EQ(m.get_a0()[1], 0.0);
 }
 
-TEST(ParmfileNesting, LagOfThePolynomialIsAtLeastOne) {
+TEST(parmfile_nesting, LagOfThePolynomialIsAtLeastOne) {
   const std::string reset = "Warning, parmfile, lagP reset to 1";
   hesk::parmfile pf;
   outcome o = run(pf, with(complete(), "POLYNOMIAL START VALUE DESCRIPTION", 4, "0"));
@@ -1065,7 +1065,7 @@ TEST(ParmfileNesting, LagOfThePolynomialIsAtLeastOne) {
   EXPECT_EQ(o.warnings.front(), reset);
 }
 
-TEST(ParmfileNesting, InterceptIncrements) {
+TEST(parmfile_nesting, InterceptIncrements) {
   struct icase {
     const char* icept;
     const char* incr;
@@ -1093,7 +1093,7 @@ TEST(ParmfileNesting, InterceptIncrements) {
   }
 }
 
-TEST(ParmfileNesting, MeanLagIncrement) {
+TEST(parmfile_nesting, MeanLagIncrement) {
   hesk::parmfile pf;
   ASSERT_TRUE(run(pf, increments(complete(), "MEAN FUNCTION DESCRIPTION", {"2", "0"})).ok);
   const realmat& B = pf.get_ufunc().get_B();
@@ -1103,7 +1103,7 @@ TEST(ParmfileNesting, MeanLagIncrement) {
   EXPECT_EQ(B[3], 0.0);
 }
 
-TEST(ParmfileNesting, ScaleTypeChangeCarriesCoefficients) {
+TEST(parmfile_nesting, ScaleTypeChangeCarriesCoefficients) {
   lines_t l = minimal(2);
   l = plus(l, "VARIANCE FUNCTION START VALUES FOR Rparms",
            {"1 1", "0.1 1", "2 1", "0.3 0", "0.9 1"});
@@ -1135,7 +1135,7 @@ TEST(ParmfileNesting, ScaleTypeChangeCarriesCoefficients) {
                                                   "Warning, rfunc, rfunc, models not nested"}));
 }
 
-TEST(ParmfileNesting, Eps0MustEndNonnegative) {
+TEST(parmfile_nesting, Eps0MustEndNonnegative) {
   const std::string err = "Error, parmfile, eps0 must be zero or positive";
   EXPECT_EQ(run(with(complete(), "POLYNOMIAL START VALUE DESCRIPTION", 3, "-1e-3")).error, err);
   EXPECT_EQ(run(with(complete(), "POLYNOMIAL START VALUE DESCRIPTION", 3, "nan")).error, err);
@@ -1171,7 +1171,7 @@ std::string many_fields(int M) {
   return s;
 }
 
-TEST(ParmfileSizes, OversizeCountsAreRefusedBeforeAllocation) {
+TEST(parmfile_sizes, OversizeCountsAreRefusedBeforeAllocation) {
   const lines_t no_incr8 = {"0", "0", "0", "0", "0", "0", "0", "0"};
   auto poly_incr = [&](std::size_t k, const char* v) {
     lines_t i = no_incr8;
@@ -1239,7 +1239,7 @@ TEST(ParmfileSizes, OversizeCountsAreRefusedBeforeAllocation) {
   }
 }
 
-TEST(ParmfileSizes, FailedPartLeavesLaterMembersEmpty) {
+TEST(parmfile_sizes, FailedPartLeavesLaterMembersEmpty) {
   hesk::parmfile pf;
   const outcome o =
       run(pf, with(complete(), "VARIANCE FUNCTION START VALUE DESCRIPTION", 3, "9999999999"));
@@ -1261,7 +1261,7 @@ bool is_title(const std::string& line) {
          line.find("(optional)") != std::string::npos;
 }
 
-TEST(ParmfileCorrupt, CutAtEveryBlockBoundary) {
+TEST(parmfile_corrupt, CutAtEveryBlockBoundary) {
   const lines_t full =
       with(with(complete(), "OPTIMIZATION DESCRIPTION", 6, "0"), "TRANSFORM DESCRIPTION", 1, "0");
   for (std::size_t cut = 0; cut <= full.size(); ++cut) {
@@ -1283,7 +1283,7 @@ TEST(ParmfileCorrupt, CutAtEveryBlockBoundary) {
   }
 }
 
-TEST(ParmfileCorrupt, CutInsideEveryBlock) {
+TEST(parmfile_corrupt, CutInsideEveryBlock) {
   const lines_t full = with(complete(), "OPTIMIZATION DESCRIPTION", 6, "0");
   for (std::size_t t = 0; t < full.size(); ++t) {
     if (!is_title(full[t]) || full[t].find("HISTORY") != std::string::npos)
@@ -1314,7 +1314,7 @@ TEST(ParmfileCorrupt, CutInsideEveryBlock) {
   EXPECT_EQ(run(eleven).error, "Error, parmfile, OPTIMIZATION DESCRIPTION");
 }
 
-TEST(ParmfileCorrupt, BinaryBytesNeverCrash) {
+TEST(parmfile_corrupt, BinaryBytesNeverCrash) {
   std::mt19937 gen(20261227);
   std::uniform_int_distribution<int> byte(0, 255);
   const lines_t full = complete();

@@ -51,8 +51,7 @@ intvec indices(const std::vector<int>& mask, bool want_fixed) {
 
 // The file is a leading line, then (when block is true) the title and the
 // given block lines.
-result build(const setup& s, bool block, const std::vector<std::string>& body,
-             bool print = false) {
+result build(const setup& s, bool block, const std::vector<std::string>& body, bool print = false) {
   std::vector<std::string> lines{"some other block"};
   std::size_t title = 1;
   if (block) {
@@ -110,10 +109,10 @@ TEST(prop_groups, fixed_parameters_form_group_zero_before_the_default_groups) {
 }
 
 TEST(prop_groups, joint_group_drops_every_fixed_index) {
-  const std::vector<std::string> body{
-      " 2.5  1 2 3 4 5 ",  "  1  1.0 0.1 0.2 0.3 0.4", "  2  0.1 1.0 0.5 0.6 0.7",
-      "  3  0.2 0.5 1.0 0.8 0.9", "  4  0.3 0.6 0.8 1.0 -0.5", "  5  0.4 0.7 0.9 -0.5 1.0 ",
-      "USER PROBLEM DESCRIPTION"};
+  const std::vector<std::string> body{" 2.5  1 2 3 4 5 ",          "  1  1.0 0.1 0.2 0.3 0.4",
+                                      "  2  0.1 1.0 0.5 0.6 0.7",  "  3  0.2 0.5 1.0 0.8 0.9",
+                                      "  4  0.3 0.6 0.8 1.0 -0.5", "  5  0.4 0.7 0.9 -0.5 1.0 ",
+                                      "USER PROBLEM DESCRIPTION"};
   const result r = build(five_2_4_fixed, true, body);
   ASSERT_EQ(r.groups.size(), 2u);
   expect_group(r.groups[0], 0.0, {2, 4}, {2, 4}, {0.0625, 0, 0, 4.0});
@@ -133,8 +132,8 @@ TEST(prop_groups, short_body_row_leaves_zero_covariances) {
 }
 
 TEST(prop_groups, frequency_only_and_blank_lines_form_no_group_and_do_not_count) {
-  const std::vector<std::string> body{"1.0 1", "1 1", "   ", "7.0", "1.0 2 3", "2 1 0",
-                                      "3.0 0 1", "trailing line"};
+  const std::vector<std::string> body{"1.0 1",   "1 1",   "   ",     "7.0",
+                                      "1.0 2 3", "2 1 0", "3.0 0 1", "trailing line"};
   const result r = build(three, true, body);
   ASSERT_EQ(r.groups.size(), 2u);
   expect_group(r.groups[0], 1.0, {1}, {1.5}, {0.25});
@@ -152,8 +151,7 @@ TEST(prop_groups, all_fixed_group_is_read_but_forms_no_group) {
 }
 
 TEST(prop_groups, header_reads_at_most_lrho_indices) {
-  const result r =
-      build(three, true, {"1.0 1 2 3 9 9", "1 1 0 0 5 5", "2 0 1 0", "3 0 0 1"});
+  const result r = build(three, true, {"1.0 1 2 3 9 9", "1 1 0 0 5 5", "2 0 1 0", "3 0 0 1"});
   ASSERT_EQ(r.groups.size(), 1u);
   expect_group(r.groups[0], 1.0, {1, 2, 3}, {1.5, -2.0, 3.25}, {0.25, 0, 0, 0, 4, 0, 0, 0, 16});
 }

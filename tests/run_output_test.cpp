@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // Each test works in a fresh directory of its own, named after it, since
 // the files have fixed names and tests run in parallel.
-class RunOutput : public ::testing::Test {
+class run_output : public ::testing::Test {
 protected:
   void SetUp() override {
     home_ = fs::current_path();
@@ -73,7 +73,7 @@ protected:
 const char* const note = "For MOVRA where objfun.prior returns only 0 or 1 this is a chi-square \n"
                          "on ltheta - 1 - lrho degrees freedom.  See HESK parmfile for ltheta.\n";
 
-TEST_F(RunOutput, StatisticsWriteEveryFileAndTheFullSummary) {
+TEST_F(run_output, StatisticsWriteEveryFileAndTheFullSummary) {
   std::ostringstream detail;
   write(record(false, false), detail, 0);
   EXPECT_EQ(detail.str(), "");
@@ -95,7 +95,7 @@ TEST_F(RunOutput, StatisticsWriteEveryFileAndTheFullSummary) {
                 note);
 }
 
-TEST_F(RunOutput, WithoutStatisticsTheSandwichAndInformationAreLeftOut) {
+TEST_F(run_output, WithoutStatisticsTheSandwichAndInformationAreLeftOut) {
   std::ostringstream detail;
   write(record(true, true), detail, 0);
   EXPECT_EQ(detail.str(), "");
@@ -111,7 +111,7 @@ TEST_F(RunOutput, WithoutStatisticsTheSandwichAndInformationAreLeftOut) {
                 note);
 }
 
-TEST_F(RunOutput, PrintWritesTheCumulativeBlockToTheReport) {
+TEST_F(run_output, PrintWritesTheCumulativeBlockToTheReport) {
   std::ostringstream detail;
   write(record(false, true), detail, 3);
   const std::string report = detail.str();
@@ -132,7 +132,7 @@ TEST_F(RunOutput, PrintWritesTheCumulativeBlockToTheReport) {
   }
 }
 
-TEST_F(RunOutput, NumberedFilesCarryThreeDigits) {
+TEST_F(run_output, NumberedFilesCarryThreeDigits) {
   std::ostringstream detail;
   for (int ifile : {7, 999}) {
     write(record(true, false), detail, ifile);
@@ -144,14 +144,14 @@ TEST_F(RunOutput, NumberedFilesCarryThreeDigits) {
   }
 }
 
-TEST_F(RunOutput, ChainFileThousandWritesNothing) {
+TEST_F(run_output, ChainFileThousandWritesNothing) {
   std::ostringstream detail;
   EXPECT_LIB_ERROR(write(record(false, true), detail, 1000), "Error, movra, output, nfile too big");
   EXPECT_TRUE(fs::is_empty(fs::current_path()));
   EXPECT_EQ(detail.str(), "");
 }
 
-TEST_F(RunOutput, UnopenableSummaryAndRejectionFilesAreNamedAndSkipped) {
+TEST_F(run_output, UnopenableSummaryAndRejectionFilesAreNamedAndSkipped) {
   fs::create_directory("run.summary.dat");
   fs::create_directory("run.reject000.dat");
   testsupport::warning_log log;
@@ -163,7 +163,7 @@ TEST_F(RunOutput, UnopenableSummaryAndRejectionFilesAreNamedAndSkipped) {
   EXPECT_EQ(matrix("run.pi000.dat"), realmat(1, 3, -1.0));
 }
 
-TEST_F(RunOutput, RejectionRateUsesSixSignificantDigits) {
+TEST_F(run_output, RejectionRateUsesSixSignificantDigits) {
   std::ostringstream detail;
   write(record(true, false), detail, 0, 1.0 / 3.0);
   EXPECT_EQ(text("run.reject000.dat"), "0.333333\n");

@@ -76,9 +76,9 @@ void PrintTo(const run_case& rc, std::ostream* os) {
   *os << "objtype " << rc.objtype << ", kilse " << rc.kilse;
 }
 
-class CriteriaRun : public ::testing::TestWithParam<run_case> {};
+class criteria_run : public ::testing::TestWithParam<run_case> {};
 
-TEST_P(CriteriaRun, StudyOfOneReplicate) {
+TEST_P(criteria_run, StudyOfOneReplicate) {
   const run_case rc = GetParam();
   testsupport::scratch_dir dir("criteria_run_" + std::to_string(rc.objtype) + "_" +
                                std::to_string(rc.kilse));
@@ -145,7 +145,7 @@ TEST_P(CriteriaRun, StudyOfOneReplicate) {
   EXPECT_LE(J[1], 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(ObjtypeKilse, CriteriaRun,
+INSTANTIATE_TEST_SUITE_P(objtype_kilse, criteria_run,
                          ::testing::Values(run_case{0, 0}, run_case{0, 1}, run_case{1, 0},
                                            run_case{1, 1}),
                          [](const ::testing::TestParamInfo<run_case>& info) {

@@ -16,7 +16,7 @@ namespace {
 // Simulations of the AR(1) fitted to the data give criterion values that are
 // chi-square with as many degrees of freedom as free auxiliary parameters
 // (3): mean 3 and variance 6, checked within 5 standard errors.
-TEST(MovraObjfunSlow, SimulatedValuesAreChiSquare) {
+TEST(movra_objfun_slow, SimulatedValuesAreChiSquare) {
   testsupport::scratch_dir dir(testsupport::test_dir_name("slow"));
   const int n = 400;
   int seed = 4711;

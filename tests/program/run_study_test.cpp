@@ -208,7 +208,7 @@ void write_parmfile(const std::string& name, const run_settings& s) {
 
 // Each test works in a fresh directory of its own, named after it, with the
 // example's HESK parameter file and data.
-class Study : public ::testing::Test {
+class study : public ::testing::Test {
 protected:
   void SetUp() override {
     home_ = fs::current_path();
@@ -244,7 +244,7 @@ protected:
 // ---------------------------------------------------------------------------
 // Command line and control file
 
-TEST(ControlFileName, OneArgumentNamesTheControlFileAnyOtherCountTheDefault) {
+TEST(control_file_name, OneArgumentNamesTheControlFileAnyOtherCountTheDefault) {
   const char* none[] = {"movra_mc"};
   const char* one[] = {"movra_mc", "runs.dat"};
   const char* two[] = {"movra_mc", "runs.dat", "more.dat"};
@@ -253,19 +253,19 @@ TEST(ControlFileName, OneArgumentNamesTheControlFileAnyOtherCountTheDefault) {
   EXPECT_EQ(movra::control_file_name(3, two), "control.dat");
 }
 
-TEST_F(Study, MissingControlFileIsNamed) {
+TEST_F(study, MissingControlFileIsNamed) {
   quad_maker m;
   EXPECT_LIB_ERROR(movra::run_study("runs.dat", 1, m), "Error, movra, runs.dat open failed");
   EXPECT_LIB_ERROR(movra::run_study("control.dat", 1, m), "Error, movra, control.dat open failed");
 }
 
-TEST_F(Study, ErrorEndsTheProcessWithStatusOne) {
+TEST_F(study, ErrorEndsTheProcessWithStatusOne) {
   quad_maker m;
   EXPECT_EXIT(movra::run_study("runs.dat", 1, m), ::testing::ExitedWithCode(1),
               "Error, movra, runs.dat open failed");
 }
 
-TEST_F(Study, EmptyControlFileStillWritesTheResultFiles) {
+TEST_F(study, EmptyControlFileStillWritesTheResultFiles) {
   control("");
   quad_maker m;
   EXPECT_EQ(movra::run_study("control.dat", 2, m), 0);
@@ -275,7 +275,7 @@ TEST_F(Study, EmptyControlFileStillWritesTheResultFiles) {
   EXPECT_EQ(matrix("iv.dat"), realmat(1, 1, -2.0));
 }
 
-TEST_F(Study, OddWordCountIgnoresTheLastWord) {
+TEST_F(study, OddWordCountIgnoresTheLastWord) {
   write_parmfile("test.parmfile", run_settings());
   control("test.parmfile\n  run\nextra\n");
   quad_maker m;
@@ -289,7 +289,7 @@ TEST_F(Study, OddWordCountIgnoresTheLastWord) {
 // ---------------------------------------------------------------------------
 // The files of a run
 
-TEST_F(Study, RunWithoutStatisticsLeavesItsFileSet) {
+TEST_F(study, RunWithoutStatisticsLeavesItsFileSet) {
   write_parmfile("test.parmfile", run_settings());
   control("test.parmfile run\n");
   quad_maker m;
@@ -344,7 +344,7 @@ TEST_F(Study, RunWithoutStatisticsLeavesItsFileSet) {
     EXPECT_EQ(std::fmod(rho1(1, t) / 0.015625, 1.0), 0.5);
 }
 
-TEST_F(Study, BootstrapStatisticsEndTheRunAfterTheCacheFile) {
+TEST_F(study, BootstrapStatisticsEndTheRunAfterTheCacheFile) {
   run_settings s;
   s.kilse = 0;
   write_parmfile("test.parmfile", s);
@@ -361,7 +361,7 @@ TEST_F(Study, BootstrapStatisticsEndTheRunAfterTheCacheFile) {
   EXPECT_FALSE(fs::exists("mode.dat"));
 }
 
-TEST_F(Study, BootstrapStatisticsWriteTheirFilesAndReport) {
+TEST_F(study, BootstrapStatisticsWriteTheirFilesAndReport) {
   run_settings s;
   s.kilse = 0;
   s.print = 1;
@@ -378,7 +378,7 @@ TEST_F(Study, BootstrapStatisticsWriteTheirFilesAndReport) {
   EXPECT_EQ(rows(matrix("run.V_hat_info.dat")), 2);
 }
 
-TEST_F(Study, ConditionalMovesRunToo) {
+TEST_F(study, ConditionalMovesRunToo) {
   run_settings s;
   s.proptype = 1;
   write_parmfile("test.parmfile", s);
@@ -391,7 +391,7 @@ TEST_F(Study, ConditionalMovesRunToo) {
   EXPECT_NEAR(rho_mode[2], 2.0, 0.2);
 }
 
-TEST_F(Study, RecordReleasesTheCriterionBeforeTheUserModel) {
+TEST_F(study, RecordReleasesTheCriterionBeforeTheUserModel) {
   write_parmfile("test.parmfile", run_settings());
   control("test.parmfile run\ntest.parmfile again\n");
   quad_maker m;
@@ -401,7 +401,7 @@ TEST_F(Study, RecordReleasesTheCriterionBeforeTheUserModel) {
   EXPECT_EQ(released, expected);
 }
 
-TEST_F(Study, FailedSimulationAtTheModeIsSkippedWithAWarning) {
+TEST_F(study, FailedSimulationAtTheModeIsSkippedWithAWarning) {
   write_parmfile("test.parmfile", run_settings());
   control("test.parmfile run\n");
   fail_simulation_only = true;
@@ -415,7 +415,7 @@ TEST_F(Study, FailedSimulationAtTheModeIsSkippedWithAWarning) {
   EXPECT_TRUE(fs::exists("run.pi001.dat"));
 }
 
-TEST_F(Study, IdenticalRunsWriteIdenticalFiles) {
+TEST_F(study, IdenticalRunsWriteIdenticalFiles) {
   const fs::path a = dir_ / "a";
   const fs::path b = dir_ / "b";
   for (const fs::path& d : {a, b}) {
@@ -433,7 +433,7 @@ TEST_F(Study, IdenticalRunsWriteIdenticalFiles) {
     EXPECT_EQ(text(a / name), text(b / name)) << name;
 }
 
-TEST_F(Study, CopiedCacheIsReadAndReproducesTheDrawsWithoutAMiss) {
+TEST_F(study, CopiedCacheIsReadAndReproducesTheDrawsWithoutAMiss) {
   write_parmfile("test.parmfile", run_settings());
   control("test.parmfile run\n");
   quad_maker m;
@@ -468,9 +468,9 @@ struct bad_input {
   const char* message;
 };
 
-class BadInput : public Study, public ::testing::WithParamInterface<bad_input> {};
+class study_bad_input : public study, public ::testing::WithParamInterface<bad_input> {};
 
-TEST_P(BadInput, EndsTheStudyWithEarlierResultsWritten) {
+TEST_P(study_bad_input, EndsTheStudyWithEarlierResultsWritten) {
   const bad_input& c = GetParam();
   write_parmfile("good.parmfile", run_settings());
   if (c.write_it)
@@ -506,7 +506,7 @@ run_settings with_nfile(int nfile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Study, BadInput,
+    study, study_bad_input,
     ::testing::Values(
         bad_input{"UnreadableParmfile", run_settings(), false,
                   "Error, movra, cannot read MOVRA parmfile"},
@@ -518,7 +518,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error, dorl_mcmc, simulation_size must be positive"}),
     [](const ::testing::TestParamInfo<bad_input>& p) { return std::string(p.param.label); });
 
-TEST_F(Study, MissingReplicateFileEndsTheStudyAfterTheEarlierOnes) {
+TEST_F(study, MissingReplicateFileEndsTheStudyAfterTheEarlierOnes) {
   fs::remove("jm_3_00_3.dat");
   write_parmfile("test.parmfile", run_settings());
   control("test.parmfile run\n");
@@ -577,7 +577,7 @@ void gpd_mle(const realmat& period_table, const realmat& jumps, double& xi, doub
   scale100 = 100.0 * xi / theta;
 }
 
-class Example : public Study {
+class example_study : public study {
 protected:
   // The example's files and replicates 1..nrep in the working directory.
   void prepare(int nrep) {
@@ -589,7 +589,7 @@ protected:
   }
 };
 
-TEST_F(Example, ThreeReplicatesRunEndToEnd) {
+TEST_F(example_study, ThreeReplicatesRunEndToEnd) {
   prepare(3);
   first_build user;
   testsupport::warning_log log;
@@ -612,7 +612,7 @@ TEST_F(Example, ThreeReplicatesRunEndToEnd) {
   EXPECT_FALSE(fs::exists("study.usrvar.dat"));
 }
 
-TEST_F(Example, TwoRunsWriteIdenticalFiles) {
+TEST_F(example_study, TwoRunsWriteIdenticalFiles) {
   const fs::path a = dir_ / "a";
   const fs::path b = dir_ / "b";
   for (const fs::path& d : {a, b}) {
@@ -633,7 +633,7 @@ TEST_F(Example, TwoRunsWriteIdenticalFiles) {
 // of the mean maximum-likelihood estimate (the posterior is flat, so its
 // mode is the estimate up to the chain's search and the grid), and both lie
 // near the generating parameters.
-TEST_F(Example, PosteriorModesCentreOnTheMaximumLikelihoodEstimates) {
+TEST_F(example_study, PosteriorModesCentreOnTheMaximumLikelihoodEstimates) {
   const int R = 20;
   prepare(R);
   first_build user;

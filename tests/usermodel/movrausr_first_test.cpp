@@ -22,7 +22,7 @@ const char* const range_error = "Error, realmat, CHECK_ALL_REALMAT_INDEXES, inde
 
 // ------------------------------------------------------------------ iv_usrmod
 
-TEST(IvUsrmod, FreshModelIsTwoZeros) {
+TEST(iv_usrmod, FreshModelIsTwoZeros) {
   std::ostringstream detail;
   movra::iv_usrmod m(std::vector<std::string>{"ignored"}, detail);
   EXPECT_EQ(m.len_rho(), 2);
@@ -41,7 +41,7 @@ TEST(IvUsrmod, FreshModelIsTwoZeros) {
   EXPECT_TRUE(detail.str().empty());
 }
 
-TEST(IvUsrmod, SimulationStatisticsAndBootstrapAreRho) {
+TEST(iv_usrmod, SimulationStatisticsAndBootstrapAreRho) {
   std::ostringstream detail;
   movra::iv_usrmod m({}, detail);
   const realmat rho = column({0.5, 30.0, 7.0});
@@ -59,7 +59,7 @@ TEST(IvUsrmod, SimulationStatisticsAndBootstrapAreRho) {
   EXPECT_EQ(r, rho);
 }
 
-TEST(IvUsrmod, PriorIsFlatEverywhere) {
+TEST(iv_usrmod, PriorIsFlatEverywhere) {
   std::ostringstream detail;
   movra::iv_usrmod m({}, detail);
   for (const realmat& r : {column({1.0, 1.0}), column({-1.0, -3.0}), column({0.0})}) {
@@ -74,7 +74,7 @@ struct support_case {
   bool inside;
 };
 
-TEST(IvUsrmod, SupportIsOpenPositiveQuadrant) {
+TEST(iv_usrmod, SupportIsOpenPositiveQuadrant) {
   std::ostringstream detail;
   movra::iv_usrmod m({}, detail);
   const std::vector<support_case> cases = {
@@ -90,9 +90,9 @@ TEST(IvUsrmod, SupportIsOpenPositiveQuadrant) {
   EXPECT_LIB_ERROR(m.support(column({0.5})), range_error);
 }
 
-using IvUsrmodFiles = usrtest::scratch_test;
+using iv_usrmod_files = usrtest::scratch_test;
 
-TEST_F(IvUsrmodFiles, WriteUsrvarCreatesNoFile) {
+TEST_F(iv_usrmod_files, WriteUsrvarCreatesNoFile) {
   std::ostringstream detail;
   movra::iv_usrmod m({}, detail);
   m.write_usrvar("iv_usrmod_never_written.dat");
@@ -135,7 +135,7 @@ struct jump_fixture {
   }
 };
 
-class IvObjfun : public usrtest::scratch_test {
+class iv_objfun : public usrtest::scratch_test {
 protected:
   // Writes the two input files and builds the criterion on them.
   double value_of(const realmat& iv, const realmat& jumps, const realmat& at) {
@@ -158,7 +158,7 @@ protected:
 
 // ------------------------------------------------------------------ values
 
-TEST_F(IvObjfun, ZeroAtTheGeneralizedParetoMaximumLikelihoodEstimate) {
+TEST_F(iv_objfun, ZeroAtTheGeneralizedParetoMaximumLikelihoodEstimate) {
   // (xi, 100 sigma) maximising the GP likelihood of the transformed jumps of
   // periods 2..5000, by Newton's method on the score equations in Python.
   const realmat mle = column({0.23692343206669431, 60.641793882635383});
@@ -168,7 +168,7 @@ TEST_F(IvObjfun, ZeroAtTheGeneralizedParetoMaximumLikelihoodEstimate) {
   EXPECT_GT(value_of(fx.iv, fx.jumps, column({0.23692343206669431, 55.0})), 1e-3);
 }
 
-TEST_F(IvObjfun, MatchesAnIndependentEvaluation) {
+TEST_F(iv_objfun, MatchesAnIndependentEvaluation) {
   // (c/2) mbar' S^-1 mbar computed in Python from its definition, with c
   // = 161 (period 1's three jumps counted) and S over the scored periods.
   struct value_case {
@@ -179,7 +179,7 @@ TEST_F(IvObjfun, MatchesAnIndependentEvaluation) {
     EXPECT_NEAR(value_of(fx.iv, fx.jumps, column({v.xi, v.s100})), v.value, 1e-11 * v.value);
 }
 
-TEST_F(IvObjfun, PeriodOneAndColumnOneAreNotScored) {
+TEST_F(iv_objfun, PeriodOneAndColumnOneAreNotScored) {
   const realmat at = column({0.3, 50.0});
   const double base = value_of(fx.iv, fx.jumps, at);
   realmat iv = fx.iv;
@@ -195,7 +195,7 @@ TEST_F(IvObjfun, PeriodOneAndColumnOneAreNotScored) {
   EXPECT_NE(value_of(shifted, fx.jumps, at), base);
 }
 
-TEST_F(IvObjfun, CountsAreTruncated) {
+TEST_F(iv_objfun, CountsAreTruncated) {
   const realmat jumps = column({1.0, 2.0, 3.0, 4.0, 5.0, 6.0});
   const realmat at = column({0.4, 80.0});
   const double whole = value_of(counts({0, 2, 0, 1, 3}), jumps, at);
@@ -203,7 +203,7 @@ TEST_F(IvObjfun, CountsAreTruncated) {
   EXPECT_EQ(value_of(counts({0, 2.9, 0.5, 1.99, 3}), jumps, at), whole);
 }
 
-TEST_F(IvObjfun, CopiesAndParmsLeaveTheValue) {
+TEST_F(iv_objfun, CopiesAndParmsLeaveTheValue) {
   put("iv.dat", fx.iv);
   put("jumps.dat", fx.jumps);
   std::ostringstream detail;
@@ -238,13 +238,13 @@ TEST_F(IvObjfun, CopiesAndParmsLeaveTheValue) {
   EXPECT_FALSE(exists("iv_objfun.diagnostics.dat"));
 }
 
-TEST_F(IvObjfun, DefaultConstructorEndsTheRun) {
+TEST_F(iv_objfun, DefaultConstructorEndsTheRun) {
   EXPECT_LIB_ERROR(movra::iv_objfun f, "Error, iv_objfun, default constructor got called");
 }
 
 // ------------------------------------------------------------------ report
 
-TEST_F(IvObjfun, ConstructionWritesTheModelReport) {
+TEST_F(iv_objfun, ConstructionWritesTheModelReport) {
   realmat iv(N + 1000, 3, 1.0); // extra rows and columns are ignored
   put("iv.dat", iv);
   put("jumps.dat", fx.jumps);
@@ -278,7 +278,7 @@ TEST_F(IvObjfun, ConstructionWritesTheModelReport) {
 
 // ------------------------------------------------------------------ faults
 
-TEST_F(IvObjfun, NoJumpAtAllIsADataFault) {
+TEST_F(iv_objfun, NoJumpAtAllIsADataFault) {
   put("iv.dat", counts({}));
   put("jumps.dat", column({1.0}));
   std::ostringstream detail;
@@ -286,12 +286,12 @@ TEST_F(IvObjfun, NoJumpAtAllIsADataFault) {
   EXPECT_LIB_ERROR(f(column({0.3, 50.0})), "Error, dcnd, negative diagonal element");
 }
 
-TEST_F(IvObjfun, NotANumberWhereNoPeriodEntersTheCovariance) {
+TEST_F(iv_objfun, NotANumberWhereNoPeriodEntersTheCovariance) {
   // Only period 1 holds jumps: the count is positive, S is zero.
   EXPECT_TRUE(std::isnan(value_of(counts({3}), column({1.0, 2.0, 3.0}), column({0.3, 50.0}))));
 }
 
-TEST_F(IvObjfun, NotANumberForScoresThatAreNotFinite) {
+TEST_F(iv_objfun, NotANumberForScoresThatAreNotFinite) {
   // x = -90 maps to y = -59.9: 1 + a y / b < 0 at (1, 50) inside the support.
   const realmat iv = counts({0, 2, 1});
   const realmat jumps = column({1.0, -90.0, 2.0});
@@ -301,7 +301,7 @@ TEST_F(IvObjfun, NotANumberForScoresThatAreNotFinite) {
   EXPECT_TRUE(std::isfinite(value_of(iv, jumps, column({0.001, 50.0}))));
 }
 
-TEST_F(IvObjfun, BadCountsAndStretchesAreRangeErrors) {
+TEST_F(iv_objfun, BadCountsAndStretchesAreRangeErrors) {
   const realmat at = column({0.3, 50.0});
   const realmat jumps = column({1.0, 2.0, 3.0});
   struct bad_case {
@@ -330,7 +330,7 @@ TEST_F(IvObjfun, BadCountsAndStretchesAreRangeErrors) {
   EXPECT_LIB_ERROR(f(column({0.3})), range_error);
 }
 
-TEST_F(IvObjfun, InputFilesMustExistAndCoverEveryPeriod) {
+TEST_F(iv_objfun, InputFilesMustExistAndCoverEveryPeriod) {
   std::ostringstream detail;
   EXPECT_LIB_ERROR(movra::iv_objfun("unused.hesk", detail),
                    "Error, realmat, vecread, cannot open iv.dat");

@@ -16,7 +16,7 @@ namespace {
 
 const char* const range_error = "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.";
 
-TEST(CountOf, TruncatesTowardZeroWithinInt) {
+TEST(count_of, TruncatesTowardZeroWithinInt) {
   struct count_case {
     double v;
     int n;
@@ -27,7 +27,7 @@ TEST(CountOf, TruncatesTowardZeroWithinInt) {
     EXPECT_EQ(count_of(c.v), c.n) << c.v;
 }
 
-TEST(CountOf, NotANumberAndOutOfRangeAreRangeErrors) {
+TEST(count_of, NotANumberAndOutOfRangeAreRangeErrors) {
   const double inf = std::numeric_limits<double>::infinity();
   for (double v :
        {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 2147483648.0, -2147483649.0, 1e300})
@@ -59,7 +59,7 @@ realmat column(const std::vector<double>& v) {
 
 #ifndef MOVRAUSR_SECOND_BUILD
 
-TEST(Moment, ScoresAreTheGeneralizedParetoDerivatives) {
+TEST(moment, ScoresAreTheGeneralizedParetoDerivatives) {
   // Period 2 holds jumps 3..5 of J, after the two of period 1.
   realmat X(3, 2, 0.0);
   X(1, 2) = 2.0;
@@ -86,7 +86,7 @@ TEST(Moment, ScoresAreTheGeneralizedParetoDerivatives) {
 
 #else
 
-TEST(Moment, ScoresOnlyTheNegativeJumpsByTheirAbsoluteValue) {
+TEST(moment, ScoresOnlyTheNegativeJumpsByTheirAbsoluteValue) {
   // Period 2's stretch of (int) (2.5 + 3.6) = 6 elements follows period 1's one.
   realmat X(3, 3, 0.0);
   X(1, 2) = 1.0;
@@ -118,7 +118,7 @@ TEST(Moment, ScoresOnlyTheNegativeJumpsByTheirAbsoluteValue) {
 
 #endif
 
-TEST(Parzen, KernelWeights) {
+TEST(parzen, KernelWeights) {
   struct weight_case {
     double x, w;
   };

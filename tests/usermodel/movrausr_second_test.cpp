@@ -26,7 +26,7 @@ struct support_case {
   bool inside;
 };
 
-TEST(IvUsrmodSecond, SupportIsClosed) {
+TEST(iv_usrmod_second, SupportIsClosed) {
   std::ostringstream detail;
   movra::iv_usrmod m({}, detail);
   const std::vector<support_case> cases = {
@@ -89,7 +89,7 @@ struct jump_fixture {
   }
 };
 
-class IvObjfunSecond : public usrtest::scratch_test {
+class iv_objfun_second : public usrtest::scratch_test {
 protected:
   double value_of(const realmat& iv, const realmat& jumps, const realmat& at) {
     put("iv_data_3.dat", iv);
@@ -112,7 +112,7 @@ protected:
   jump_fixture fx;
 };
 
-TEST_F(IvObjfunSecond, ZeroAtTheMaximumLikelihoodEstimateOfTheNegativeJumps) {
+TEST_F(iv_objfun_second, ZeroAtTheMaximumLikelihoodEstimateOfTheNegativeJumps) {
   // (xi, 100 sigma) maximising the GP likelihood of |x| of the negative jumps
   // of periods 2..4750, by Newton's method on the score equations in Python.
   const realmat mle = column({0.23641466570035702, 82.68384784147554});
@@ -121,7 +121,7 @@ TEST_F(IvObjfunSecond, ZeroAtTheMaximumLikelihoodEstimateOfTheNegativeJumps) {
   EXPECT_GT(value_of(fx.iv, fx.jumps, column({0.23641466570035702, 75.0})), 1e-3);
 }
 
-TEST_F(IvObjfunSecond, MatchesAnIndependentEvaluation) {
+TEST_F(iv_objfun_second, MatchesAnIndependentEvaluation) {
   // Computed in Python from the definition: c = 139 negative jumps (period
   // 1's two counted), S over the periods with a non-zero score sum.
   struct value_case {
@@ -132,7 +132,7 @@ TEST_F(IvObjfunSecond, MatchesAnIndependentEvaluation) {
     EXPECT_NEAR(value_of(fx.iv, fx.jumps, column({v.xi, v.s100})), v.value, 1e-11 * v.value);
 }
 
-TEST_F(IvObjfunSecond, OnlyNegativeJumpsAreScoredAndTheStretchAdvancesTheOffset) {
+TEST_F(iv_objfun_second, OnlyNegativeJumpsAreScoredAndTheStretchAdvancesTheOffset) {
   const realmat at = column({0.4, 60.0});
   // Period 2's stretch (-2, 3, 0) scores as the stretch (-2) alone.
   const double v = value_of(table({{0, 0}, {2, 1}, {0, 2}, {1, 1}}),
@@ -155,7 +155,7 @@ TEST_F(IvObjfunSecond, OnlyNegativeJumpsAreScoredAndTheStretchAdvancesTheOffset)
             v);
 }
 
-TEST_F(IvObjfunSecond, PeriodOneAndRowOneAreNotScored) {
+TEST_F(iv_objfun_second, PeriodOneAndRowOneAreNotScored) {
   const realmat at = column({0.4, 60.0});
   const double base = value_of(fx.iv, fx.jumps, at);
   realmat iv = fx.iv;
@@ -167,18 +167,18 @@ TEST_F(IvObjfunSecond, PeriodOneAndRowOneAreNotScored) {
   EXPECT_EQ(value_of(iv, jumps, at), base);
 }
 
-TEST_F(IvObjfunSecond, NotANumberOnTheClosedBounds) {
+TEST_F(iv_objfun_second, NotANumberOnTheClosedBounds) {
   for (const realmat& at : {column({0.0, 60.0}), column({0.4, 0.0})})
     EXPECT_TRUE(std::isnan(value_of(fx.iv, fx.jumps, at))) << at;
 }
 
-TEST_F(IvObjfunSecond, NotANumberWhereNoPeriodEntersTheCovariance) {
+TEST_F(iv_objfun_second, NotANumberWhereNoPeriodEntersTheCovariance) {
   // Counted jumps, none of them negative.
   EXPECT_TRUE(
       std::isnan(value_of(table({{0, 0}, {2, 1}}), column({1.0, 2.0, 3.0}), column({0.4, 60.0}))));
 }
 
-TEST_F(IvObjfunSecond, NotANumberForScoresThatAreNotFinite) {
+TEST_F(iv_objfun_second, NotANumberForScoresThatAreNotFinite) {
   // |x| = 0.01 lies below the threshold, y = -0.50: 1 + a y / b < 0 at (3, 1).
   const realmat iv = table({{0, 0}, {0, 2}, {0, 1}});
   const realmat jumps = column({-0.01, -2.0, -3.0});
@@ -186,7 +186,7 @@ TEST_F(IvObjfunSecond, NotANumberForScoresThatAreNotFinite) {
   EXPECT_TRUE(std::isfinite(value_of(iv, jumps, column({0.01, 60.0}))));
 }
 
-TEST_F(IvObjfunSecond, NoCountedJumpIsADataFault) {
+TEST_F(iv_objfun_second, NoCountedJumpIsADataFault) {
   put("iv_data_3.dat", table({{0, 0}, {2, 0}}));
   put("jm_data_3.dat", column({1.0, 2.0}));
   std::ostringstream detail;
@@ -194,7 +194,7 @@ TEST_F(IvObjfunSecond, NoCountedJumpIsADataFault) {
   EXPECT_LIB_ERROR(f(column({0.4, 60.0})), "Error, dcnd, negative diagonal element");
 }
 
-TEST_F(IvObjfunSecond, StretchesMustLieInTheJumpVector) {
+TEST_F(iv_objfun_second, StretchesMustLieInTheJumpVector) {
   const realmat at = column({0.4, 60.0});
   const std::vector<realmat> tables = {
       table({{0, 0}, {1, 2}}),   // the missing third element would not be scored
@@ -210,7 +210,7 @@ TEST_F(IvObjfunSecond, StretchesMustLieInTheJumpVector) {
   }
 }
 
-TEST_F(IvObjfunSecond, InputFilesAndTheirShapes) {
+TEST_F(iv_objfun_second, InputFilesAndTheirShapes) {
   std::ostringstream detail;
   EXPECT_LIB_ERROR(movra::iv_objfun("unused.hesk", detail),
                    "Error, realmat, vecread, cannot open iv_data_3.dat");
@@ -224,7 +224,7 @@ TEST_F(IvObjfunSecond, InputFilesAndTheirShapes) {
   }
 }
 
-TEST_F(IvObjfunSecond, ConstructionReportsTheSecondBuildsPeriods) {
+TEST_F(iv_objfun_second, ConstructionReportsTheSecondBuildsPeriods) {
   put("iv_data_3.dat", realmat(4, N + 10, 1.0)); // extra rows and columns are ignored
   put("jm_data_3.dat", fx.jumps);
   std::ostringstream detail;
