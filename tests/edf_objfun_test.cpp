@@ -16,6 +16,7 @@
 #include "edf_objfun.h"
 #include "support/ar1_model.h"
 #include "support/handlers.h"
+#include "support/matrix_compare.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(edf_objfun, RebasingAndCopies) {
   ASSERT_NE(p, nullptr);
   const movra::edf_objfun& copy = dynamic_cast<const movra::edf_objfun&>(*p);
   EXPECT_EQ(len(copy.get_edf_sim()), 0);
-  EXPECT_TRUE(copy.get_Xdat() == c.get_Xdat());
+  EXPECT_MATRIX_EQ(copy.get_Xdat(), c.get_Xdat());
   EXPECT_LIB_ERROR(p->write_diagnostics("copy_diag.dat"),
                    "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
   // Re-based on the simulation, the simulation is a perfect match.
@@ -152,8 +153,8 @@ TEST_F(edf_objfun, RebasingAndCopies) {
   d(row_of({5, 5, 5}));
   const realmat before = d.get_edf_sim();
   d = c;
-  EXPECT_TRUE(d.get_edf_sim() == before);
-  EXPECT_TRUE(d.get_edf_dat() == c.get_edf_dat());
+  EXPECT_MATRIX_EQ(d.get_edf_sim(), before);
+  EXPECT_MATRIX_EQ(d.get_edf_dat(), c.get_edf_dat());
 }
 
 TEST_F(edf_objfun, ConstructionFailures) {

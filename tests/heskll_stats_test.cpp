@@ -13,6 +13,7 @@
 #include "heskden.h"
 #include "rfunc.h"
 #include "support/handlers.h"
+#include "support/matrix_compare.h"
 #include "ufunc.h"
 
 namespace {
@@ -20,16 +21,14 @@ namespace {
 // Two series, 40 observations: a draw from a Gaussian VAR(1) rounded to
 // four decimals, column t = observation t.
 const double var1_data[40][2] = {
-    {0.0, 0.0},         {2.3649, 0.2795},   {2.0342, -1.4486},  {2.0066, 0.0816},
-    {2.562, 0.9372},    {1.7895, -1.0716},  {2.1421, -1.1623},  {0.668, -1.5909},
-    {1.7526, -0.3877},  {-0.2596, -0.0597}, {0.0202, 0.4503},   {-0.2936, 0.6264},
-    {0.6787, 1.1203},   {2.173, 1.4048},    {-0.128, -0.7716},  {0.8504, -0.8722},
-    {2.3819, -0.2505},  {2.8655, 1.155},    {0.8662, 0.5398},   {-0.4333, -0.5963},
-    {0.302, -0.2586},   {0.6529, 0.7637},   {1.5277, 1.99},     {1.4365, -0.3036},
-    {0.4675, -0.2945},  {-0.6193, 0.5625},  {-0.7801, -0.7651}, {-0.3426, 0.0688},
-    {-1.7411, 0.0225},  {-2.2689, -0.7954}, {-0.5448, 0.189},   {1.0493, 1.4863},
-    {2.543, 0.6333},    {2.5151, 0.7225},   {1.3442, -0.0463},  {1.2443, -0.5876},
-    {0.7746, -0.8935},  {1.0743, -2.2873},  {0.1235, -2.5034},  {0.1007, -0.2791}};
+    {0.0, 0.0},        {2.3649, 0.2795},   {2.0342, -1.4486}, {2.0066, 0.0816},  {2.562, 0.9372},
+    {1.7895, -1.0716}, {2.1421, -1.1623},  {0.668, -1.5909},  {1.7526, -0.3877}, {-0.2596, -0.0597},
+    {0.0202, 0.4503},  {-0.2936, 0.6264},  {0.6787, 1.1203},  {2.173, 1.4048},   {-0.128, -0.7716},
+    {0.8504, -0.8722}, {2.3819, -0.2505},  {2.8655, 1.155},   {0.8662, 0.5398},  {-0.4333, -0.5963},
+    {0.302, -0.2586},  {0.6529, 0.7637},   {1.5277, 1.99},    {1.4365, -0.3036}, {0.4675, -0.2945},
+    {-0.6193, 0.5625}, {-0.7801, -0.7651}, {-0.3426, 0.0688}, {-1.7411, 0.0225}, {-2.2689, -0.7954},
+    {-0.5448, 0.189},  {1.0493, 1.4863},   {2.543, 0.6333},   {2.5151, 0.7225},  {1.3442, -0.0463},
+    {1.2443, -0.5876}, {0.7746, -0.8935},  {1.0743, -2.2873}, {0.1235, -2.5034}, {0.1007, -0.2791}};
 
 realmat var1_matrix() {
   realmat y(2, 40);
@@ -65,8 +64,10 @@ hesk::heskll make_model(const spec& s, int n, int drop) {
   libhesk::afunc afm = af;
   afm.set_A(realmat(len(af.get_A()), 1, 0.0));
   libhesk::ufunc ufm = uf;
-  if (len(uf.get_b0()) > 0) ufm.set_b0(realmat(len(uf.get_b0()), 1, 0.0));
-  if (len(uf.get_B()) > 0) ufm.set_B(realmat(len(uf.get_B()), 1, 0.0));
+  if (len(uf.get_b0()) > 0)
+    ufm.set_b0(realmat(len(uf.get_b0()), 1, 0.0));
+  if (len(uf.get_B()) > 0)
+    ufm.set_B(realmat(len(uf.get_B()), 1, 0.0));
   libhesk::rfunc rfm = rf;
   rfm.set_Rparms(realmat(rf.get_lRparms(), 1, 0.0));
   return hesk::heskll(dp, den, af, uf, rf, afm, ufm, rfm);
@@ -89,7 +90,8 @@ std::vector<std::string> split_lines(const std::string& text) {
 
 // Digits after the decimal point of a fixed-point token, -1 otherwise.
 int fixed_decimals(const std::string& tok) {
-  if (tok.find_first_of("eE") != std::string::npos) return -1;
+  if (tok.find_first_of("eE") != std::string::npos)
+    return -1;
   const std::string::size_type dot = tok.find('.');
   return dot == std::string::npos ? -1 : static_cast<int>(tok.size() - dot - 1);
 }
@@ -124,7 +126,8 @@ void expect_report(const std::string& actual, const std::string& expected) {
         EXPECT_EQ(*stop, '\0') << "line " << k + 1 << ": " << at;
         const int dec = fixed_decimals(et);
         double tol = 1e-12 * std::fabs(ev);
-        if (dec >= 0) tol = std::max(tol, 1.5 * std::pow(10.0, -dec));
+        if (dec >= 0)
+          tol = std::max(tol, 1.5 * std::pow(10.0, -dec));
         EXPECT_NEAR(av, ev, tol) << "line " << k + 1 << ": " << at << " vs " << et;
       }
       pos = end;
@@ -166,7 +169,8 @@ const char* const var1_report =
 realmat var1_rho() {
   realmat rho(9, 1);
   const double v[9] = {0.2656, 0.0893, 0.5964, -0.1743, 0.0017, 0.4988, 0.947, 0.2014, 0.8367};
-  for (int k = 1; k <= 9; ++k) rho[k] = v[k - 1];
+  for (int k = 1; k <= 9; ++k)
+    rho[k] = v[k - 1];
   return rho;
 }
 
@@ -192,7 +196,7 @@ TEST(heskll_stats, gaussian_var1_report) {
   const realmat kept = ll.get_infmat();
   realmat score, infmat;
   ll.log_likehood(score, infmat);
-  EXPECT_TRUE(kept == infmat);
+  EXPECT_MATRIX_EQ(kept, infmat);
   EXPECT_TRUE(ll.get_rho() == var1_rho());
 }
 
@@ -222,7 +226,8 @@ TEST(heskll_stats, descriptors_follow_theta) {
   realmat rho = ll.get_rho();
   ASSERT_EQ(len(rho), 10);
   const double v[10] = {0.3, 0.0, 0.0, 0.2, 0.9, 0.1, 0.8, 0.2, 0.2, 0.5};
-  for (int k = 1; k <= 10; ++k) rho[k] = v[k - 1];
+  for (int k = 1; k <= 10; ++k)
+    rho[k] = v[k - 1];
   ll.set_rho(rho);
   ll.set_XY(&y, &y);
   std::ostringstream out;
@@ -232,8 +237,8 @@ TEST(heskll_stats, descriptors_follow_theta) {
   EXPECT_EQ(lines[1], "  Length rho =           10");
   EXPECT_EQ(lines[2], "  Length theta =         11");
   const std::vector<std::string> descriptors = {
-      "    A(1,1)  00 00", "    B(1,1) ", "    B(2,1) ", "    B(1,2) ",
-      "    B(2,2) ",       "    R0[1] ",  "    R0[2] ",  "    R0[3] ",
+      "    A(1,1)  00 00", "    B(1,1) ",   "    B(2,1) ",  "    B(1,2) ",
+      "    B(2,2) ",       "    R0[1] ",    "    R0[2] ",   "    R0[3] ",
       "    P(1,1)  d",     "    P(2,1)  d", "    Q(1,1)  s"};
   for (size_t k = 0; k < descriptors.size(); ++k) {
     const std::string& row = lines[10 + k];

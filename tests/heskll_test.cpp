@@ -20,40 +20,12 @@
 #include "ran.h"
 #include "realmat.h"
 #include "rfunc.h"
+#include "support/allocation_counter.h"
 #include "support/handlers.h"
 #include "support/matrices.h"
+#include "support/matrix_compare.h"
 #include "ufunc.h"
 #include "unsk.h"
-
-// Every global allocation of this program is counted, so that a test can
-// show that the recursion allocates nothing per observation.
-namespace {
-long allocations = 0;
-void* counted_new(std::size_t n) {
-  ++allocations;
-  return std::malloc(n == 0 ? 1 : n);
-}
-void (*volatile release)(void*) = std::free;
-} // namespace
-
-void* operator new(std::size_t n) {
-  if (void* p = counted_new(n))
-    return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  if (void* p = counted_new(n))
-    return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_new(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_new(n); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace {
 
@@ -351,7 +323,8 @@ TEST(heskll, PositiveElementsAreTheDiagonalOfR0AndTheLeadingLagCoefficients) {
       {"ly2_f_no_lags_in_u", 2, 1, 'f', 0, {1}},
   };
   for (const positive_case& c : cases) {
-    orders s = {c.name, c.M, 2, 2, 1, 1, 1, 0, 0, c.Lu, true, 0, c.Lr, c.Pt, 0, 's', 1, 's', 0, 's'};
+    orders s = {c.name, c.M, 2,    2,    1, 1,   1, 0,   0, c.Lu,
+                true,   0,   c.Lr, c.Pt, 0, 's', 1, 's', 0, 's'};
     model m = make_model(s, 20, 4);
     heskll ll = make_ll(m);
     const int lR = c.M * (c.M + 1) / 2;
@@ -520,12 +493,12 @@ TEST(heskll, EvaluationEdgeCases) {
   const double v1 = ll.log_likehood(s1, I);
   EXPECT_FALSE(ll.get_compute_infmat());
   const realmat I_member = ll.get_infmat();
-  EXPECT_TRUE(I == I_member);
+  EXPECT_MATRIX_EQ(I, I_member);
   // Repeatable, and the one-output form leaves infmat alone.
   const double v2 = ll.log_likehood(s2);
   EXPECT_EQ(v1, v2);
   EXPECT_TRUE(s1 == s2);
-  EXPECT_TRUE(ll.get_infmat() == I_member);
+  EXPECT_MATRIX_EQ(ll.get_infmat(), I_member);
   // The first column of Y is never read; one matrix for both series is the
   // same as two equal ones.
   realmat Y2 = Y;
@@ -582,18 +555,18 @@ TEST(heskll, WarmEvaluationAllocatesNothingPerObservation) {
     for (int r = 0; r < 2; ++r) {
       ll.set_n((r + 1) * n);
       info ? ll.log_likehood(score, I) : ll.log_likehood(score); // warm
-      const long before = allocations;
+      const long before = testsupport::allocation_count();
       info ? ll.log_likehood(score, I) : ll.log_likehood(score);
-      count[r] = allocations - before;
+      count[r] = testsupport::allocation_count() - before;
     }
     EXPECT_EQ(count[0], count[1]) << (info ? "with" : "without") << " the information sum";
-    const long before = allocations;
+    const long before = testsupport::allocation_count();
     ll.log_likehood();
-    const long one = allocations - before;
+    const long one = testsupport::allocation_count() - before;
     ll.set_n(n);
-    const long b2 = allocations;
+    const long b2 = testsupport::allocation_count();
     ll.log_likehood();
-    EXPECT_EQ(allocations - b2, one) << "value only";
+    EXPECT_EQ(testsupport::allocation_count() - b2, one) << "value only";
   }
 }
 } // namespace

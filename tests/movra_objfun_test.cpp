@@ -18,6 +18,7 @@
 #include "movra_objfun.h"
 #include "support/ar1_model.h"
 #include "support/handlers.h"
+#include "support/matrix_compare.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST_F(movra_objfun, RefitKeepsTheDataSizeAndTransformation) {
   for (int t = 1; t <= cols(longer); ++t)
     longer[t] = 2.0 * longer[t] + 1.0;
   c.set_parms(longer);
-  EXPECT_TRUE(c.get_trnfrm().get_tpm().mean == before.mean);
+  EXPECT_MATRIX_EQ(c.get_trnfrm().get_tpm().mean, before.mean);
   EXPECT_EQ(c.get_heskll().get_dpm().n, 24);
   EXPECT_GT(c.get_fit_evals(), 0);
   const double v = c(y);
@@ -232,7 +233,7 @@ TEST_F(movra_objfun, CopiesStartWithoutScoreOrInformation) {
   const movra::movra_objfun& copy = dynamic_cast<const movra::movra_objfun&>(*p);
   EXPECT_EQ(len(copy.get_m()), 0);
   EXPECT_EQ(len(copy.get_Info()), 0);
-  EXPECT_TRUE(copy.get_W() == c.get_W());
+  EXPECT_MATRIX_EQ(copy.get_W(), c.get_W());
   EXPECT_NEAR((*p)(data_matrix()), kValue, 1e-12 * kValue);
 
   // A re-fit of the copy leaves the original alone.
@@ -246,8 +247,8 @@ TEST_F(movra_objfun, CopiesStartWithoutScoreOrInformation) {
   d(cbind(data_matrix(), data_matrix()));
   const realmat m_before = d.get_m();
   d = c;
-  EXPECT_TRUE(d.get_m() == m_before);
-  EXPECT_TRUE(d.get_W() == c.get_W());
+  EXPECT_MATRIX_EQ(d.get_m(), m_before);
+  EXPECT_MATRIX_EQ(d.get_W(), c.get_W());
 }
 
 TEST_F(movra_objfun, NoPointerToSeriesOutlivesThem) {

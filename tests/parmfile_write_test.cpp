@@ -12,6 +12,7 @@
 
 #include "heskll.h"
 #include "support/handlers.h"
+#include "support/matrix_compare.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ std::string field10(int v) { return field10(std::to_string(v)); }
 // The description blocks of a file, without start values.
 std::vector<std::string> description(const model_spec& s) {
   std::vector<std::string> L = {"PARMFILE HISTORY (optional)"};
-  for (int k = 0; k < 11; ++k) L.push_back("# header line " + std::to_string(k + 1));
+  for (int k = 0; k < 11; ++k)
+    L.push_back("# header line " + std::to_string(k + 1));
   L.push_back("# first kept line");
   L.push_back("#second kept line, with DATA in it");
   L.push_back("");
@@ -65,7 +67,8 @@ std::vector<std::string> description(const model_spec& s) {
   L.push_back(field10(1) + "     reread");
   L.push_back(s.dsn + "     dsn");
   std::string fields;
-  for (int i = s.M; i >= 1; --i) fields += std::to_string(i) + " ";
+  for (int i = s.M; i >= 1; --i)
+    fields += std::to_string(i) + " ";
   L.push_back(fields + "    fields");
   L.push_back("TRANSFORM DESCRIPTION (required)");
   L.push_back(field10(1) + "     useold");
@@ -73,9 +76,11 @@ std::vector<std::string> description(const model_spec& s) {
   L.push_back(field10(2) + "     squash");
   L.push_back(field10("1.5") + "     inflec");
   L.push_back("POLYNOMIAL START VALUE DESCRIPTION (required)");
-  for (int v : {s.Kz, s.Iz}) L.push_back(field10(v));
+  for (int v : {s.Kz, s.Iz})
+    L.push_back(field10(v));
   L.push_back(field10("1.00e-05"));
-  for (int v : {s.Lp, s.maxKz, s.maxIz, s.Kx, s.Ix}) L.push_back(field10(v));
+  for (int v : {s.Lp, s.maxKz, s.maxIz, s.Kx, s.Ix})
+    L.push_back(field10(v));
   L.push_back("MEAN FUNCTION START VALUE DESCRIPTION (required)");
   L.push_back(field10(s.Lu));
   L.push_back(field10(s.icept));
@@ -92,8 +97,8 @@ std::vector<std::string> description(const model_spec& s) {
 }
 
 // Start-value lines with values of full precision and masks 1 and 0.
-void start_block(std::vector<std::string>& L, const char* title, int count, double scale,
-                 int& seq, double lead = 0.0) {
+void start_block(std::vector<std::string>& L, const char* title, int count, double scale, int& seq,
+                 double lead = 0.0) {
   L.push_back(title);
   for (int k = 1; k <= count; ++k) {
     ++seq;
@@ -118,11 +123,13 @@ std::vector<std::string> full_file(const model_spec& s) {
   }
   int seq = 0;
   const int na0 = len(skeleton.get_afunc().get_a0());
-  if (na0 > 0) start_block(L, "POLYNOMIAL START VALUES FOR a0", na0, 0.05, seq);
+  if (na0 > 0)
+    start_block(L, "POLYNOMIAL START VALUES FOR a0", na0, 0.05, seq);
   start_block(L, "POLYNOMIAL START VALUES FOR A", len(skeleton.get_afunc().get_A()), 0.05, seq,
               1.0);
   const int nb0 = len(skeleton.get_ufunc().get_b0());
-  if (nb0 > 0) start_block(L, "MEAN FUNCTION START VALUES FOR b0", nb0, 0.1, seq);
+  if (nb0 > 0)
+    start_block(L, "MEAN FUNCTION START VALUES FOR b0", nb0, 0.1, seq);
   start_block(L, "MEAN FUNCTION START VALUES FOR B", len(skeleton.get_ufunc().get_B()), 0.1, seq);
   // R0 near the identity, the lag coefficients small.
   L.push_back("VARIANCE FUNCTION START VALUES FOR Rparms");
@@ -133,7 +140,8 @@ std::vector<std::string> full_file(const model_spec& s) {
     std::ostringstream line;
     line.precision(17);
     int col = 1;
-    while (col * (col + 1) / 2 < k) ++col;
+    while (col * (col + 1) / 2 < k)
+      ++col;
     const bool diagonal = k <= lR && k == col * (col + 1) / 2;
     const double v = k <= lR ? (diagonal ? 1.0 + 0.1 * std::sin(seq) : 0.01 * std::sin(seq))
                              : 0.1 + 0.05 * std::sin(seq);
@@ -141,7 +149,8 @@ std::vector<std::string> full_file(const model_spec& s) {
     L.push_back(line.str());
   }
   L.push_back("TRANSFORM START VALUES FOR mean");
-  for (int i = 1; i <= s.M; ++i) L.push_back(std::to_string(0.1 * i) + "123456789");
+  for (int i = 1; i <= s.M; ++i)
+    L.push_back(std::to_string(0.1 * i) + "123456789");
   L.push_back("TRANSFORM START VALUES FOR variance");
   for (int j = 1; j <= s.M; ++j)
     for (int i = 1; i <= s.M; ++i) {
@@ -153,10 +162,10 @@ std::vector<std::string> full_file(const model_spec& s) {
   return L;
 }
 
-const model_spec rich = {2, 2, 1, 1, 1, 0, 1, 0, 1, 1, 1, 's', 1, 'd', 1, 'f', 1, 's', 0,
-                         "var1.dat"};
-const model_spec plain = {8, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 's', 0, 's', 0, 's', 0, 's', 1,
-                          "abcdefghijklmnopqrst"};
+const model_spec rich = {2, 2,   1, 1,   1, 0,   1, 0,   1, 1,
+                         1, 's', 1, 'd', 1, 'f', 1, 's', 0, "var1.dat"};
+const model_spec plain = {8, 0,   0, 1,   0, 0,   0, 0,   1, 0,
+                          0, 's', 0, 's', 0, 's', 0, 's', 1, "abcdefghijklmnopqrst"};
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -169,7 +178,8 @@ std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
   std::string line;
-  while (std::getline(in, line)) out.push_back(line);
+  while (std::getline(in, line))
+    out.push_back(line);
   return out;
 }
 
@@ -235,8 +245,8 @@ void expect_same_model(const hesk::parmfile& a, const hesk::parmfile& b) {
   EXPECT_EQ(ta.diag, tb.diag);
   EXPECT_EQ(ta.squash, tb.squash);
   EXPECT_EQ(ta.inflec, tb.inflec);
-  EXPECT_TRUE(ta.mean == tb.mean);
-  EXPECT_TRUE(ta.variance == tb.variance);
+  EXPECT_MATRIX_EQ(ta.mean, tb.mean);
+  EXPECT_MATRIX_EQ(ta.variance, tb.variance);
   EXPECT_EQ(a.get_heskden().get_Kz(), b.get_heskden().get_Kz());
   EXPECT_EQ(a.get_heskden().get_Iz(), b.get_heskden().get_Iz());
   EXPECT_EQ(a.get_heskden().get_e0(), b.get_heskden().get_e0());
@@ -248,15 +258,15 @@ void expect_same_model(const hesk::parmfile& a, const hesk::parmfile& b) {
   EXPECT_EQ(fa.get_Kx(), fb.get_Kx());
   EXPECT_EQ(fa.get_Ix(), fb.get_Ix());
   EXPECT_TRUE(fa.get_a0() == fb.get_a0());
-  EXPECT_TRUE(fa.get_A() == fb.get_A());
+  EXPECT_MATRIX_EQ(fa.get_A(), fb.get_A());
   EXPECT_TRUE(a.get_afunc_mask().get_a0() == b.get_afunc_mask().get_a0());
-  EXPECT_TRUE(a.get_afunc_mask().get_A() == b.get_afunc_mask().get_A());
+  EXPECT_MATRIX_EQ(a.get_afunc_mask().get_A(), b.get_afunc_mask().get_A());
   EXPECT_EQ(a.get_ufunc().get_lag(), b.get_ufunc().get_lag());
   EXPECT_EQ(a.get_ufunc().get_icept(), b.get_ufunc().get_icept());
   EXPECT_TRUE(a.get_ufunc().get_b0() == b.get_ufunc().get_b0());
-  EXPECT_TRUE(a.get_ufunc().get_B() == b.get_ufunc().get_B());
+  EXPECT_MATRIX_EQ(a.get_ufunc().get_B(), b.get_ufunc().get_B());
   EXPECT_TRUE(a.get_ufunc_mask().get_b0() == b.get_ufunc_mask().get_b0());
-  EXPECT_TRUE(a.get_ufunc_mask().get_B() == b.get_ufunc_mask().get_B());
+  EXPECT_MATRIX_EQ(a.get_ufunc_mask().get_B(), b.get_ufunc_mask().get_B());
   const libhesk::rfunc& ra = a.get_rfunc();
   const libhesk::rfunc& rb = b.get_rfunc();
   EXPECT_EQ(ra.get_p(), rb.get_p());
@@ -268,9 +278,9 @@ void expect_same_model(const hesk::parmfile& a, const hesk::parmfile& b) {
   EXPECT_EQ(ra.get_w(), rb.get_w());
   EXPECT_EQ(ra.get_Wtype(), rb.get_Wtype());
   const realmat rpa = ra.get_Rparms();
-  EXPECT_TRUE(rpa == rb.get_Rparms());
+  EXPECT_MATRIX_EQ(rpa, rb.get_Rparms());
   const realmat rma = a.get_rfunc_mask().get_Rparms();
-  EXPECT_TRUE(rma == b.get_rfunc_mask().get_Rparms());
+  EXPECT_MATRIX_EQ(rma, b.get_rfunc_mask().get_Rparms());
 }
 
 TEST_F(parmfile_write, round_trip_is_exact_and_a_second_write_identical) {
@@ -395,7 +405,8 @@ TEST_F(parmfile_write, header_and_description_lines) {
       "         s     Coded 's','d','f' for scalar, diagonal, full, Wtype, char",
   };
   ASSERT_GT(L.size(), head.size());
-  for (size_t k = 0; k < head.size(); ++k) EXPECT_EQ(L[k], head[k]) << "line " << k + 1;
+  for (size_t k = 0; k < head.size(); ++k)
+    EXPECT_EQ(L[k], head[k]) << "line " << k + 1;
 
   // Start values: %26.17e and the mask as %5d; the first element of A is
   // always written fixed.
@@ -456,7 +467,8 @@ TEST_F(parmfile_write, optional_blocks_padding_and_kilse) {
   ASSERT_GE(L.size(), 65u);
   EXPECT_EQ(L[L.size() - 65], "TRANSFORM START VALUES FOR variance (optional)");
   // Rparms: R0 of 36 elements alone.
-  const std::string::size_type r = text.find("VARIANCE FUNCTION START VALUES FOR Rparms (optional)\n");
+  const std::string::size_type r =
+      text.find("VARIANCE FUNCTION START VALUES FOR Rparms (optional)\n");
   const std::string::size_type m = text.find("TRANSFORM START VALUES FOR mean (optional)\n");
   ASSERT_NE(r, std::string::npos);
   ASSERT_NE(m, std::string::npos);
@@ -479,10 +491,8 @@ TEST_F(parmfile_write, three_digit_fields_keep_three_digits) {
   hesk::heskll unused;
   ASSERT_TRUE(pf.write_parms(file("three.hsk").c_str(), control_line, unused));
   const std::string text = slurp(file("three.hsk"));
-  EXPECT_NE(text.find("\n  1.23e-08     Convergence tolerance, toler, float\n"),
-            std::string::npos);
-  EXPECT_NE(text.find("\n  9.88e+04     Scale factor for plots, sfac, float\n"),
-            std::string::npos);
+  EXPECT_NE(text.find("\n  1.23e-08     Convergence tolerance, toler, float\n"), std::string::npos);
+  EXPECT_NE(text.find("\n  9.88e+04     Scale factor for plots, sfac, float\n"), std::string::npos);
   hesk::parmfile back;
   ASSERT_TRUE(back.read_parms(file("three.hsk").c_str(), detail));
   EXPECT_EQ(back.get_optparms().toler, 1.23e-8);
@@ -625,7 +635,8 @@ TEST_F(parmfile_write, a_mask_without_an_integer_writes_nothing) {
   std::ostringstream detail;
   std::vector<std::string> lines = full_file(plain);
   for (size_t k = 0; k < lines.size(); ++k)
-    if (lines[k] == "VARIANCE FUNCTION START VALUES FOR Rparms") lines[k + 2] = "0.5 1e12";
+    if (lines[k] == "VARIANCE FUNCTION START VALUES FOR Rparms")
+      lines[k + 2] = "0.5 1e12";
   hesk::parmfile pf;
   {
     testsupport::throwing_handlers handlers;

@@ -12,6 +12,7 @@
 #include "realmat.h"
 #include "support/handlers.h"
 #include "support/matrices.h"
+#include "support/matrix_compare.h"
 #include "trnfrm.h"
 #include "unsk.h"
 
@@ -96,8 +97,8 @@ TEST(trnfrm, StoredStartValuesIgnoreTheData) {
   tp.mean = make(2, 1, {1, -1});
   tp.variance = make(2, 2, {4, 1, 1, 2});
   const trnfrm tr(data_record(2, 50), tp, correlated(2, 50, 3));
-  EXPECT_TRUE(tr.get_tpm().mean == tp.mean);
-  EXPECT_TRUE(tr.get_tpm().variance == tp.variance);
+  EXPECT_MATRIX_EQ(tr.get_tpm().mean, tp.mean);
+  EXPECT_MATRIX_EQ(tr.get_tpm().variance, tp.variance);
   realmat S = make(2, 2, {1, 0, 0, 1});
   tr.unscale(S);
   expect_matrix_near(S, tp.variance, 1e-14, "R R'");
@@ -216,7 +217,7 @@ TEST(trnfrm, CopiesAndTheIdentitySquashes) {
   realmat X = data;
   tr.spline(X);
   tr.logistic(X);
-  EXPECT_TRUE(X == data);
+  EXPECT_MATRIX_EQ(X, data);
   realmat wrong(3, 2, 0.0);
   EXPECT_LIB_ERROR(tr.normalize(wrong), "Error, realmat, operator -, matrices not conformable.");
   EXPECT_LIB_ERROR(tr.unnormalize(wrong), "Error, realmat, operator *, matrices not conformable.");
