@@ -151,6 +151,20 @@ TEST_F(run_output, ChainFileThousandWritesNothing) {
   EXPECT_EQ(detail.str(), "");
 }
 
+TEST_F(run_output, MeanAndModeAreWrittenBeforeTheHessianVarianceIsFormed) {
+  std::ostringstream detail;
+  const realmat rho_sim(2, 3, 0.5);
+  const realmat pi_sim(1, 3, -1.0);
+  const realmat rho = column({1.5, 2.0});
+  const realmat null;
+  EXPECT_LIB_ERROR(movra::output(record(true, false), detail, 0, "run", rho_sim, pi_sim, pi_sim,
+                                 0.25, rho, null, 4, rho, rho, -3.5, null, null, null, 0),
+                   "Error, realmat, operator /, null matrix.");
+  EXPECT_EQ(matrix("run.rho_mean.dat"), rho);
+  EXPECT_EQ(matrix("run.rho_mode.dat"), rho);
+  EXPECT_FALSE(fs::exists("run.V_hat_hess.dat"));
+}
+
 TEST_F(run_output, UnopenableSummaryAndRejectionFilesAreNamedAndSkipped) {
   fs::create_directory("run.summary.dat");
   fs::create_directory("run.reject000.dat");

@@ -53,9 +53,9 @@ void output(const estparms& ep, std::ostream& detail, int ifile, std::string pre
   if (ifile > 999)
     liberr::error("Error, movra, output, nfile too big");
 
-  const realmat V_hess = invJ / n;
   vecwrite((prefix + ".rho_mean.dat").c_str(), rho_mean);
   vecwrite((prefix + ".rho_mode.dat").c_str(), rho_mode);
+  const realmat V_hess = invJ / n;
   vecwrite((prefix + ".V_hat_hess.dat").c_str(), V_hess);
 
   realmat V_info;
