@@ -39,7 +39,7 @@ realmat var1_matrix() {
   return y;
 }
 
-struct spec {
+struct model_orders {
   int Lu;
   bool icept;
   int Lr;
@@ -52,7 +52,7 @@ struct spec {
 // normal density of y - u with variance S0 S0, S0 the symmetric matrix of
 // R0), with a location of Lu lags and the given scale lags; every
 // parameter free except the leading A(1,1).
-hesk::heskll make_model(const spec& s, int n, int drop) {
+hesk::heskll make_model(const model_orders& s, int n, int drop) {
   hesk::datparms dp;
   dp.M = 2;
   dp.n = n;
