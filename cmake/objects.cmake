@@ -8,15 +8,23 @@
 # Both are relocatable objects (ld -r), never archived: a program names the
 # one it links, and nothing can silently fill a symbol that it lacks.
 
-set(movrausr_object ${CMAKE_BINARY_DIR}/movrausr.o)
-add_custom_command(
-  OUTPUT ${movrausr_object}
-  COMMAND ${CMAKE_LINKER} -r -o ${movrausr_object} $<TARGET_OBJECTS:movrausr_second>
-  DEPENDS $<TARGET_OBJECTS:movrausr_second>
-  COMMAND_EXPAND_LISTS
-  COMMENT "Relocatable object movrausr.o")
-add_custom_target(movrausr_module ALL DEPENDS ${movrausr_object})
-add_dependencies(movrausr_module movrausr_second)
+# movra_relocatable_object(name objects): links the objects of the OBJECT
+# library <objects> into build/<preset>/<name>.o, built by target
+# <name>_module, and sets <name>_object to its path in the caller's scope.
+function(movra_relocatable_object name objects)
+  set(object ${CMAKE_BINARY_DIR}/${name}.o)
+  add_custom_command(
+    OUTPUT ${object}
+    COMMAND ${CMAKE_LINKER} -r -o ${object} $<TARGET_OBJECTS:${objects}>
+    DEPENDS $<TARGET_OBJECTS:${objects}>
+    COMMAND_EXPAND_LISTS
+    COMMENT "Relocatable object ${name}.o")
+  add_custom_target(${name}_module ALL DEPENDS ${object})
+  add_dependencies(${name}_module ${objects})
+  set(${name}_object ${object} PARENT_SCOPE)
+endfunction()
+
+movra_relocatable_object(movrausr movrausr_second)
 
 # heskcode3: the auxiliary log-likelihood with the parameter records it
 # holds, which need subsystems 1 and 3 alone.
@@ -30,15 +38,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/hesksrc/heskll.cpp)
   add_library(heskcode3_objects OBJECT ${heskcode3_sources})
   target_include_directories(heskcode3_objects PRIVATE ${CMAKE_SOURCE_DIR}/src/hesksrc)
   target_link_libraries(heskcode3_objects PRIVATE libhesk libcpp)
-  set(heskcode3_object ${CMAKE_BINARY_DIR}/heskcode3.o)
-  add_custom_command(
-    OUTPUT ${heskcode3_object}
-    COMMAND ${CMAKE_LINKER} -r -o ${heskcode3_object} $<TARGET_OBJECTS:heskcode3_objects>
-    DEPENDS $<TARGET_OBJECTS:heskcode3_objects>
-    COMMAND_EXPAND_LISTS
-    COMMENT "Relocatable object heskcode3.o")
-  add_custom_target(heskcode3_module ALL DEPENDS ${heskcode3_object})
-  add_dependencies(heskcode3_module heskcode3_objects)
+  movra_relocatable_object(heskcode3 heskcode3_objects)
 
   if(MOVRA_BUILD_TESTS)
     # A program of heskcode3.o, libhesk.a and libcpp.a alone must link.
