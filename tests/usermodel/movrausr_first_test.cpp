@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "iv_criterion.h"
 #include "movrausr.h"
 #include "scratch.h"
-#include "starbox.h"
 #include "support/handlers.h"
 
 namespace {
 
 using usrtest::column;
+using usrtest::support_case;
 
 constexpr int N = 5000;
 const char* const range_error = "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.";
@@ -69,11 +70,6 @@ TEST(iv_usrmod, PriorIsFlatEverywhere) {
   }
 }
 
-struct support_case {
-  std::vector<double> r;
-  bool inside;
-};
-
 TEST(iv_usrmod, SupportIsOpenPositiveQuadrant) {
   std::ostringstream detail;
   movra::iv_usrmod m({}, detail);
@@ -81,12 +77,7 @@ TEST(iv_usrmod, SupportIsOpenPositiveQuadrant) {
       {{1.0, 1.0}, true},   {{1e-300, 1e-300}, true}, {{0.0, 1.0}, false}, {{1.0, 0.0}, false},
       {{-1.0, 5.0}, false}, {{2.0, -0.1}, false},     {{0.0}, false},      {{-2.0}, false},
   };
-  for (const support_case& c : cases) {
-    realmat r(static_cast<int>(c.r.size()), 1);
-    for (size_t k = 0; k < c.r.size(); ++k)
-      r[static_cast<int>(k) + 1] = c.r[k];
-    EXPECT_EQ(m.support(r), c.inside) << r;
-  }
+  usrtest::expect_support(m, cases);
   EXPECT_LIB_ERROR(m.support(column({0.5})), range_error);
 }
 
@@ -104,7 +95,7 @@ TEST_F(iv_usrmod_files, WriteUsrvarCreatesNoFile) {
 // The generalized Pareto quantile at u, mapped to the jump scale of the
 // criterion: y = 100 (exp(x/100) - exp(0.005423)), so x = 100 log(y/100 + exp(0.005423)).
 double gp_jump(double u, double xi, double sigma) {
-  const double y = sigma / xi * (std::pow(1.0 - u, -xi) - 1.0);
+  const double y = usrtest::gp_quantile(u, xi, sigma);
   return 100.0 * std::log(y / 100.0 + std::exp(0.005423));
 }
 
@@ -125,26 +116,17 @@ struct jump_fixture {
         iv(j, 2) = n;
         for (int i = 0; i < n; ++i) {
           ++k;
-          x.push_back(gp_jump(std::fmod(k * 0.6180339887498949, 1.0), 0.25, 0.6));
+          x.push_back(gp_jump(usrtest::golden_point(k), 0.25, 0.6));
         }
       }
     }
-    jumps.resize(static_cast<int>(x.size()), 1);
-    for (size_t i = 0; i < x.size(); ++i)
-      jumps[static_cast<int>(i) + 1] = x[i];
+    jumps = column(x);
   }
 };
 
-class iv_objfun : public usrtest::scratch_test {
+class iv_objfun : public usrtest::iv_criterion_test {
 protected:
-  // Writes the two input files and builds the criterion on them.
-  double value_of(const realmat& iv, const realmat& jumps, const realmat& at) {
-    put("iv.dat", iv);
-    put("jumps.dat", jumps);
-    std::ostringstream detail;
-    movra::iv_objfun f("unused.hesk", detail);
-    return f(at);
-  }
+  iv_objfun() : iv_criterion_test("iv.dat", "jumps.dat") {}
   // A table with the given counts in periods 1, 2, ... and zeros after.
   static realmat counts(std::initializer_list<double> n) {
     realmat iv(N, 2, 0.0);
@@ -204,8 +186,7 @@ TEST_F(iv_objfun, CountsAreTruncated) {
 }
 
 TEST_F(iv_objfun, CopiesAndParmsLeaveTheValue) {
-  put("iv.dat", fx.iv);
-  put("jumps.dat", fx.jumps);
+  put_inputs(fx.iv, fx.jumps);
   std::ostringstream detail;
   movra::iv_objfun f("unused.hesk", detail);
   const realmat at = column({0.3, 50.0});
@@ -224,8 +205,7 @@ TEST_F(iv_objfun, CopiesAndParmsLeaveTheValue) {
 
   const movra::iv_objfun g(f);
   EXPECT_EQ(g(at), v);
-  put("iv.dat", counts({0, 1, 1}));
-  put("jumps.dat", column({1.0, 2.0}));
+  put_inputs(counts({0, 1, 1}), column({1.0, 2.0}));
   movra::iv_objfun h("unused.hesk", detail);
   EXPECT_NE(h(at), v);
   h = f;
@@ -245,33 +225,17 @@ TEST_F(iv_objfun, DefaultConstructorEndsTheRun) {
 // ------------------------------------------------------------------ report
 
 TEST_F(iv_objfun, ConstructionWritesTheModelReport) {
-  realmat iv(N + 1000, 3, 1.0); // extra rows and columns are ignored
-  put("iv.dat", iv);
-  put("jumps.dat", fx.jumps);
+  put_inputs(realmat(N + 1000, 3, 1.0), fx.jumps); // extra rows and columns are ignored
   std::ostringstream detail;
   movra::iv_objfun f("unused.hesk", detail);
-
-  std::ostringstream expected;
-  expected << libcpp::starbox("/The model//", '/') << '\n';
-  expected << libcpp::starbox("/Parameter settings//", '/') << '\n';
-  expected << "\t n = 5000\n\t p = 2\n";
-  expected << libcpp::starbox("/First six observations on data and the weighting matrix//", '/')
-           << '\n';
-  realmat first6(6, 1);
-  for (int i = 1; i <= 6; ++i)
-    first6[i] = fx.jumps[i];
-  realmat W0(2, 2, 0.0);
-  W0(1, 1) = 1.0;
-  W0(2, 2) = 1.0;
-  expected << first6 << '\n' << W0 << '\n';
-  EXPECT_EQ(detail.str(), expected.str());
+  EXPECT_EQ(detail.str(), model_report(5000, fx.jumps));
 
   // A jump vector of fewer than six rows is listed whole.
   put("jumps.dat", column({1.5, 2.5}));
   std::ostringstream short_detail;
   movra::iv_objfun g("unused.hesk", short_detail);
   std::ostringstream listed;
-  listed << column({1.5, 2.5}) << '\n' << W0 << '\n';
+  listed << column({1.5, 2.5}) << '\n' << identity2() << '\n';
   const std::string text = short_detail.str();
   EXPECT_EQ(text.substr(text.size() - listed.str().size()), listed.str());
 }
@@ -279,8 +243,7 @@ TEST_F(iv_objfun, ConstructionWritesTheModelReport) {
 // ------------------------------------------------------------------ faults
 
 TEST_F(iv_objfun, NoJumpAtAllIsADataFault) {
-  put("iv.dat", counts({}));
-  put("jumps.dat", column({1.0}));
+  put_inputs(counts({}), column({1.0}));
   std::ostringstream detail;
   movra::iv_objfun f("unused.hesk", detail);
   EXPECT_LIB_ERROR(f(column({0.3, 50.0})), "Error, dcnd, negative diagonal element");
@@ -318,8 +281,7 @@ TEST_F(iv_objfun, BadCountsAndStretchesAreRangeErrors) {
     realmat iv(N, 2, 0.0);
     for (size_t j = 0; j < c.n.size(); ++j)
       iv(static_cast<int>(j) + 1, 2) = c.n[j];
-    put("iv.dat", iv);
-    put("jumps.dat", jumps);
+    put_inputs(iv, jumps);
     std::ostringstream detail;
     movra::iv_objfun f("unused.hesk", detail);
     EXPECT_LIB_ERROR(f(at), range_error);

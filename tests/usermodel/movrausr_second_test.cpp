@@ -9,22 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "iv_criterion.h"
 #include "movrausr.h"
 #include "scratch.h"
-#include "starbox.h"
 #include "support/handlers.h"
 
 namespace {
 
 using usrtest::column;
+using usrtest::support_case;
 
 constexpr int N = 4750;
 const char* const range_error = "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.";
-
-struct support_case {
-  std::vector<double> r;
-  bool inside;
-};
 
 TEST(iv_usrmod_second, SupportIsClosed) {
   std::ostringstream detail;
@@ -33,19 +29,14 @@ TEST(iv_usrmod_second, SupportIsClosed) {
       {{0.0, 0.0}, true},   {{0.0, 3.0}, true},   {{2.0, 0.0}, true}, {{1.0, 1.0}, true},
       {{-0.1, 1.0}, false}, {{1.0, -0.1}, false}, {{-0.5}, false},
   };
-  for (const support_case& c : cases) {
-    realmat r(static_cast<int>(c.r.size()), 1);
-    for (size_t k = 0; k < c.r.size(); ++k)
-      r[static_cast<int>(k) + 1] = c.r[k];
-    EXPECT_EQ(m.support(r), c.inside) << r;
-  }
+  usrtest::expect_support(m, cases);
   EXPECT_LIB_ERROR(m.support(column({0.0})), range_error);
   EXPECT_LIB_ERROR(m.support(column({2.0})), range_error);
 }
 
 // |x| = 100 log(y/100 + exp(0.005124)) for the generalized Pareto quantile y at u.
 double gp_abs_jump(double u, double xi, double sigma) {
-  const double y = sigma / xi * (std::pow(1.0 - u, -xi) - 1.0);
+  const double y = usrtest::gp_quantile(u, xi, sigma);
   return 100.0 * std::log(y / 100.0 + std::exp(0.005124));
 }
 
@@ -73,7 +64,7 @@ struct jump_fixture {
       for (int i = 0; i < std::max(neg, pos); ++i) {
         if (i < neg) {
           ++k;
-          x.push_back(-gp_abs_jump(std::fmod(k * 0.6180339887498949, 1.0), 0.3, 0.8));
+          x.push_back(-gp_abs_jump(usrtest::golden_point(k), 0.3, 0.8));
         }
         if (i < pos)
           x.push_back(5.0 + ++kp);
@@ -83,21 +74,13 @@ struct jump_fixture {
       iv(2, j) = pos + zero;
       iv(3, j) = neg;
     }
-    jumps.resize(static_cast<int>(x.size()), 1);
-    for (size_t i = 0; i < x.size(); ++i)
-      jumps[static_cast<int>(i) + 1] = x[i];
+    jumps = column(x);
   }
 };
 
-class iv_objfun_second : public usrtest::scratch_test {
+class iv_objfun_second : public usrtest::iv_criterion_test {
 protected:
-  double value_of(const realmat& iv, const realmat& jumps, const realmat& at) {
-    put("iv_data_3.dat", iv);
-    put("jm_data_3.dat", jumps);
-    std::ostringstream detail;
-    movra::iv_objfun f("unused.hesk", detail);
-    return f(at);
-  }
+  iv_objfun_second() : iv_criterion_test("iv_data_3.dat", "jm_data_3.dat") {}
   // A 3 x N table with (X(j,2), X(j,3)) of periods 1, 2, ... and zeros after.
   static realmat table(std::initializer_list<std::pair<double, double>> n) {
     realmat iv(3, N, 0.0);
@@ -187,8 +170,7 @@ TEST_F(iv_objfun_second, NotANumberForScoresThatAreNotFinite) {
 }
 
 TEST_F(iv_objfun_second, NoCountedJumpIsADataFault) {
-  put("iv_data_3.dat", table({{0, 0}, {2, 0}}));
-  put("jm_data_3.dat", column({1.0, 2.0}));
+  put_inputs(table({{0, 0}, {2, 0}}), column({1.0, 2.0}));
   std::ostringstream detail;
   movra::iv_objfun f("unused.hesk", detail);
   EXPECT_LIB_ERROR(f(column({0.4, 60.0})), "Error, dcnd, negative diagonal element");
@@ -202,8 +184,7 @@ TEST_F(iv_objfun_second, StretchesMustLieInTheJumpVector) {
       table({{-2, 0}, {0, 1}}),  // offset below zero
   };
   for (const realmat& iv : tables) {
-    put("iv_data_3.dat", iv);
-    put("jm_data_3.dat", column({-1.0, -2.0}));
+    put_inputs(iv, column({-1.0, -2.0}));
     std::ostringstream detail;
     movra::iv_objfun f("unused.hesk", detail);
     EXPECT_LIB_ERROR(f(at), range_error);
@@ -225,25 +206,10 @@ TEST_F(iv_objfun_second, InputFilesAndTheirShapes) {
 }
 
 TEST_F(iv_objfun_second, ConstructionReportsTheSecondBuildsPeriods) {
-  put("iv_data_3.dat", realmat(4, N + 10, 1.0)); // extra rows and columns are ignored
-  put("jm_data_3.dat", fx.jumps);
+  put_inputs(realmat(4, N + 10, 1.0), fx.jumps); // extra rows and columns are ignored
   std::ostringstream detail;
   movra::iv_objfun f("unused.hesk", detail);
-
-  std::ostringstream expected;
-  expected << libcpp::starbox("/The model//", '/') << '\n';
-  expected << libcpp::starbox("/Parameter settings//", '/') << '\n';
-  expected << "\t n = 4750\n\t p = 2\n";
-  expected << libcpp::starbox("/First six observations on data and the weighting matrix//", '/')
-           << '\n';
-  realmat first6(6, 1);
-  for (int i = 1; i <= 6; ++i)
-    first6[i] = fx.jumps[i];
-  realmat W0(2, 2, 0.0);
-  W0(1, 1) = 1.0;
-  W0(2, 2) = 1.0;
-  expected << first6 << '\n' << W0 << '\n';
-  EXPECT_EQ(detail.str(), expected.str());
+  EXPECT_EQ(detail.str(), model_report(4750, fx.jumps));
 }
 
 } // namespace

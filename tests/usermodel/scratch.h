@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "realmat.h"
 
@@ -60,6 +61,12 @@ inline realmat column(std::initializer_list<double> v) {
   int k = 1;
   for (double x : v)
     a[k++] = x;
+  return a;
+}
+inline realmat column(const std::vector<double>& v) {
+  realmat a(static_cast<int>(v.size()), 1);
+  for (size_t k = 0; k < v.size(); ++k)
+    a[static_cast<int>(k) + 1] = v[k];
   return a;
 }
 
