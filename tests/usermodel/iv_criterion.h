@@ -24,8 +24,7 @@ struct support_case {
   bool inside;
 };
 
-template <class Model>
-void expect_support(Model& m, const std::vector<support_case>& cases) {
+template <class Model> void expect_support(Model& m, const std::vector<support_case>& cases) {
   for (const support_case& c : cases)
     EXPECT_EQ(m.support(column(c.r)), c.inside) << column(c.r);
 }
