@@ -19,6 +19,7 @@
 #include "simulate.h"
 #include "starbox.h"
 #include "support/handlers.h"
+#include "support/hesk_records.h"
 #include "trnfrm.h"
 #include "ufunc.h"
 #include "unsk.h"
@@ -46,32 +47,16 @@ struct var1_fixture {
   std::ostringstream detail;
 
   var1_fixture(const realmat& Bm, const realmat& R0m, int nobs, int seed)
-      : M(rows(Bm)), n(nobs), B(Bm), R0(R0m) {
+      : M(rows(Bm)), n(nobs), opm(testsupport::opt_record()),
+        dpm(testsupport::data_record(M, n, drop)),
+        tpm(testsupport::identity_tran(M, true, false, 4.0)), B(Bm), R0(R0m) {
     opm.pname = "ar1 test  ";
-    opm.heskver = 9.0;
     opm.toler = 1e-6;
-    opm.print = false;
     opm.task = 1;
-    opm.extra = 0;
     opm.sfac = 8.0;
-    opm.iseed = 740726;
     opm.ngrid = 400;
-    opm.kilse = true;
-    dpm.M = M;
-    dpm.n = n;
-    dpm.drop = drop;
-    dpm.cond = 0;
-    dpm.reread = false;
     dpm.dsn = "none";
     dpm.fields = intvec(M, 1);
-    tpm.useold = true;
-    tpm.diag = false;
-    tpm.squash = 0;
-    tpm.inflec = 4.0;
-    tpm.mean = realmat(M, 1, 0.0);
-    tpm.variance = realmat(M, M, 0.0);
-    for (int i = 1; i <= M; ++i)
-      tpm.variance(i, i) = 1.0;
     den = libhesk::heskden(0, 0, M);
     af = libhesk::afunc(den.get_alpha(), 0, 0, 0, 0, M, 0);
     uf = libhesk::ufunc(M, M, 1, true);

@@ -11,6 +11,7 @@
 #include "heskden.h"
 #include "heskll.h"
 #include "rfunc.h"
+#include "support/hesk_records.h"
 #include "ufunc.h"
 
 namespace {
@@ -125,10 +126,7 @@ TEST(control, incomplete_or_bad_records_fail) {
 // intercept and scale lags; every parameter free except A(1,1).
 hesk::heskll model(int Kz, int Iz, int maxKz, int maxIz, int Kx, int Ix, int Lp, int Lu, int Lr,
                    char Ptype, int Lg, char Qtype, int Lv, char Vtype, int Lw, char Wtype) {
-  hesk::datparms dp;
-  dp.M = 2;
-  dp.n = 40;
-  dp.drop = 4;
+  const hesk::datparms dp = testsupport::data_record(2, 40, 4);
   const libhesk::heskden den(Kz, Iz, 2);
   const libhesk::afunc af(den.get_alpha(), maxKz, maxIz, Kx, Ix, 2, Lp);
   const libhesk::ufunc uf(2, 2, Lu, true);

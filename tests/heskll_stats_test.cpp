@@ -13,6 +13,7 @@
 #include "heskden.h"
 #include "rfunc.h"
 #include "support/handlers.h"
+#include "support/hesk_records.h"
 #include "support/matrix_compare.h"
 #include "ufunc.h"
 
@@ -53,10 +54,7 @@ struct model_orders {
 // R0), with a location of Lu lags and the given scale lags; every
 // parameter free except the leading A(1,1).
 hesk::heskll make_model(const model_orders& s, int n, int drop) {
-  hesk::datparms dp;
-  dp.M = 2;
-  dp.n = n;
-  dp.drop = drop;
+  const hesk::datparms dp = testsupport::data_record(2, n, drop);
   const libhesk::heskden den(0, 0, 2);
   const libhesk::afunc af(den.get_alpha(), 0, 0, 0, 0, 2, 1);
   const libhesk::ufunc uf(2, 2, s.Lu, s.icept);

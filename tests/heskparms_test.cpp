@@ -12,34 +12,17 @@
 #include "heskparms.h"
 #include "parmfile.h"
 #include "support/handlers.h"
+#include "support/hesk_records.h"
 
 namespace {
 
 const double nan_v = std::numeric_limits<double>::quiet_NaN();
 const double inf_v = std::numeric_limits<double>::infinity();
 
-hesk::optparms good_opt() {
-  hesk::optparms op;
-  op.pname = "project_10";
-  op.heskver = 9.0;
-  op.itmax0 = 15;
-  op.itmax1 = 385;
-  op.toler = 1e-8;
-  op.print = false;
-  op.task = 0;
-  op.extra = 0;
-  op.sfac = 1.0;
-  op.iseed = 740726;
-  op.ngrid = 50;
-  op.kilse = true;
-  return op;
-}
+hesk::optparms good_opt() { return testsupport::opt_record(); }
 
 hesk::datparms good_dat() {
-  hesk::datparms dp;
-  dp.M = 2;
-  dp.n = 100;
-  dp.drop = 5;
+  hesk::datparms dp = testsupport::data_record(2, 100, 5);
   dp.cond = 0;
   dp.reread = false;
   dp.dsn = "data.dat";
@@ -48,15 +31,8 @@ hesk::datparms good_dat() {
 }
 
 hesk::tranparms good_tran() {
-  hesk::tranparms tp;
-  tp.useold = false;
-  tp.diag = false;
-  tp.squash = 0;
-  tp.inflec = 2.0;
+  hesk::tranparms tp = testsupport::identity_tran(2, false, false, 2.0);
   tp.mean = realmat(2, 1, 0.5);
-  tp.variance = realmat(2, 2, 0.0);
-  tp.variance(1, 1) = 1.0;
-  tp.variance(2, 2) = 1.0;
   return tp;
 }
 

@@ -11,6 +11,7 @@
 #include "heskparms.h"
 #include "realmat.h"
 #include "support/handlers.h"
+#include "support/hesk_records.h"
 #include "support/matrices.h"
 #include "support/matrix_compare.h"
 #include "trnfrm.h"
@@ -21,25 +22,10 @@ namespace {
 using hesk::trnfrm;
 using testsupport::make;
 
-hesk::datparms data_record(int M, int n) {
-  hesk::datparms dp;
-  dp.M = M;
-  dp.n = n;
-  dp.drop = 4;
-  return dp;
-}
+hesk::datparms data_record(int M, int n) { return testsupport::data_record(M, n, 4); }
 
 hesk::tranparms tran_record(int M, bool useold, bool diag) {
-  hesk::tranparms tp;
-  tp.useold = useold;
-  tp.diag = diag;
-  tp.squash = 0;
-  tp.inflec = 2.0;
-  tp.mean = realmat(M, 1, 0.0);
-  tp.variance = realmat(M, M, 0.0);
-  for (int i = 1; i <= M; ++i)
-    tp.variance(i, i) = 1.0;
-  return tp;
+  return testsupport::identity_tran(M, useold, diag, 2.0);
 }
 
 // Correlated M x n data: x = L e + mean with a fixed lower-triangular L.
