@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "realmat.h"
+#include "support/text_files.h"
 
 namespace {
 
@@ -21,14 +22,7 @@ std::string printed(const realmat& a) {
   return os.str();
 }
 
-std::vector<std::string> lines_of(const std::string& s) {
-  std::vector<std::string> out;
-  std::istringstream is(s);
-  std::string line;
-  while (std::getline(is, line))
-    out.push_back(line);
-  return out;
-}
+using testsupport::lines_of;
 
 TEST(dgmpnt, two_by_two_layout) {
   realmat a(2, 2);

@@ -17,6 +17,7 @@
 #include "support/ar1_model.h"
 #include "support/handlers.h"
 #include "support/matrix_compare.h"
+#include "support/sync_counter.h"
 
 namespace {
 
@@ -27,18 +28,6 @@ realmat row_of(std::initializer_list<double> v) {
     y[k++] = x;
   return y;
 }
-
-// A stream buffer that counts flushes.
-class sync_counter : public std::stringbuf {
-public:
-  int syncs = 0;
-
-protected:
-  int sync() override {
-    ++syncs;
-    return std::stringbuf::sync();
-  }
-};
 
 class edf_objfun : public ::testing::Test {
 protected:
@@ -161,7 +150,7 @@ TEST_F(edf_objfun, ConstructionFailures) {
   EXPECT_LIB_ERROR(movra::edf_objfun c, "Error, edf_objfun, default constructor got called");
   {
     // The print switch was never read: the report is flushed all the same.
-    sync_counter buf;
+    testsupport::sync_counter buf;
     std::ostream report(&buf);
     EXPECT_LIB_ERROR(movra::edf_objfun c("no_such.hesk", report),
                      "Error, edf_objfun, cannot read parmfile");

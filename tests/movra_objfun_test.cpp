@@ -19,8 +19,12 @@
 #include "support/ar1_model.h"
 #include "support/handlers.h"
 #include "support/matrix_compare.h"
+#include "support/sync_counter.h"
+#include "support/text_files.h"
 
 namespace {
+
+using testsupport::read_file;
 
 const double kData[24] = {0.7953, 1.2863,  0.9909,  0.7425, 0.1015, 0.2902, 1.4637, 1.6175,
                           2.2,    1.9191,  1.8673,  1.6686, 0.0683, 1.1252, 1.4802, 1.6872,
@@ -62,25 +66,6 @@ protected:
   }
 
   std::unique_ptr<testsupport::scratch_dir> dir_;
-};
-
-std::string read_file(const std::string& name) {
-  std::ifstream is(name);
-  std::stringstream ss;
-  ss << is.rdbuf();
-  return ss.str();
-}
-
-// A stream buffer that counts flushes.
-class sync_counter : public std::stringbuf {
-public:
-  int syncs = 0;
-
-protected:
-  int sync() override {
-    ++syncs;
-    return std::stringbuf::sync();
-  }
 };
 
 TEST_F(movra_objfun, ValueOnTheDataIsTheClosedForm) {
@@ -182,7 +167,7 @@ TEST_F(movra_objfun, ConstructionFailures) {
   EXPECT_LIB_ERROR(movra::movra_objfun c, "Error, movra_objfun, default constructor got called");
   {
     // The print switch was never read: the report is flushed all the same.
-    sync_counter buf;
+    testsupport::sync_counter buf;
     std::ostream detail(&buf);
     detail << "before";
     EXPECT_LIB_ERROR(movra::movra_objfun c("no_such.hesk", detail),
@@ -330,35 +315,39 @@ TEST_F(movra_objfun, DiagnosticsNeedAnEvaluation) {
 // Descriptor column of a diagnostics row: what follows the four fields.
 std::string descriptor(const std::string& line) { return line.substr(5 + 3 * 16); }
 
-TEST_F(movra_objfun, DiagnosticsNameEveryBlock) {
-  // Kz = 2 with maxKz = 1: alpha (0), (1) depend on x (A), (2) is constant
-  // (a0); Kx = 1 gives beta (0), (1). Location with two lags; every scale
-  // block present, W with two lags.
-  std::ofstream os("every.hesk");
-  os << "OPTIMIZATION DESCRIPTION\n"
-        "every_blk_\n9.0\n50\n10\n1.0e-5\n0\n0\n0\n1.0\n740726\n100\n0\n"
-        "DATA DESCRIPTION\n1\n24\n4\n0\n0\nar1.dat\n1\n"
-        "TRANSFORM DESCRIPTION\n0\n0\n0\n2.0\n"
-        "POLYNOMIAL START VALUE DESCRIPTION\n2\n2\n0.0\n1\n1\n1\n1\n1\n"
-        "MEAN FUNCTION START VALUE DESCRIPTION\n2\n1\n"
-        "VARIANCE FUNCTION START VALUE DESCRIPTION\n"
-        "1         Lg\nd         Qtype\n1         Lr\ns         Ptype\n"
-        "1         Lv\nf         Vtype\n2         Lw\ns         Wtype\n"
-        "VARIANCE FUNCTION START VALUES FOR Rparms\n"
-        "1.0 1\n0.1 1\n0.1 1\n0.0 1\n0.0 1\n0.0 1\n";
-  os.close();
+// Writes the HESK parameter file text under name and builds the criterion on it.
+movra::movra_objfun criterion_of(const char* name, const char* text) {
+  std::ofstream(name) << text;
   std::ostringstream detail;
-  const movra::movra_objfun c("every.hesk", detail);
+  return movra::movra_objfun(name, detail);
+}
+
+// Evaluates c on the data and returns the lines of its diagnostics file.
+std::vector<std::string> diagnostic_lines(const movra::movra_objfun& c) {
   c(data_matrix());
   ::testing::internal::CaptureStderr();
   EXPECT_TRUE(c.write_diagnostics("diag.dat"));
   ::testing::internal::GetCapturedStderr();
+  return testsupport::lines_of(read_file("diag.dat"));
+}
 
-  std::istringstream is(read_file("diag.dat"));
-  std::string line;
-  std::vector<std::string> lines;
-  while (std::getline(is, line))
-    lines.push_back(line);
+TEST_F(movra_objfun, DiagnosticsNameEveryBlock) {
+  // Kz = 2 with maxKz = 1: alpha (0), (1) depend on x (A), (2) is constant
+  // (a0); Kx = 1 gives beta (0), (1). Location with two lags; every scale
+  // block present, W with two lags.
+  const char* const hesk = "OPTIMIZATION DESCRIPTION\n"
+                           "every_blk_\n9.0\n50\n10\n1.0e-5\n0\n0\n0\n1.0\n740726\n100\n0\n"
+                           "DATA DESCRIPTION\n1\n24\n4\n0\n0\nar1.dat\n1\n"
+                           "TRANSFORM DESCRIPTION\n0\n0\n0\n2.0\n"
+                           "POLYNOMIAL START VALUE DESCRIPTION\n2\n2\n0.0\n1\n1\n1\n1\n1\n"
+                           "MEAN FUNCTION START VALUE DESCRIPTION\n2\n1\n"
+                           "VARIANCE FUNCTION START VALUE DESCRIPTION\n"
+                           "1         Lg\nd         Qtype\n1         Lr\ns         Ptype\n"
+                           "1         Lv\nf         Vtype\n2         Lw\ns         Wtype\n"
+                           "VARIANCE FUNCTION START VALUES FOR Rparms\n"
+                           "1.0 1\n0.1 1\n0.1 1\n0.0 1\n0.0 1\n0.0 1\n";
+  const movra::movra_objfun c = criterion_of("every.hesk", hesk);
+  const std::vector<std::string> lines = diagnostic_lines(c);
   const std::vector<std::string> expected = {
       "    a0[1]   2", "    A(1,1)  0 0", "    A(2,1)  1 0", "    A(1,2)  0 1", "    A(2,2)  1 1",
       "    b0[1] ",    "    B(1,1) ",     "    B(1,2) ",     "    R0[1] ",      "    P(1,1)  s",
@@ -376,26 +365,15 @@ TEST_F(movra_objfun, DiagnosticsNameEveryBlock) {
 
 TEST_F(movra_objfun, DiagnosticsOfALocationWithoutLags) {
   // With Lu = 0 the location still has one block of x terms, B(1,1).
-  std::ofstream os("lu0.hesk");
-  os << "OPTIMIZATION DESCRIPTION\n"
-        "lu0_model_\n9.0\n50\n10\n1.0e-5\n0\n0\n0\n1.0\n740726\n100\n0\n"
-        "DATA DESCRIPTION\n1\n24\n4\n0\n0\nar1.dat\n1\n"
-        "TRANSFORM DESCRIPTION\n0\n0\n0\n2.0\n"
-        "POLYNOMIAL START VALUE DESCRIPTION\n0\n0\n0.0\n1\n0\n0\n0\n0\n"
-        "MEAN FUNCTION START VALUE DESCRIPTION\n0\n1\n"
-        "VARIANCE FUNCTION START VALUE DESCRIPTION\n0\ns\n0\ns\n0\ns\n0\ns\n";
-  os.close();
-  std::ostringstream detail;
-  const movra::movra_objfun c("lu0.hesk", detail);
-  c(data_matrix());
-  ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(c.write_diagnostics("diag.dat"));
-  ::testing::internal::GetCapturedStderr();
-  std::istringstream is(read_file("diag.dat"));
-  std::string line;
-  std::vector<std::string> d;
-  while (std::getline(is, line))
-    d.push_back(line);
+  const char* const hesk = "OPTIMIZATION DESCRIPTION\n"
+                           "lu0_model_\n9.0\n50\n10\n1.0e-5\n0\n0\n0\n1.0\n740726\n100\n0\n"
+                           "DATA DESCRIPTION\n1\n24\n4\n0\n0\nar1.dat\n1\n"
+                           "TRANSFORM DESCRIPTION\n0\n0\n0\n2.0\n"
+                           "POLYNOMIAL START VALUE DESCRIPTION\n0\n0\n0.0\n1\n0\n0\n0\n0\n"
+                           "MEAN FUNCTION START VALUE DESCRIPTION\n0\n1\n"
+                           "VARIANCE FUNCTION START VALUE DESCRIPTION\n0\ns\n0\ns\n0\ns\n0\ns\n";
+  const movra::movra_objfun c = criterion_of("lu0.hesk", hesk);
+  const std::vector<std::string> d = diagnostic_lines(c);
   ASSERT_EQ(d.size(), 3u + 4u);
   EXPECT_EQ(descriptor(d[3]), "    A(1,1)  0 0");
   EXPECT_EQ(descriptor(d[4]), "    b0[1] ");

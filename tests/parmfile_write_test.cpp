@@ -13,6 +13,7 @@
 #include "heskll.h"
 #include "support/handlers.h"
 #include "support/matrix_compare.h"
+#include "support/text_files.h"
 
 namespace {
 
@@ -167,21 +168,8 @@ const model_spec rich = {2, 2,   1, 1,   1, 0,   1, 0,   1, 1,
 const model_spec plain = {8, 0,   0, 1,   0, 0,   0, 0,   1, 0,
                           0, 's', 0, 's', 0, 's', 0, 's', 1, "abcdefghijklmnopqrst"};
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line))
-    out.push_back(line);
-  return out;
-}
+using testsupport::lines_of;
+using testsupport::read_file;
 
 // Data for the fit report: two series of 40 smooth, bounded values.
 realmat test_data() {
@@ -303,8 +291,8 @@ TEST_F(parmfile_write, round_trip_is_exact_and_a_second_write_identical) {
   hesk::heskll ll2 = model_of(second);
   ll2.set_XY(&y, &y);
   ASSERT_TRUE(second.write_parms(file("two.hsk").c_str(), control_line, ll2));
-  const std::string one = slurp(file("one.hsk"));
-  EXPECT_EQ(one, slurp(file("two.hsk")));
+  const std::string one = read_file(file("one.hsk"));
+  EXPECT_EQ(one, read_file(file("two.hsk")));
   EXPECT_NE(one.find("SUMMARY STATISTICS (optional)\nFit criteria:\n"), std::string::npos);
   EXPECT_FALSE(ll1.get_compute_infmat());
 }
@@ -318,7 +306,7 @@ TEST_F(parmfile_write, header_and_description_lines) {
   const realmat y = test_data();
   ll.set_XY(&y, &y);
   ASSERT_TRUE(pf.write_parms(file("layout.hsk").c_str(), control_line, ll));
-  const std::vector<std::string> L = lines_of(slurp(file("layout.hsk")));
+  const std::vector<std::string> L = lines_of(read_file(file("layout.hsk")));
   const std::string rule = "# " + std::string(77, '-');
   const std::vector<std::string> head = {
       "PARMFILE HISTORY (optional)",
@@ -452,7 +440,7 @@ TEST_F(parmfile_write, optional_blocks_padding_and_kilse) {
   ASSERT_EQ(len(pf.get_afunc().get_a0()), 0);
   hesk::heskll unused;
   ASSERT_TRUE(pf.write_parms(file("plain.hsk").c_str(), control_line, unused));
-  const std::string text = slurp(file("plain.hsk"));
+  const std::string text = read_file(file("plain.hsk"));
   const std::vector<std::string> L = lines_of(text);
   EXPECT_EQ(text.find("POLYNOMIAL START VALUES FOR a0"), std::string::npos);
   EXPECT_EQ(text.find("MEAN FUNCTION START VALUES FOR b0"), std::string::npos);
@@ -490,7 +478,7 @@ TEST_F(parmfile_write, three_digit_fields_keep_three_digits) {
   pf.set_optparms(op);
   hesk::heskll unused;
   ASSERT_TRUE(pf.write_parms(file("three.hsk").c_str(), control_line, unused));
-  const std::string text = slurp(file("three.hsk"));
+  const std::string text = read_file(file("three.hsk"));
   EXPECT_NE(text.find("\n  1.23e-08     Convergence tolerance, toler, float\n"), std::string::npos);
   EXPECT_NE(text.find("\n  9.88e+04     Scale factor for plots, sfac, float\n"), std::string::npos);
   hesk::parmfile back;
@@ -514,7 +502,7 @@ TEST_F(parmfile_write, long_masks_stay_apart_from_their_values) {
   ASSERT_TRUE(pf.set_parms(lines, detail));
   hesk::heskll unused;
   ASSERT_TRUE(pf.write_parms(file("masks.hsk").c_str(), control_line, unused));
-  const std::string text = slurp(file("masks.hsk"));
+  const std::string text = read_file(file("masks.hsk"));
   EXPECT_NE(text.find("MEAN FUNCTION START VALUES FOR B (optional)\n"
                       "   2.50000000000000000e-01 12345\n"
                       "  -5.00000000000000000e-01 -1234\n"
@@ -566,7 +554,7 @@ TEST_F(parmfile_write, a_field_that_does_not_fit_writes_nothing) {
     ASSERT_EQ(log.messages().size(), 1u) << c.name;
     EXPECT_EQ(log.messages()[0], std::string("Warning, parmfile, write_parms, ") + c.name +
                                      " too wide for its field, nothing written");
-    EXPECT_EQ(slurp(name), "kept\n") << c.name;
+    EXPECT_EQ(read_file(name), "kept\n") << c.name;
   }
   // The widest values that fit are written and read back.
   testsupport::throwing_handlers handlers;
