@@ -20,6 +20,7 @@
 #include "run_study.h"
 #include "support/gauss_model.h"
 #include "support/handlers.h"
+#include "support/text_files.h"
 
 namespace {
 
@@ -132,12 +133,7 @@ private:
 // ---------------------------------------------------------------------------
 // Files
 
-std::string text(const fs::path& name) {
-  std::ifstream is(name, std::ios::binary);
-  std::stringstream ss;
-  ss << is.rdbuf();
-  return ss.str();
-}
+using testsupport::read_file;
 
 realmat matrix(const std::string& name) {
   realmat a;
@@ -150,6 +146,16 @@ std::set<std::string> listing(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir))
     names.insert(e.path().filename().string());
   return names;
+}
+
+// Directories a and b hold the same file names, among them one, and each
+// file holds the same bytes in both.
+void expect_same_files(const fs::path& a, const fs::path& b, const std::string& one) {
+  const std::set<std::string> names = listing(a);
+  ASSERT_EQ(names, listing(b));
+  EXPECT_TRUE(names.count(one));
+  for (const auto& name : names)
+    EXPECT_EQ(read_file(a / name), read_file(b / name)) << name;
 }
 
 // The text of the error that f reports, with warnings going to whatever
@@ -372,7 +378,7 @@ TEST_F(study, BootstrapStatisticsWriteTheirFilesAndReport) {
   EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
   for (const char* f : {"run.V_hat_sand.dat", "run.V_hat_info.dat", "run.rho001.dat"})
     EXPECT_TRUE(fs::exists(f)) << f;
-  const std::string report = text("run.detail.dat");
+  const std::string report = read_file("run.detail.dat");
   EXPECT_NE(report.find("Get symptotics"), std::string::npos);
   EXPECT_NE(report.find("\t ifile = 1\n\n"), std::string::npos);
   EXPECT_EQ(rows(matrix("run.V_hat_info.dat")), 2);
@@ -426,11 +432,7 @@ TEST_F(study, IdenticalRunsWriteIdenticalFiles) {
     testsupport::warning_log log;
     EXPECT_EQ(movra::run_study("control.dat", 2, m), 0);
   }
-  const std::set<std::string> names = listing(a);
-  ASSERT_EQ(names, listing(b));
-  EXPECT_TRUE(names.count("second.rho001.dat"));
-  for (const auto& name : names)
-    EXPECT_EQ(text(a / name), text(b / name)) << name;
+  expect_same_files(a, b, "second.rho001.dat");
 }
 
 TEST_F(study, CopiedCacheIsReadAndReproducesTheDrawsWithoutAMiss) {
@@ -442,8 +444,8 @@ TEST_F(study, CopiedCacheIsReadAndReproducesTheDrawsWithoutAMiss) {
     EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
   }
   const int first_evaluations = likelihood_evaluations;
-  const std::string rho0 = text("run.rho000.dat");
-  const std::string rho1 = text("run.rho001.dat");
+  const std::string rho0 = read_file("run.rho000.dat");
+  const std::string rho1 = read_file("run.rho001.dat");
   fs::copy_file("run.movracache.new", "run.movracache.dat");
 
   likelihood_evaluations = 0;
@@ -453,9 +455,9 @@ TEST_F(study, CopiedCacheIsReadAndReproducesTheDrawsWithoutAMiss) {
   // One evaluation checks the cache's first cell; every draw is a hit.
   EXPECT_GT(first_evaluations, 10);
   EXPECT_EQ(likelihood_evaluations, 1);
-  EXPECT_EQ(text("run.rho000.dat"), rho0);
-  EXPECT_EQ(text("run.rho001.dat"), rho1);
-  EXPECT_EQ(text("run.movracache.new"), text("run.movracache.dat"));
+  EXPECT_EQ(read_file("run.rho000.dat"), rho0);
+  EXPECT_EQ(read_file("run.rho001.dat"), rho1);
+  EXPECT_EQ(read_file("run.movracache.new"), read_file("run.movracache.dat"));
 }
 
 // ---------------------------------------------------------------------------
@@ -622,11 +624,7 @@ TEST_F(example_study, TwoRunsWriteIdenticalFiles) {
     testsupport::warning_log log;
     EXPECT_EQ(movra::run_study("control.dat", 2, user), 0);
   }
-  const std::set<std::string> names = listing(a);
-  ASSERT_EQ(names, listing(b));
-  EXPECT_TRUE(names.count("study.detail.dat"));
-  for (const auto& name : names)
-    EXPECT_EQ(text(a / name), text(b / name)) << name;
+  expect_same_files(a, b, "study.detail.dat");
 }
 
 // Over the replicates, the mean posterior mode lies within 4 standard errors
