@@ -16,6 +16,7 @@
 #include "realmat.h"
 #include "run_study.h"
 #include "support/ar1_model.h"
+#include "support/text_files.h"
 
 namespace {
 
@@ -58,14 +59,8 @@ void write_movra_parmfile(const std::string& file, int objtype, int kilse) {
   os << "USER PROBLEM DESCRIPTION\nGaussian AR(1) of the tests\n";
 }
 
-std::string read_file(const std::string& name) {
-  std::ifstream is(name);
-  std::stringstream ss;
-  ss << is.rdbuf();
-  return ss.str();
-}
-
-bool exists(const std::string& name) { return std::ifstream(name).good(); }
+using testsupport::file_exists;
+using testsupport::read_file;
 
 struct run_case {
   int objtype;
@@ -82,13 +77,7 @@ TEST_P(criteria_run, StudyOfOneReplicate) {
   const run_case rc = GetParam();
   testsupport::scratch_dir dir("criteria_run_" + std::to_string(rc.objtype) + "_" +
                                std::to_string(rc.kilse));
-  int seed = 4711;
-  realmat truth(3, 1);
-  truth[1] = 0.5;
-  truth[2] = 0.6;
-  truth[3] = 0.8;
-  const realmat data = testsupport::ar1_series(truth, kN, seed);
-  testsupport::write_series("ar1.dat", data);
+  const realmat data = testsupport::write_ar1_data("ar1.dat", kN);
 
   // The HESK parameter file holds the auxiliary model fitted to the data.
   testsupport::ar1_hesk h;
@@ -119,8 +108,8 @@ TEST_P(criteria_run, StudyOfOneReplicate) {
   // Both chain files wrote their draws and the run its summaries.
   for (const char* f : {".rho000.dat", ".rho001.dat", ".pi001.dat", ".summary.dat", ".rho_mode.dat",
                         ".parmfile.fit", ".movracache.new"})
-    EXPECT_TRUE(exists(std::string("ar1run") + f)) << f;
-  EXPECT_EQ(exists("ar1run.V_hat_sand.dat"), rc.kilse == 0);
+    EXPECT_TRUE(file_exists(std::string("ar1run") + f)) << f;
+  EXPECT_EQ(file_exists("ar1run.V_hat_sand.dat"), rc.kilse == 0);
 
   const std::string diag = read_file("ar1run.diagnostics.dat");
   if (rc.objtype == 0) {

@@ -19,13 +19,7 @@ namespace {
 TEST(movra_objfun_slow, SimulatedValuesAreChiSquare) {
   testsupport::scratch_dir dir(testsupport::test_dir_name("slow"));
   const int n = 400;
-  int seed = 4711;
-  realmat truth(3, 1);
-  truth[1] = 0.5;
-  truth[2] = 0.6;
-  truth[3] = 0.8;
-  const realmat data = testsupport::ar1_series(truth, n, seed);
-  testsupport::write_series("long.dat", data);
+  const realmat data = testsupport::write_ar1_data("long.dat", n);
   testsupport::ar1_hesk h;
   h.dsn = "long.dat";
   h.n = n;

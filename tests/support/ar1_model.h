@@ -189,6 +189,19 @@ inline void write_series(const std::string& file, const realmat& y) {
     os << y(1, t) << '\n';
 }
 
+// n observations of the AR(1) at (c, phi, sigma) = (0.5, 0.6, 0.8) from
+// seed 4711, written to file as the data of a study.
+inline realmat write_ar1_data(const std::string& file, int n) {
+  int seed = 4711;
+  realmat truth(3, 1);
+  truth[1] = 0.5;
+  truth[2] = 0.6;
+  truth[3] = 0.8;
+  const realmat data = ar1_series(truth, n, seed);
+  write_series(file, data);
+  return data;
+}
+
 } // namespace testsupport
 
 #endif
