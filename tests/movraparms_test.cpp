@@ -737,6 +737,12 @@ realmat new_start() {
   return r;
 }
 
+// Reads the parameter file a write left back into mp.
+bool read_back(movra::movraparms& mp, const std::string& file) {
+  std::ostringstream detail;
+  return mp.read_parms(file.c_str(), detail);
+}
+
 TEST_F(movraparms_file, alt_file_reads_back_with_the_covariance_proposal) {
   errors_throw_warnings_logged h;
   lines_t l = base();
@@ -749,8 +755,7 @@ TEST_F(movraparms_file, alt_file_reads_back_with_the_covariance_proposal) {
   ASSERT_TRUE(mp.write_parms(pf, prefix, new_start(), covariance()));
 
   movra::movraparms back;
-  std::ostringstream detail;
-  ASSERT_TRUE(back.read_parms((prefix + ".parmfile.alt").c_str(), detail));
+  ASSERT_TRUE(read_back(back, prefix + ".parmfile.alt"));
   EXPECT_TRUE(h.warnings().empty());
   EXPECT_EQ(back.get_pfhist(), mp.get_pfhist());
   const movra::estparms& e = back.get_estparms();
@@ -864,8 +869,7 @@ TEST_F(movraparms_file, alt_file_layout) {
 
   // The long mask reads back as itself, the value unchanged.
   movra::movraparms back;
-  std::ostringstream detail;
-  ASSERT_TRUE(back.read_parms((prefix + ".parmfile.alt").c_str(), detail));
+  ASSERT_TRUE(read_back(back, prefix + ".parmfile.alt"));
   EXPECT_EQ(back.get_rho_mask()[1], 12345);
   EXPECT_EQ(back.get_rho()[1], 1.0 / 3.0);
 }
@@ -879,13 +883,12 @@ TEST_F(movraparms_file, alt_file_with_one_free_parameter_proposes_groups) {
   const std::string prefix = dir + "/out";
   ASSERT_TRUE(mp.write_parms(pf, prefix, new_start(), covariance()));
   movra::movraparms back;
-  std::ostringstream detail;
-  ASSERT_TRUE(back.read_parms((prefix + ".parmfile.alt").c_str(), detail));
+  ASSERT_TRUE(read_back(back, prefix + ".parmfile.alt"));
   EXPECT_EQ(back.get_estparms().proptype, 0);
   EXPECT_TRUE(libdorl::check_prop_def(back.get_prop_groups()));
   // The .fit file keeps the proposal type that was read.
   movra::movraparms fit;
-  ASSERT_TRUE(fit.read_parms((prefix + ".parmfile.fit").c_str(), detail));
+  ASSERT_TRUE(read_back(fit, prefix + ".parmfile.fit"));
   EXPECT_EQ(fit.get_estparms().proptype, 1);
 }
 
@@ -908,8 +911,7 @@ TEST_F(movraparms_file, alt_file_replaces_unusable_variances) {
     const std::string prefix = dir + "/out";
     ASSERT_TRUE(mp.write_parms(pf, prefix, new_start(), V));
     movra::movraparms back;
-    std::ostringstream detail;
-    ASSERT_TRUE(back.read_parms((prefix + ".parmfile.alt").c_str(), detail));
+    ASSERT_TRUE(read_back(back, prefix + ".parmfile.alt"));
     EXPECT_TRUE(libdorl::check_prop_def(back.get_prop_groups()));
     const realmat& s = back.get_prop_scale();
     for (int i = 1; i <= 3; ++i) {
@@ -946,8 +948,7 @@ TEST_F(movraparms_file, fit_file_reads_back_with_the_proposal_that_was_read) {
   }
 
   movra::movraparms back;
-  std::ostringstream detail;
-  ASSERT_TRUE(back.read_parms((prefix + ".parmfile.fit").c_str(), detail));
+  ASSERT_TRUE(read_back(back, prefix + ".parmfile.fit"));
   EXPECT_EQ(back.get_estparms().proptype, 0);
   EXPECT_EQ(back.get_estparms().sclfac, 1.0);
   EXPECT_EQ(back.get_rho(), new_start());
@@ -976,8 +977,7 @@ TEST_F(movraparms_file, fit_file_without_grouping_gives_default_groups) {
   for (const std::string& s : fit)
     EXPECT_EQ(s.find("PROPOSAL GROUPING"), std::string::npos);
   movra::movraparms back;
-  std::ostringstream detail;
-  ASSERT_TRUE(back.read_parms((prefix + ".parmfile.fit").c_str(), detail));
+  ASSERT_TRUE(read_back(back, prefix + ".parmfile.fit"));
   ASSERT_EQ(back.get_prop_groups().size(), 3u);
   EXPECT_EQ(back.get_prop_groups()[1].Vmat(1, 1), 0.25);
   EXPECT_EQ(back.get_prop_groups()[2].Vmat(1, 1), 4.0);
