@@ -14,6 +14,7 @@
 #include "intvec.h"
 #include "realmat.h"
 #include "support/handlers.h"
+#include "support/hesk_records.h"
 
 namespace {
 
@@ -40,10 +41,7 @@ protected:
   }
 
   static hesk::datparms record(int M, int n, const char* fields, const std::string& dsn) {
-    hesk::datparms dp;
-    dp.M = M;
-    dp.n = n;
-    dp.drop = 4;
+    hesk::datparms dp = testsupport::data_record(M, n, 4);
     dp.cond = 0;
     dp.reread = false;
     dp.dsn = dsn;
@@ -55,6 +53,18 @@ protected:
     hesk::datread r;
     r.initialize(dp);
     return r.read_data(X);
+  }
+
+  // Two lines of three fields, read as M series through the field list,
+  // are refused with the one warning.
+  static void expect_refused(const std::string& name, int M, const char* fields,
+                             const std::string& warning) {
+    const std::string f = file(name, "1 2 3\n4 5 6\n");
+    testsupport::warning_log log;
+    realmat X;
+    EXPECT_FALSE(read(record(M, 2, fields, f), X));
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0], warning);
   }
 };
 
@@ -141,21 +151,12 @@ TEST_F(datread_test, MissingFileIsFalseWithTheResultSized) {
 }
 
 TEST_F(datread_test, DuplicateFieldNumbersAreRefusedWithAWarning) {
-  const std::string f = file("dup.dat", "1 2 3\n4 5 6\n");
-  testsupport::warning_log log;
-  realmat X;
-  EXPECT_FALSE(read(record(2, 2, "2,2", f), X));
-  ASSERT_EQ(log.messages().size(), 1u);
-  EXPECT_EQ(log.messages()[0], "Warning, datread, read_data, a field number is given twice");
+  expect_refused("dup.dat", 2, "2,2", "Warning, datread, read_data, a field number is given twice");
 }
 
 TEST_F(datread_test, ASeriesWithoutAFieldIsRefusedWithAWarning) {
-  const std::string f = file("few.dat", "1 2 3\n4 5 6\n");
-  testsupport::warning_log log;
-  realmat X;
-  EXPECT_FALSE(read(record(3, 2, "1,2", f), X));
-  ASSERT_EQ(log.messages().size(), 1u);
-  EXPECT_EQ(log.messages()[0], "Warning, datread, read_data, fewer field numbers than series");
+  expect_refused("few.dat", 3, "1,2",
+                 "Warning, datread, read_data, fewer field numbers than series");
 }
 
 TEST_F(datread_test, InconsistentFieldListsEndTheRun) {
