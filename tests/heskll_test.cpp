@@ -454,18 +454,14 @@ TEST(heskll, RefusalsOfDefaultObjectsMissingDataAndMismatchedShapes) {
 
   model m = make_model(base, 20, 4);
   // Every mask fixed: rho is empty and the object refuses like a default one.
-  realmat mA = m.am.get_A();
-  fill(mA, -1.0);
-  m.am.set_A(mA);
-  realmat ma0 = m.am.get_a0();
-  fill(ma0, -1.0);
-  m.am.set_a0(ma0);
-  realmat mb0 = m.um.get_b0();
-  fill(mb0, -1.0);
-  m.um.set_b0(mb0);
-  realmat mB = m.um.get_B();
-  fill(mB, -1.0);
-  m.um.set_B(mB);
+  const auto all_fixed = [](realmat mask) {
+    fill(mask, -1.0);
+    return mask;
+  };
+  m.am.set_A(all_fixed(m.am.get_A()));
+  m.am.set_a0(all_fixed(m.am.get_a0()));
+  m.um.set_b0(all_fixed(m.um.get_b0()));
+  m.um.set_B(all_fixed(m.um.get_B()));
   m.rm.set_Rparms(realmat(len(m.rf.get_Rparms()), 1, -1.0));
   heskll fixed = make_ll(m);
   EXPECT_EQ(len(fixed.get_rho()), 0);
