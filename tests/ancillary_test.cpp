@@ -295,43 +295,52 @@ TEST(ancillary_report, PlotGridRunsFirstSeriesFastestAndReportsItsMass) {
   EXPECT_NE(rep_text.find("Mass of density"), std::string::npos);
 }
 
+// A line of the leverage report: the shock and the variance it leads to.
+struct leverage_line {
+  std::string text;
+  double shock;
+  double variance;
+};
+
+std::vector<leverage_line> leverage_lines(const std::string& report) {
+  std::vector<leverage_line> out;
+  std::istringstream lines(report);
+  std::string line;
+  while (std::getline(lines, line)) {
+    leverage_line l{line, std::nan(""), std::nan("")};
+    std::istringstream(line) >> l.shock >> l.variance;
+    out.push_back(l);
+  }
+  return out;
+}
+
 TEST(ancillary_report, LeverageIsFlatWithoutArchOrLevelTerms) {
   const double sigma = 0.6;
   var1_fixture f(ar1_B(0.4), realmat(1, 1, sigma), 80, 31);
   hesk::leverage rep = f.make<hesk::leverage>();
   f.run(rep);
-  std::istringstream lines(f.text);
-  std::string line;
-  int k = -50;
-  while (std::getline(lines, line)) {
-    ASSERT_FALSE(line.empty());
-    EXPECT_EQ(line.back(), ' ');
-    std::istringstream is(line);
-    double s, v;
-    is >> s >> v;
-    EXPECT_NEAR(s, k * 0.1, 1e-12);
-    EXPECT_NEAR(v, sigma * sigma, 1e-6);
-    ++k;
+  const std::vector<leverage_line> lines = leverage_lines(f.text);
+  ASSERT_EQ(lines.size(), 101u);
+  for (int k = -50; k <= 50; ++k) {
+    const leverage_line& l = lines[static_cast<std::size_t>(k + 50)];
+    ASSERT_FALSE(l.text.empty());
+    EXPECT_EQ(l.text.back(), ' ');
+    EXPECT_NEAR(l.shock, k * 0.1, 1e-12);
+    EXPECT_NEAR(l.variance, sigma * sigma, 1e-6);
   }
-  EXPECT_EQ(k, 51);
 }
 
 TEST(ancillary_report, LeverageWithoutObservationsWritesTheShocksAndZeros) {
   var1_fixture f(ar1_B(0.4), realmat(1, 1, 0.6), 10, 31); // n = drop
   hesk::leverage rep = f.make<hesk::leverage>();
   f.run(rep);
-  std::istringstream lines(f.text);
-  std::string line;
-  int k = -50;
-  while (std::getline(lines, line)) {
-    std::istringstream is(line);
-    double s = 1, v = 1;
-    is >> s >> v;
-    EXPECT_NEAR(s, k * 0.1, 1e-12);
-    EXPECT_EQ(v, 0.0);
-    ++k;
+  const std::vector<leverage_line> lines = leverage_lines(f.text);
+  ASSERT_EQ(lines.size(), 101u);
+  for (int k = -50; k <= 50; ++k) {
+    const leverage_line& l = lines[static_cast<std::size_t>(k + 50)];
+    EXPECT_NEAR(l.shock, k * 0.1, 1e-12);
+    EXPECT_EQ(l.variance, 0.0);
   }
-  EXPECT_EQ(k, 51);
 }
 
 TEST(ancillary_report, PlotConditionedOnTheMeanPrintsItsSectionsToDetail) {
