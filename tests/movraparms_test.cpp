@@ -1024,18 +1024,23 @@ bool known_message(const std::string& m) {
 }
 
 // Reads the file: it must give a result or end with a known message.
-void expect_orderly(const std::string& name, const lines_t& l, const std::string& what) {
+void expect_orderly_read(const std::string& name, const std::string& what) {
   testsupport::throwing_handlers h;
   movra::movraparms mp;
   std::ostringstream detail;
   try {
-    write_lines(name, l);
     mp.read_parms(name.c_str(), detail);
   } catch (const liberr::lib_error& e) {
     EXPECT_TRUE(known_message(e.msg)) << what << ": " << e.msg;
   } catch (const liberr::lib_warn& w) {
     EXPECT_TRUE(known_message(w.msg)) << what << ": " << w.msg;
   }
+}
+
+// Writes the lines as the file and reads it as above.
+void expect_orderly(const std::string& name, const lines_t& l, const std::string& what) {
+  write_lines(name, l);
+  expect_orderly_read(name, what);
 }
 
 TEST_F(movraparms_file, truncated_files_end_with_a_message) {
@@ -1053,16 +1058,7 @@ TEST_F(movraparms_file, truncated_files_end_with_a_message) {
         os << s << '\n';
       os << whole[n].substr(0, whole[n].size() / 2);
       os.close();
-      testsupport::throwing_handlers h;
-      movra::movraparms m2;
-      std::ostringstream detail;
-      try {
-        m2.read_parms(pf.c_str(), detail);
-      } catch (const liberr::lib_error& e) {
-        EXPECT_TRUE(known_message(e.msg)) << n << ": " << e.msg;
-      } catch (const liberr::lib_warn& w) {
-        EXPECT_TRUE(known_message(w.msg)) << n << ": " << w.msg;
-      }
+      expect_orderly_read(pf, std::to_string(n));
     }
   }
 }
