@@ -87,11 +87,38 @@ TEST(hesk_parms, CopiesAreDeep) {
   EXPECT_EQ(t2.inflec, 2.0);
 }
 
-struct opt_case {
+// A change to a valid record and whether the setter must accept it.
+template <class Record> struct record_case {
   const char* name;
-  std::function<void(hesk::optparms&)> change;
+  std::function<void(Record&)> change;
   bool ok;
 };
+
+// Applies each change to the good record and hands it to the setter of a
+// fresh parameter file: an accepted record is stored (stored checks it), a
+// refused one ends with message and leaves the member empty (empty checks).
+template <class Record, class Set, class Stored, class Empty>
+void check_setter(const std::vector<record_case<Record>>& cases, const Record& good, Set set,
+                  const char* message, Stored stored, Empty empty) {
+  for (const record_case<Record>& c : cases) {
+    SCOPED_TRACE(c.name);
+    hesk::parmfile pf;
+    Record r = good;
+    c.change(r);
+    if (c.ok) {
+      testsupport::throwing_handlers h;
+      set(pf, r);
+      stored(pf, r);
+    } else {
+      EXPECT_LIB_ERROR(set(pf, r), message);
+      empty(pf);
+    }
+  }
+}
+
+using opt_case = record_case<hesk::optparms>;
+using dat_case = record_case<hesk::datparms>;
+using tran_case = record_case<hesk::tranparms>;
 
 TEST(hesk_parms, OptimizationRecordTest) {
   const std::vector<opt_case> cases = {
@@ -113,28 +140,15 @@ TEST(hesk_parms, OptimizationRecordTest) {
       {"sfac inf", [](hesk::optparms& o) { o.sfac = inf_v; }, false},
       {"ngrid 0", [](hesk::optparms& o) { o.ngrid = 0; }, false},
   };
-  for (const opt_case& c : cases) {
-    SCOPED_TRACE(c.name);
-    hesk::parmfile pf;
-    hesk::optparms op = good_opt();
-    c.change(op);
-    if (c.ok) {
-      testsupport::throwing_handlers h;
-      pf.set_optparms(op);
-      EXPECT_EQ(pf.get_optparms().pname, op.pname);
-      EXPECT_EQ(pf.get_optparms().task, op.task);
-    } else {
-      EXPECT_LIB_ERROR(pf.set_optparms(op), "Error, parmfile, set_optparms, bad input");
-      EXPECT_TRUE(pf.get_optparms().pname.empty());
-    }
-  }
+  check_setter(
+      cases, good_opt(), [](hesk::parmfile& pf, const hesk::optparms& op) { pf.set_optparms(op); },
+      "Error, parmfile, set_optparms, bad input",
+      [](const hesk::parmfile& pf, const hesk::optparms& op) {
+        EXPECT_EQ(pf.get_optparms().pname, op.pname);
+        EXPECT_EQ(pf.get_optparms().task, op.task);
+      },
+      [](const hesk::parmfile& pf) { EXPECT_TRUE(pf.get_optparms().pname.empty()); });
 }
-
-struct dat_case {
-  const char* name;
-  std::function<void(hesk::datparms&)> change;
-  bool ok;
-};
 
 TEST(hesk_parms, DataRecordTest) {
   const std::vector<dat_case> cases = {
@@ -165,28 +179,15 @@ TEST(hesk_parms, DataRecordTest) {
        },
        true},
   };
-  for (const dat_case& c : cases) {
-    SCOPED_TRACE(c.name);
-    hesk::parmfile pf;
-    hesk::datparms dp = good_dat();
-    c.change(dp);
-    if (c.ok) {
-      testsupport::throwing_handlers h;
-      pf.set_datparms(dp);
-      EXPECT_EQ(pf.get_datparms().n, dp.n);
-      EXPECT_EQ(pf.get_datparms().fields[2], 2);
-    } else {
-      EXPECT_LIB_ERROR(pf.set_datparms(dp), "Error, parmfile, set_datparms, bad input");
-      EXPECT_EQ(pf.get_datparms().M, 0);
-    }
-  }
+  check_setter(
+      cases, good_dat(), [](hesk::parmfile& pf, const hesk::datparms& dp) { pf.set_datparms(dp); },
+      "Error, parmfile, set_datparms, bad input",
+      [](const hesk::parmfile& pf, const hesk::datparms& dp) {
+        EXPECT_EQ(pf.get_datparms().n, dp.n);
+        EXPECT_EQ(pf.get_datparms().fields[2], 2);
+      },
+      [](const hesk::parmfile& pf) { EXPECT_EQ(pf.get_datparms().M, 0); });
 }
-
-struct tran_case {
-  const char* name;
-  std::function<void(hesk::tranparms&)> change;
-  bool ok;
-};
 
 TEST(hesk_parms, TransformRecordTest) {
   const std::vector<tran_case> cases = {
@@ -208,22 +209,18 @@ TEST(hesk_parms, TransformRecordTest) {
       // Sizes are not compared with M.
       {"mean 3 x 1", [](hesk::tranparms& t) { t.mean = realmat(3, 1, 0.0); }, true},
   };
-  for (const tran_case& c : cases) {
-    SCOPED_TRACE(c.name);
-    hesk::parmfile pf;
-    hesk::tranparms tp = good_tran();
-    c.change(tp);
-    if (c.ok) {
-      testsupport::throwing_handlers h;
-      pf.set_tranparms(tp);
-      EXPECT_EQ(pf.get_tranparms().mean, tp.mean);
-      EXPECT_EQ(pf.get_tranparms().squash, tp.squash);
-    } else {
-      EXPECT_LIB_ERROR(pf.set_tranparms(tp), "Error, parmfile, set_tranparms, bad input");
-      EXPECT_EQ(len(pf.get_tranparms().mean), 0);
-      EXPECT_EQ(pf.get_tranparms().inflec, 0.0);
-    }
-  }
+  check_setter(
+      cases, good_tran(),
+      [](hesk::parmfile& pf, const hesk::tranparms& tp) { pf.set_tranparms(tp); },
+      "Error, parmfile, set_tranparms, bad input",
+      [](const hesk::parmfile& pf, const hesk::tranparms& tp) {
+        EXPECT_EQ(pf.get_tranparms().mean, tp.mean);
+        EXPECT_EQ(pf.get_tranparms().squash, tp.squash);
+      },
+      [](const hesk::parmfile& pf) {
+        EXPECT_EQ(len(pf.get_tranparms().mean), 0);
+        EXPECT_EQ(pf.get_tranparms().inflec, 0.0);
+      });
 }
 
 TEST(hesk_parms, FailedSetterKeepsThePreviousRecord) {
