@@ -9,7 +9,6 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "support/ar1_model.h"
 #include "support/handlers.h"
 #include "support/matrix_compare.h"
+#include "support/scratch_test.h"
 #include "support/sync_counter.h"
 
 namespace {
@@ -29,13 +29,12 @@ realmat row_of(std::initializer_list<double> v) {
   return y;
 }
 
-class edf_objfun : public ::testing::Test {
+class edf_objfun : public testsupport::scratch_test {
 protected:
   void SetUp() override {
-    dir_.reset(new testsupport::scratch_dir(testsupport::test_dir_name("edf_objfun")));
+    scratch_test::SetUp();
     testsupport::write_series("edf.dat", row_of({1, 3, 2, 5, 4}));
   }
-  void TearDown() override { dir_.reset(); }
 
   // The criterion on the five observations, lags as set in h.
   movra::edf_objfun make(testsupport::ar1_hesk h = testsupport::ar1_hesk()) {
@@ -45,8 +44,6 @@ protected:
     std::ostringstream detail;
     return movra::edf_objfun("edf.hesk", detail);
   }
-
-  std::unique_ptr<testsupport::scratch_dir> dir_;
 };
 
 TEST_F(edf_objfun, HandComputedExample) {

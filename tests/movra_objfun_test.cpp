@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -19,6 +18,7 @@
 #include "support/ar1_model.h"
 #include "support/handlers.h"
 #include "support/matrix_compare.h"
+#include "support/scratch_test.h"
 #include "support/sync_counter.h"
 #include "support/text_files.h"
 
@@ -50,13 +50,12 @@ realmat data_matrix() {
 }
 
 // Each test runs in a scratch directory of its own, holding its files.
-class movra_objfun : public ::testing::Test {
+class movra_objfun : public testsupport::scratch_test {
 protected:
   void SetUp() override {
-    dir_.reset(new testsupport::scratch_dir(testsupport::test_dir_name("movra_objfun")));
+    scratch_test::SetUp();
     testsupport::write_series("ar1.dat", data_matrix());
   }
-  void TearDown() override { dir_.reset(); }
 
   // A criterion on a HESK parameter file with the settings h.
   movra::movra_objfun make(const testsupport::ar1_hesk& h = testsupport::ar1_hesk()) {
@@ -64,8 +63,6 @@ protected:
     std::ostringstream detail;
     return movra::movra_objfun("ar1.hesk", detail);
   }
-
-  std::unique_ptr<testsupport::scratch_dir> dir_;
 };
 
 TEST_F(movra_objfun, ValueOnTheDataIsTheClosedForm) {

@@ -13,28 +13,12 @@
 #include <vector>
 
 #include "realmat.h"
+#include "support/scratch_test.h"
 
 namespace usrtest {
 
-class scratch_test : public ::testing::Test {
+class scratch_test : public testsupport::scratch_test {
 protected:
-  void SetUp() override {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("scratch_") + info->test_suite_name() + "_" + info->name();
-    for (char& ch : name)
-      if (ch == '/')
-        ch = '_';
-    home_ = std::filesystem::current_path();
-    dir_ = home_ / name;
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(dir_);
-  }
-
   // Writes A to the named file in the matrix text format.
   static void put(const char* file, const realmat& A) {
     std::ofstream os(file);
@@ -49,10 +33,6 @@ protected:
     os << text;
   }
   static bool exists(const char* file) { return std::filesystem::exists(file); }
-
-private:
-  std::filesystem::path home_;
-  std::filesystem::path dir_;
 };
 
 // A column vector of the given values.
