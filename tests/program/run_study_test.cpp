@@ -243,6 +243,14 @@ protected:
 
   static void control(const std::string& records) { std::ofstream("control.dat") << records; }
 
+  // The test parameter file with the settings s, and a control file of the
+  // given records that name it.
+  static void prepare_run(const run_settings& s = run_settings(),
+                          const std::string& records = "test.parmfile run\n") {
+    write_parmfile("test.parmfile", s);
+    control(records);
+  }
+
   fs::path home_;
   fs::path dir_;
 };
@@ -282,8 +290,7 @@ TEST_F(study, EmptyControlFileStillWritesTheResultFiles) {
 }
 
 TEST_F(study, OddWordCountIgnoresTheLastWord) {
-  write_parmfile("test.parmfile", run_settings());
-  control("test.parmfile\n  run\nextra\n");
+  prepare_run(run_settings(), "test.parmfile\n  run\nextra\n");
   quad_maker m;
   testsupport::warning_log log;
   EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
@@ -296,8 +303,7 @@ TEST_F(study, OddWordCountIgnoresTheLastWord) {
 // The files of a run
 
 TEST_F(study, RunWithoutStatisticsLeavesItsFileSet) {
-  write_parmfile("test.parmfile", run_settings());
-  control("test.parmfile run\n");
+  prepare_run();
   quad_maker m;
   testsupport::warning_log log;
   EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
@@ -353,8 +359,7 @@ TEST_F(study, RunWithoutStatisticsLeavesItsFileSet) {
 TEST_F(study, BootstrapStatisticsEndTheRunAfterTheCacheFile) {
   run_settings s;
   s.kilse = 0;
-  write_parmfile("test.parmfile", s);
-  control("test.parmfile run\n");
+  prepare_run(s);
   quad_maker m;
   testsupport::warning_log log;
   EXPECT_EQ(error_of([&] { movra::run_study("control.dat", 1, m); }),
@@ -371,8 +376,7 @@ TEST_F(study, BootstrapStatisticsWriteTheirFilesAndReport) {
   run_settings s;
   s.kilse = 0;
   s.print = 1;
-  write_parmfile("test.parmfile", s);
-  control("test.parmfile run\n");
+  prepare_run(s);
   bootstrap_maker m;
   testsupport::warning_log log;
   EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
@@ -387,8 +391,7 @@ TEST_F(study, BootstrapStatisticsWriteTheirFilesAndReport) {
 TEST_F(study, ConditionalMovesRunToo) {
   run_settings s;
   s.proptype = 1;
-  write_parmfile("test.parmfile", s);
-  control("test.parmfile run\n");
+  prepare_run(s);
   quad_maker m;
   testsupport::warning_log log;
   EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
@@ -398,8 +401,7 @@ TEST_F(study, ConditionalMovesRunToo) {
 }
 
 TEST_F(study, RecordReleasesTheCriterionBeforeTheUserModel) {
-  write_parmfile("test.parmfile", run_settings());
-  control("test.parmfile run\ntest.parmfile again\n");
+  prepare_run(run_settings(), "test.parmfile run\ntest.parmfile again\n");
   quad_maker m;
   testsupport::warning_log log;
   EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
@@ -408,8 +410,7 @@ TEST_F(study, RecordReleasesTheCriterionBeforeTheUserModel) {
 }
 
 TEST_F(study, FailedSimulationAtTheModeIsSkippedWithAWarning) {
-  write_parmfile("test.parmfile", run_settings());
-  control("test.parmfile run\n");
+  prepare_run();
   fail_simulation_only = true;
   quad_maker m;
   testsupport::warning_log log;
@@ -426,8 +427,7 @@ TEST_F(study, IdenticalRunsWriteIdenticalFiles) {
   const fs::path b = dir_ / "b";
   for (const fs::path& d : {a, b}) {
     enter(d, 2);
-    write_parmfile("test.parmfile", run_settings());
-    control("test.parmfile run\ntest.parmfile second\n");
+    prepare_run(run_settings(), "test.parmfile run\ntest.parmfile second\n");
     quad_maker m;
     testsupport::warning_log log;
     EXPECT_EQ(movra::run_study("control.dat", 2, m), 0);
@@ -436,8 +436,7 @@ TEST_F(study, IdenticalRunsWriteIdenticalFiles) {
 }
 
 TEST_F(study, CopiedCacheIsReadAndReproducesTheDrawsWithoutAMiss) {
-  write_parmfile("test.parmfile", run_settings());
-  control("test.parmfile run\n");
+  prepare_run();
   quad_maker m;
   {
     testsupport::warning_log log;
@@ -522,8 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(study, MissingReplicateFileEndsTheStudyAfterTheEarlierOnes) {
   fs::remove("jm_3_00_3.dat");
-  write_parmfile("test.parmfile", run_settings());
-  control("test.parmfile run\n");
+  prepare_run();
   quad_maker m;
   testsupport::warning_log log;
   EXPECT_EQ(error_of([&] { movra::run_study("control.dat", 3, m); }),
