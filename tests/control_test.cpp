@@ -201,7 +201,7 @@ TEST(sumry, table_layout_and_stars) {
   EXPECT_EQ(out.str().substr(out.str().size() - 2), "0\n");
 }
 
-TEST(sumry, specification_code_follows_the_orders) {
+TEST(sumry, model_code_follows_the_orders) {
   // Lu 2, Lg 1 f, Lr 2 d, Lv 1 s, Lw 1 d, Lp 3, Kz 4, Iz 2, maxKz 1, maxIz 0,
   // Kx 2, Ix 1.
   const hesk::heskll m = model(4, 2, 1, 0, 2, 1, 3, 2, 2, 'd', 1, 'f', 1, 's', 1, 'd');

@@ -48,7 +48,7 @@ bool sumry::write_line() {
 
   write_label(out, filename);
   out << "  ";
-  // Specification code: Lu, Lg Qtype, Lr Ptype, Lv Vtype, Lw Wtype, Lp, Kz,
+  // Model code: Lu, Lg Qtype, Lr Ptype, Lv Vtype, Lw Wtype, Lp, Kz,
   // Iz, maxKz, maxIz, Kx, Ix.
   out << uf.get_lag() << rf.get_q() << rf.get_Qtype() << rf.get_p() << rf.get_Ptype()
       << rf.get_v() << rf.get_Vtype() << rf.get_w() << rf.get_Wtype() << af.get_lag()
