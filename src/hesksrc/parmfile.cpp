@@ -88,26 +88,20 @@ bool numeric(const std::string& word, double& v) {
   return end == s + word.size() && std::isfinite(v);
 }
 
-// Splits a start-value line into its value and its mask number.
+// Splits a start-value line into its value and its mask number: the first
+// two whitespace-delimited words, anything after them ignored.
 void find_ss(const std::string& line, double& value, double& mask) {
-  const std::size_t n = line.size();
-  std::size_t i = 0;
-  while (i < n && is_space(line[i]))
-    ++i;
-  if (i == n) {
+  std::string rest = line;
+  const std::string vword = libcpp::cutstr(rest);
+  if (vword.empty()) {
     liberr::warn("Warning, parmfile, cannot interpret this line: \"" + line + "\"");
     liberr::warn("Warning, parmfile, 0 1 substituted for \"" + line + "\"");
     value = 0.0;
     mask = 1.0;
     return;
   }
-  std::size_t b = i;
-  while (i < n && !is_space(line[i]))
-    ++i;
-  const std::string vword = line.substr(b, i - b);
-  while (i < n && is_space(line[i]))
-    ++i;
-  if (i == n) {
+  const std::string mword = libcpp::cutstr(rest);
+  if (mword.empty()) {
     liberr::warn("Warning, parmfile, cannot interpret this line: \"" + line + "\"");
     liberr::warn("Warning, parmfile, " + vword + " 1 substituted for \"" + line + "\"");
     if (!numeric(vword, value))
@@ -115,10 +109,6 @@ void find_ss(const std::string& line, double& value, double& mask) {
     mask = 1.0;
     return;
   }
-  b = i;
-  while (i < n && !is_space(line[i]))
-    ++i;
-  const std::string mword = line.substr(b, i - b);
   if (!numeric(vword, value) || !numeric(mword, mask))
     liberr::error("Error, parmfile, cannot read line as numeric: " + line);
 }
