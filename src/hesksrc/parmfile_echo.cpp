@@ -268,12 +268,8 @@ void parmfile::echo_var_rebuilt(std::ostream& os, const libhesk::rfunc& r,
   os << "(Values are after application of increment or decrement)\n";
   os << "(Values are from reconstructed object)\n";
   var_fields(os, r);
-  const realmat values = r.get_Rparms();
-  const realmat mask = r_mask.get_Rparms();
-  os << '\n' << "Revised starting values for Rparms" << '\n';
-  os << "(Values are from reconstructed object)" << values;
-  mask_notes(os);
-  os << file_coded(mask, false) << "\n\n";
+  revised(os, "Rparms", r.get_Rparms(), r_mask.get_Rparms(), false);
+  os << '\n';
   var_matrices(os, r);
   os.flush();
 }
