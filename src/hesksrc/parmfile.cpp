@@ -331,24 +331,21 @@ parmfile::parmfile()
       ufunc_mask(), rfunc_mask(), parms_ok(false) {}
 
 void parmfile::set_optparms(const optparms& op) {
-  const optparms c(op);
-  if (!check_optparms(c))
+  if (!check_optparms(op))
     liberr::error("Error, parmfile, set_optparms, bad input");
-  opt_parms = c;
+  opt_parms = op;
 }
 
 void parmfile::set_datparms(const datparms& dp) {
-  const datparms c(dp);
-  if (!check_datparms(c))
+  if (!check_datparms(dp))
     liberr::error("Error, parmfile, set_datparms, bad input");
-  dat_parms = c;
+  dat_parms = dp;
 }
 
 void parmfile::set_tranparms(const tranparms& tp) {
-  const tranparms c(tp);
-  if (!check_tranparms(c))
+  if (!check_tranparms(tp))
     liberr::error("Error, parmfile, set_tranparms, bad input");
-  tran_parms = c;
+  tran_parms = tp;
 }
 
 bool parmfile::read_parms(const char* filename, std::ostream& detail) {
