@@ -561,15 +561,22 @@ bool parmfile::make_poly(const std::vector<std::string>& lines, std::size_t t,
   long long maxIz = int_field(L[5]);
   long long Kx = int_field(L[6]);
   long long Ix = int_field(L[7]);
-  if (!in_int(Kz) || !in_int(Iz) || !in_int(Lp) || !in_int(maxKz) || !in_int(maxIz) ||
-      !in_int(Kx) || !in_int(Ix))
-    return refuse("POLYNOMIAL START VALUE DESCRIPTION");
-  if (Lp < 1) {
-    Lp = 1;
-    liberr::warn("Warning, parmfile, lagP reset to 1");
-  }
-  if (poly_too_large(M, Kz, Iz, Lp, maxKz, maxIz, Kx, Ix))
-    return refuse("POLYNOMIAL START VALUE DESCRIPTION");
+  // Orders outside int, or sizing a model beyond it, are refused under the
+  // block's title; a lag below 1 becomes 1.
+  const auto settle = [&](const char* title) {
+    if (!in_int(Kz) || !in_int(Iz) || !in_int(Lp) || !in_int(maxKz) || !in_int(maxIz) ||
+        !in_int(Kx) || !in_int(Ix))
+      return refuse(title);
+    if (Lp < 1) {
+      Lp = 1;
+      liberr::warn("Warning, parmfile, lagP reset to 1");
+    }
+    if (poly_too_large(M, Kz, Iz, Lp, maxKz, maxIz, Kx, Ix))
+      return refuse(title);
+    return true;
+  };
+  if (!settle("POLYNOMIAL START VALUE DESCRIPTION"))
+    return false;
 
   libhesk::heskden d0(static_cast<int>(Kz), static_cast<int>(Iz), M);
   d0.set_e0(eps0);
@@ -626,15 +633,8 @@ bool parmfile::make_poly(const std::vector<std::string>& lines, std::size_t t,
     maxIz += int_field(D[5]);
     Kx += int_field(D[6]);
     Ix += int_field(D[7]);
-    if (!in_int(Kz) || !in_int(Iz) || !in_int(Lp) || !in_int(maxKz) || !in_int(maxIz) ||
-        !in_int(Kx) || !in_int(Ix))
-      return refuse("POLYNOMIAL DESCRIPTION");
-    if (Lp < 1) {
-      Lp = 1;
-      liberr::warn("Warning, parmfile, lagP reset to 1");
-    }
-    if (poly_too_large(M, Kz, Iz, Lp, maxKz, maxIz, Kx, Ix))
-      return refuse("POLYNOMIAL DESCRIPTION");
+    if (!settle("POLYNOMIAL DESCRIPTION"))
+      return false;
   }
   // P(z)^2 + e0 and a'a + e0 must stay positive: the density takes logs.
   if (!(eps0 >= 0.0) || !std::isfinite(eps0))
