@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -15,6 +13,8 @@
 
 #include "parmfile.h"
 #include "support/handlers.h"
+#include "support/scratch_test.h"
+#include "support/text_files.h"
 
 namespace {
 
@@ -126,16 +126,7 @@ VARIANCE FUNCTION START VALUES FOR Rparms (optional)
    9.00000000000000000e-01    0
 )";
 
-lines_t split(const std::string& text) {
-  lines_t out;
-  std::string line;
-  std::istringstream is(text);
-  while (std::getline(is, line))
-    out.push_back(line);
-  return out;
-}
-
-lines_t complete() { return split(complete_text); }
+lines_t complete() { return testsupport::lines_of(complete_text); }
 
 // The required blocks alone for M series: a model with a0 (the first-degree
 // terms) and A (1 x 1 + M), an intercept and one ARCH and one GARCH lag;
@@ -155,7 +146,7 @@ lines_t minimal(int M, bool print = false) {
      << "POLYNOMIAL START VALUE DESCRIPTION\n1\n1\n0.0\n1\n0\n0\n1\n0\n"
      << "MEAN FUNCTION START VALUE DESCRIPTION\n1\n1\n"
      << "VARIANCE FUNCTION START VALUE DESCRIPTION\n1\ns\n1\ns\n0\ns\n0\ns\n";
-  return split(os.str());
+  return testsupport::lines_of(os.str());
 }
 
 // Index of the first line containing the title.
@@ -223,29 +214,13 @@ outcome run(const lines_t& lines) {
 
 const std::string too_few = "Warning, bad or too few items in ";
 
-// A scratch directory of the test's own, removed afterwards.
-class scratch_dir {
-public:
-  scratch_dir() {
-    const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::path(testing::TempDir()) /
-            (std::string("parmfile_") + t->test_suite_name() + "_" + t->name());
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~scratch_dir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name, const std::string& text) const {
-    const std::string p = (path_ / name).string();
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
+// The tests that read files run in a scratch directory of their own.
+using parmfile_file = testsupport::scratch_test;
 
-private:
-  std::filesystem::path path_;
-};
+// Writes text as the named file, byte for byte.
+void write_text(const std::string& name, const std::string& text) {
+  std::ofstream(name, std::ios::binary) << text;
+}
 
 // ------------------------------------------------------ printed layouts
 // The report layouts of the matrix library, to write expected text by hand:
@@ -461,9 +436,9 @@ std::string complete_echo() {
 
 // ------------------------------------------------------ a complete file
 
-TEST(parmfile_read, CompleteFileIsReadAndEchoed) {
-  scratch_dir dir;
-  const std::string name = dir.file("complete.dat", complete_text);
+TEST_F(parmfile_file, CompleteFileIsReadAndEchoed) {
+  const std::string name = "complete.dat";
+  write_text(name, complete_text);
   testsupport::throwing_handlers h;
   hesk::parmfile pf;
   std::ostringstream os;
@@ -538,9 +513,9 @@ TEST(parmfile_read, ReverseBlockOrderReadsTheSame) {
   EXPECT_EQ(a.get_history(), b.get_history());
 }
 
-TEST(parmfile_read, MissingFileAndEmptyFileGiveFalse) {
-  scratch_dir dir;
-  const std::string empty = dir.file("empty.dat", "");
+TEST_F(parmfile_file, MissingFileAndEmptyFileGiveFalse) {
+  const std::string empty = "empty.dat";
+  write_text(empty, "");
   testsupport::throwing_handlers h;
   hesk::parmfile pf;
   std::ostringstream os;
@@ -550,11 +525,11 @@ TEST(parmfile_read, MissingFileAndEmptyFileGiveFalse) {
   EXPECT_TRUE(os.str().empty());
 }
 
-TEST(parmfile_read, LastLineWithoutNewlineCounts) {
-  scratch_dir dir;
+TEST_F(parmfile_file, LastLineWithoutNewlineCounts) {
   std::string text = complete_text;
   text.pop_back();
-  const std::string name = dir.file("nonl.dat", text);
+  const std::string name = "nonl.dat";
+  write_text(name, text);
   testsupport::throwing_handlers h;
   hesk::parmfile pf;
   std::ostringstream os;
