@@ -128,20 +128,25 @@ VARIANCE FUNCTION START VALUES FOR Rparms (optional)
 
 lines_t complete() { return testsupport::lines_of(complete_text); }
 
+// A fields line naming columns 1..M.
+std::string many_fields(int M) {
+  std::string s;
+  for (int i = 1; i <= M; ++i)
+    s += std::to_string(i) + " ";
+  return s;
+}
+
 // The required blocks alone for M series: a model with a0 (the first-degree
 // terms) and A (1 x 1 + M), an intercept and one ARCH and one GARCH lag;
 // print off unless asked.
 lines_t minimal(int M, bool print = false) {
-  std::string fields;
-  for (int i = 1; i <= M; ++i)
-    fields += std::to_string(i) + " ";
   std::ostringstream os;
   os << "OPTIMIZATION DESCRIPTION\n"
      << "minimal_10\n9.0\n10\n20\n1e-5\n"
      << (print ? 1 : 0) << "\n0\n0\n1.0\n1234\n25\n1\n"
      << "DATA DESCRIPTION\n"
      << M << "\n50\n5\n0\n0\ndata.dat\n"
-     << fields << "\n"
+     << many_fields(M) << "\n"
      << "TRANSFORM DESCRIPTION\n0\n0\n0\n2.0\n"
      << "POLYNOMIAL START VALUE DESCRIPTION\n1\n1\n0.0\n1\n0\n0\n1\n0\n"
      << "MEAN FUNCTION START VALUE DESCRIPTION\n1\n1\n"
@@ -149,11 +154,24 @@ lines_t minimal(int M, bool print = false) {
   return testsupport::lines_of(os.str());
 }
 
-// Index of the first line containing the title.
+// Index of the first line containing the title, lines.size() when none does.
+std::size_t first_line(const lines_t& lines, const std::string& title) {
+  std::size_t i = 0;
+  while (i < lines.size() && lines[i].find(title) == std::string::npos)
+    ++i;
+  return i;
+}
+
+// Whether any line contains the title.
+bool holds(const lines_t& lines, const std::string& title) {
+  return first_line(lines, title) < lines.size();
+}
+
+// Index of the first line containing the title, which must be there.
 std::size_t at(const lines_t& lines, const std::string& title) {
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].find(title) != std::string::npos)
-      return i;
+  const std::size_t i = first_line(lines, title);
+  if (i < lines.size())
+    return i;
   ADD_FAILURE() << "no line holds " << title;
   return 0;
 }
@@ -174,13 +192,12 @@ lines_t plus(lines_t lines, const std::string& title, const lines_t& values) {
 // Sets the value lines of an increment block, appending the block when the
 // file has none.
 lines_t increments(lines_t lines, const std::string& title, const lines_t& values) {
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].find(title) != std::string::npos) {
-      for (std::size_t k = 0; k < values.size(); ++k)
-        lines[i + 1 + k] = values[k];
-      return lines;
-    }
-  return plus(lines, title, values);
+  const std::size_t i = first_line(lines, title);
+  if (i == lines.size())
+    return plus(lines, title, values);
+  for (std::size_t k = 0; k < values.size(); ++k)
+    lines[i + 1 + k] = values[k];
+  return lines;
 }
 
 // What an interpretation ended in: its result, the warnings issued, the
@@ -1138,14 +1155,6 @@ struct refusal_case {
   const char* block; // title in the warning
 };
 
-// A fields line naming columns 1..M.
-std::string many_fields(int M) {
-  std::string s;
-  for (int i = 1; i <= M; ++i)
-    s += std::to_string(i) + " ";
-  return s;
-}
-
 TEST(parmfile_sizes, OversizeCountsAreRefusedBeforeAllocation) {
   const lines_t no_incr8 = {"0", "0", "0", "0", "0", "0", "0", "0"};
   auto poly_incr = [&](std::size_t k, const char* v) {
@@ -1245,12 +1254,8 @@ TEST(parmfile_corrupt, CutAtEveryBlockBoundary) {
     SCOPED_TRACE(cut);
     const lines_t part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
     bool all_required = true;
-    for (const char* t : required) {
-      bool found = false;
-      for (const std::string& l : part)
-        found = found || l.find(t) != std::string::npos;
-      all_required = all_required && found;
-    }
+    for (const char* t : required)
+      all_required = all_required && holds(part, t);
     const outcome o = run(part);
     EXPECT_EQ(o.ok, all_required);
     EXPECT_TRUE(o.error.empty());
@@ -1269,12 +1274,8 @@ TEST(parmfile_corrupt, CutInsideEveryBlock) {
     const outcome o = run(part);
     // The title is found with no value line after it.
     bool required_before = true;
-    for (const char* r : required) {
-      bool found = false;
-      for (const std::string& l : part)
-        found = found || l.find(r) != std::string::npos;
-      required_before = required_before && (found || title == r);
-    }
+    for (const char* r : required)
+      required_before = required_before && (holds(part, r) || title == r);
     if (o.error.empty()) {
       // Only a required block missing before the cut block is reached.
       EXPECT_FALSE(o.ok);
