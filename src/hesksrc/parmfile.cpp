@@ -686,18 +686,18 @@ bool parmfile::make_mean(const std::vector<std::string>& lines, std::size_t t,
   if (print)
     echo_start_values(detail, "MEAN FUNCTION START VALUES FOR b0", u0.get_b0(), m0.get_b0(), false);
 
-  // B, column by column.
+  // B, column by column; with M series as regressors it always has
+  // elements.
   const int rB = rows(u0.get_B());
   const int cB = cols(u0.get_B());
-  realmat mask_B = rB * cB > 0 ? realmat(rB, cB, 0.0) : realmat();
+  realmat mask_B(rB, cB, 0.0);
   s = find_block(lines, "MEAN FUNCTION START VALUES FOR B", static_cast<long long>(rB) * cB);
-  if (s != no_block && rB * cB > 0) {
+  if (s != no_block) {
     realmat v(rB, cB, 0.0);
     read_start_values(lines, s, v, mask_B);
     u0.set_B(v);
   }
-  if (rB * cB > 0)
-    m0.set_B(mask_B);
+  m0.set_B(mask_B);
   if (print)
     echo_start_values(detail, "MEAN FUNCTION START VALUES FOR B", u0.get_B(), m0.get_B(), false);
 
