@@ -251,12 +251,10 @@ void parmfile::echo_rparms(std::ostream& os, const libhesk::rfunc& r,
                            const libhesk::rfunc& r_mask) {
   header(os, "VARIANCE FUNCTION START VALUES FOR Rparms");
   os << "(Values are from constructed object)\n\n";
-  const realmat values = r.get_Rparms();
-  const realmat mask = r_mask.get_Rparms();
-  os << "\t Rparms:" << values;
+  os << "\t Rparms:" << r.get_Rparms();
   mask_notes(os);
   os << "\n\n";
-  os << "\t Rparms mask:" << file_coded(mask, false);
+  os << "\t Rparms mask:" << file_coded(r_mask.get_Rparms(), false);
   os << "\n\n";
   var_matrices(os, r);
   os.flush();
