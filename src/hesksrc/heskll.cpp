@@ -156,42 +156,6 @@ heskll::heskll(datparms dpm_, libhesk::heskden den_, libhesk::afunc af_, libhesk
   }
 }
 
-heskll::heskll(const heskll& ll)
-    : dpm(ll.dpm), Y(ll.Y), X(ll.X), den(ll.den), af(ll.af), uf(ll.uf), rf(ll.rf),
-      afunc_mask(ll.afunc_mask), ufunc_mask(ll.ufunc_mask), rfunc_mask(ll.rfunc_mask), rho(ll.rho),
-      theta(ll.theta), positive_theta(ll.positive_theta), rho_in_theta(ll.rho_in_theta), a0(ll.a0),
-      A(ll.A), b0(ll.b0), B(ll.B), Rparms(ll.Rparms), compute_infmat(ll.compute_infmat),
-      infmat(ll.infmat) {}
-
-heskll& heskll::operator=(const heskll& ll) {
-  if (this == &ll)
-    return *this;
-  dpm = ll.dpm;
-  Y = ll.Y;
-  X = ll.X;
-  den = ll.den;
-  af = ll.af;
-  uf = ll.uf;
-  rf = ll.rf;
-  afunc_mask = ll.afunc_mask;
-  ufunc_mask = ll.ufunc_mask;
-  rfunc_mask = ll.rfunc_mask;
-  rho = ll.rho;
-  theta = ll.theta;
-  positive_theta = ll.positive_theta;
-  rho_in_theta = ll.rho_in_theta;
-  a0 = ll.a0;
-  A = ll.A;
-  b0 = ll.b0;
-  B = ll.B;
-  Rparms = ll.Rparms;
-  compute_infmat = ll.compute_infmat;
-  infmat = ll.infmat;
-  return *this;
-}
-
-heskll::~heskll() {}
-
 void heskll::agglomerate() {
   realmat* const blk[5] = {&a0, &A, &b0, &B, &Rparms};
   const int lt = len(theta);
