@@ -89,8 +89,7 @@ heskll::heskll(datparms dpm_, libhesk::heskden den_, libhesk::afunc af_, libhesk
                                   &ufunc_mask.get_B(), &rfunc_mask.get_Rparms()};
 
   // A stored mask is free exactly when it is 0; any other value fixes its
-  // element, so the free flags and the pairs always agree.
-  std::vector<char> is_free(static_cast<std::size_t>(ltheta), 0);
+  // element. The pairs list the free elements in theta order.
   int i = 0;
   for (int b = 0; b < 5; ++b) {
     const realmat& v = *value[b];
@@ -98,21 +97,14 @@ heskll::heskll(datparms dpm_, libhesk::heskden den_, libhesk::afunc af_, libhesk
     for (int k = 1; k <= len(v); ++k) {
       ++i;
       theta[i] = v[k];
-      is_free[i - 1] = m[k] == 0.0 ? 1 : 0;
+      if (m[k] == 0.0)
+        rho_in_theta.emplace_back(static_cast<int>(rho_in_theta.size()) + 1, i);
     }
   }
   if (i != ltheta)
     inexplicable();
-
-  int count = 0;
-  for (int t = 0; t < ltheta; ++t)
-    count += is_free[t];
-  rho_in_theta.reserve(static_cast<std::size_t>(count));
-  for (int t = 1; t <= ltheta; ++t)
-    if (is_free[t - 1])
-      rho_in_theta.emplace_back(static_cast<int>(rho_in_theta.size()) + 1, t);
-  if (count > 0) {
-    rho.resize(count, 1);
+  if (!rho_in_theta.empty()) {
+    rho.resize(static_cast<int>(rho_in_theta.size()), 1);
     for (const auto& pr : rho_in_theta)
       rho[pr.first] = theta[pr.second];
   }
