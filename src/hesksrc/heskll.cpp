@@ -16,15 +16,24 @@ namespace hesk {
 
 namespace {
 
-// Sum from 0 in ascending k of g[k] * D[k + j*nr], for the columns j of D.
+// Sum from 0 in ascending k of g[k] * d[k].
+inline double dot(const double* g, const double* d, int n) {
+  double s = 0.0;
+  for (int k = 0; k < n; ++k)
+    s = s + g[k] * d[k];
+  return s;
+}
+
+// out = g' D for the nr x nc matrix D, one dot product per column.
 inline void row_times(const double* g, const double* D, int nr, int nc, double* out) {
-  for (int j = 0; j < nc; ++j) {
-    const double* const dj = D + static_cast<long long>(nr) * j;
-    double s = 0.0;
-    for (int k = 0; k < nr; ++k)
-      s = s + g[k] * dj[k];
-    out[j] = s;
-  }
+  for (int j = 0; j < nc; ++j)
+    out[j] = dot(g, D + static_cast<long long>(nr) * j, nr);
+}
+
+// out = out + g' D, each column's dot product formed before it is added.
+inline void add_row_times(const double* g, const double* D, int nr, int nc, double* out) {
+  for (int j = 0; j < nc; ++j)
+    out[j] = out[j] + dot(g, D + static_cast<long long>(nr) * j, nr);
 }
 
 inline void copy_column(const realmat& from, int col, int m, realmat& to) {
@@ -354,15 +363,8 @@ double heskll::log_likehood(realmat& score) {
     const double* const gRp = xptr(gR);
     if (nb0 > 0) {
       row_times(gup, xptr(Db0[cur]), ly, nb0, sp);
-      if (has_Jb0) {
-        const double* const J = xptr(Jb0);
-        for (int j = 0; j < nb0; ++j) {
-          double r = 0.0;
-          for (int k = 0; k < lR; ++k)
-            r = r + gRp[k] * J[k + static_cast<long long>(lR) * j];
-          sp[j] = sp[j] + r;
-        }
-      }
+      if (has_Jb0)
+        add_row_times(gRp, xptr(Jb0), lR, nb0, sp);
       sp += nb0;
     }
     if (nB > 0) {
@@ -374,15 +376,8 @@ double heskll::log_likehood(realmat& score) {
           r = K(i, j) * gup[i - 1] + r;
         sp[j - 1] = r;
       }
-      if (has_JB) {
-        const double* const J = xptr(JB);
-        for (int j = 0; j < nB; ++j) {
-          double r = 0.0;
-          for (int k = 0; k < lR; ++k)
-            r = r + gRp[k] * J[k + static_cast<long long>(lR) * j];
-          sp[j] = sp[j] + r;
-        }
-      }
+      if (has_JB)
+        add_row_times(gRp, xptr(JB), lR, nB, sp);
       sp += nB;
     }
     row_times(gRp, xptr(JR), lR, nR, sp);
