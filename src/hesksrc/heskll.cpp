@@ -304,7 +304,6 @@ double heskll::log_likehood(realmat& score) {
   std::vector<double> info;
   if (compute_infmat)
     info.assign(static_cast<std::size_t>(p) * static_cast<std::size_t>(p), 0.0);
-  std::vector<double> gB(static_cast<std::size_t>(nB), 0.0);
 
   af.initialize_state();
   uf.initialize_state();
