@@ -16,15 +16,24 @@ namespace hesk {
 
 namespace {
 
-// Sum from 0 in ascending k of g[k] * D[k + j*nr], for the columns j of D.
+// Sum from 0 in ascending k of g[k] * d[k].
+inline double dot(const double* g, const double* d, int n) {
+  double s = 0.0;
+  for (int k = 0; k < n; ++k)
+    s = s + g[k] * d[k];
+  return s;
+}
+
+// out = g' D for the nr x nc matrix D, one dot product per column.
 inline void row_times(const double* g, const double* D, int nr, int nc, double* out) {
-  for (int j = 0; j < nc; ++j) {
-    const double* const dj = D + static_cast<long long>(nr) * j;
-    double s = 0.0;
-    for (int k = 0; k < nr; ++k)
-      s = s + g[k] * dj[k];
-    out[j] = s;
-  }
+  for (int j = 0; j < nc; ++j)
+    out[j] = dot(g, D + static_cast<long long>(nr) * j, nr);
+}
+
+// out = out + g' D, each column's dot product formed before it is added.
+inline void add_row_times(const double* g, const double* D, int nr, int nc, double* out) {
+  for (int j = 0; j < nc; ++j)
+    out[j] = out[j] + dot(g, D + static_cast<long long>(nr) * j, nr);
 }
 
 inline void copy_column(const realmat& from, int col, int m, realmat& to) {
@@ -89,8 +98,7 @@ heskll::heskll(datparms dpm_, libhesk::heskden den_, libhesk::afunc af_, libhesk
                                   &ufunc_mask.get_B(), &rfunc_mask.get_Rparms()};
 
   // A stored mask is free exactly when it is 0; any other value fixes its
-  // element, so the free flags and the pairs always agree.
-  std::vector<char> is_free(static_cast<std::size_t>(ltheta), 0);
+  // element. The pairs list the free elements in theta order.
   int i = 0;
   for (int b = 0; b < 5; ++b) {
     const realmat& v = *value[b];
@@ -98,21 +106,14 @@ heskll::heskll(datparms dpm_, libhesk::heskden den_, libhesk::afunc af_, libhesk
     for (int k = 1; k <= len(v); ++k) {
       ++i;
       theta[i] = v[k];
-      is_free[i - 1] = m[k] == 0.0 ? 1 : 0;
+      if (m[k] == 0.0)
+        rho_in_theta.emplace_back(static_cast<int>(rho_in_theta.size()) + 1, i);
     }
   }
   if (i != ltheta)
     inexplicable();
-
-  int count = 0;
-  for (int t = 0; t < ltheta; ++t)
-    count += is_free[t];
-  rho_in_theta.reserve(static_cast<std::size_t>(count));
-  for (int t = 1; t <= ltheta; ++t)
-    if (is_free[t - 1])
-      rho_in_theta.emplace_back(static_cast<int>(rho_in_theta.size()) + 1, t);
-  if (count > 0) {
-    rho.resize(count, 1);
+  if (!rho_in_theta.empty()) {
+    rho.resize(static_cast<int>(rho_in_theta.size()), 1);
     for (const auto& pr : rho_in_theta)
       rho[pr.first] = theta[pr.second];
   }
@@ -155,42 +156,6 @@ heskll::heskll(datparms dpm_, libhesk::heskden den_, libhesk::afunc af_, libhesk
       positive_theta[static_cast<int>(k) + 1] = pos[k];
   }
 }
-
-heskll::heskll(const heskll& ll)
-    : dpm(ll.dpm), Y(ll.Y), X(ll.X), den(ll.den), af(ll.af), uf(ll.uf), rf(ll.rf),
-      afunc_mask(ll.afunc_mask), ufunc_mask(ll.ufunc_mask), rfunc_mask(ll.rfunc_mask), rho(ll.rho),
-      theta(ll.theta), positive_theta(ll.positive_theta), rho_in_theta(ll.rho_in_theta), a0(ll.a0),
-      A(ll.A), b0(ll.b0), B(ll.B), Rparms(ll.Rparms), compute_infmat(ll.compute_infmat),
-      infmat(ll.infmat) {}
-
-heskll& heskll::operator=(const heskll& ll) {
-  if (this == &ll)
-    return *this;
-  dpm = ll.dpm;
-  Y = ll.Y;
-  X = ll.X;
-  den = ll.den;
-  af = ll.af;
-  uf = ll.uf;
-  rf = ll.rf;
-  afunc_mask = ll.afunc_mask;
-  ufunc_mask = ll.ufunc_mask;
-  rfunc_mask = ll.rfunc_mask;
-  rho = ll.rho;
-  theta = ll.theta;
-  positive_theta = ll.positive_theta;
-  rho_in_theta = ll.rho_in_theta;
-  a0 = ll.a0;
-  A = ll.A;
-  b0 = ll.b0;
-  B = ll.B;
-  Rparms = ll.Rparms;
-  compute_infmat = ll.compute_infmat;
-  infmat = ll.infmat;
-  return *this;
-}
-
-heskll::~heskll() {}
 
 void heskll::agglomerate() {
   realmat* const blk[5] = {&a0, &A, &b0, &B, &Rparms};
@@ -339,7 +304,6 @@ double heskll::log_likehood(realmat& score) {
   std::vector<double> info;
   if (compute_infmat)
     info.assign(static_cast<std::size_t>(p) * static_cast<std::size_t>(p), 0.0);
-  std::vector<double> gB(static_cast<std::size_t>(nB), 0.0);
 
   af.initialize_state();
   uf.initialize_state();
@@ -398,15 +362,8 @@ double heskll::log_likehood(realmat& score) {
     const double* const gRp = xptr(gR);
     if (nb0 > 0) {
       row_times(gup, xptr(Db0[cur]), ly, nb0, sp);
-      if (has_Jb0) {
-        const double* const J = xptr(Jb0);
-        for (int j = 0; j < nb0; ++j) {
-          double r = 0.0;
-          for (int k = 0; k < lR; ++k)
-            r = r + gRp[k] * J[k + static_cast<long long>(lR) * j];
-          sp[j] = sp[j] + r;
-        }
-      }
+      if (has_Jb0)
+        add_row_times(gRp, xptr(Jb0), lR, nb0, sp);
       sp += nb0;
     }
     if (nB > 0) {
@@ -418,15 +375,8 @@ double heskll::log_likehood(realmat& score) {
           r = K(i, j) * gup[i - 1] + r;
         sp[j - 1] = r;
       }
-      if (has_JB) {
-        const double* const J = xptr(JB);
-        for (int j = 0; j < nB; ++j) {
-          double r = 0.0;
-          for (int k = 0; k < lR; ++k)
-            r = r + gRp[k] * J[k + static_cast<long long>(lR) * j];
-          sp[j] = sp[j] + r;
-        }
-      }
+      if (has_JB)
+        add_row_times(gRp, xptr(JB), lR, nB, sp);
       sp += nB;
     }
     row_times(gRp, xptr(JR), lR, nR, sp);

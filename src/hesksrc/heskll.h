@@ -53,9 +53,9 @@ public:
   heskll(datparms dpm, libhesk::heskden den, libhesk::afunc af, libhesk::ufunc uf,
          libhesk::rfunc rf, libhesk::afunc afunc_mask, libhesk::ufunc ufunc_mask,
          libhesk::rfunc rfunc_mask);
-  heskll(const heskll& ll);
-  heskll& operator=(const heskll& ll);
-  ~heskll();
+  heskll(const heskll& ll) = default; // the copy shares X and Y
+  heskll& operator=(const heskll& ll) = default;
+  ~heskll() = default;
 
   // Attaches the data (kept as pointers: the caller keeps them alive).
   void set_XY(const realmat* X, const realmat* Y);

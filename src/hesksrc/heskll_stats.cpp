@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <limits>
-#include <string>
 
 #include "dsweep.h"
 #include "fmt.h"

@@ -94,11 +94,8 @@ void start_block(std::ostream& os, const realmat& value, const realmat& mask, bo
   const int n = len(value);
   for (int i = 1; i <= n; ++i) {
     int k = 0;
-    if (fix_first && i == 1) {
-      k = 0;
-    } else {
+    if (!(fix_first && i == 1))
       mask_int(mask[i], k);
-    }
     start_line(os, value[i], k);
   }
 }

@@ -1,9 +1,8 @@
 // Restart summary of the fitting step: one line per fitted model with its
 // output file, its model code (the orders of its blocks), the number of free
 // parameters p, the optimizer's termination code and iterations, the fit
-// criterion sn and
-// bic = sn + 0.5 (p/n) ln n; a line whose sn improves on the smallest so far
-// ends with a star.
+// criterion sn and bic = sn + 0.5 (p/n) ln n; a line whose sn improves on the
+// smallest so far ends with a star.
 #ifndef HESK_SUMRY_H
 #define HESK_SUMRY_H
 

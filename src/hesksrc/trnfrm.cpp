@@ -95,22 +95,6 @@ trnfrm::trnfrm(const datparms& dp, const tranparms& tp, const realmat& data)
     liberr::error("Error, tran, data has zero variance");
 }
 
-trnfrm::trnfrm(const trnfrm& t)
-    : dpm(t.dpm), tpm(t.tpm), R(t.R), Rinv(t.Rinv), detRinv(t.detRinv) {}
-
-trnfrm& trnfrm::operator=(const trnfrm& t) {
-  if (this != &t) {
-    dpm = t.dpm;
-    tpm = t.tpm;
-    R = t.R;
-    Rinv = t.Rinv;
-    detRinv = t.detRinv;
-  }
-  return *this;
-}
-
-trnfrm::~trnfrm() {}
-
 void trnfrm::normalize(realmat& X) const {
   const int M = rows(Rinv);
   if (rows(X) != M || len(tpm.mean) != M)

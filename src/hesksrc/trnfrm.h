@@ -25,9 +25,9 @@ public:
   // data: M rows, at least n columns, observations in columns. A variance
   // without full rank warns and goes on; a zero variance ends the run.
   trnfrm(const datparms& dp, const tranparms& tp, const realmat& data);
-  trnfrm(const trnfrm& t);
-  trnfrm& operator=(const trnfrm& t);
-  ~trnfrm();
+  trnfrm(const trnfrm& t) = default;
+  trnfrm& operator=(const trnfrm& t) = default;
+  ~trnfrm() = default;
 
   void normalize(realmat& X) const;   // each column x becomes Rinv (x - mean); M rows
   void unnormalize(realmat& X) const; // each column z becomes R z + mean; M rows
