@@ -22,10 +22,10 @@ void leverage::set_XY(const realmat* x, const realmat* y) {
 
 bool leverage::initialize(std::ostream* output) {
   out = output;
-  return out != nullptr && out->good();
+  return detail::usable(out);
 }
 
-bool leverage::finalize() { return out != nullptr && out->good(); }
+bool leverage::finalize() { return detail::usable(out); }
 
 bool leverage::calculate() {
   detail::check_recursion("leverage", X, Y, dpm.M, den);

@@ -26,10 +26,10 @@ void plot::set_XY(const realmat* x, const realmat* y) {
 
 bool plot::initialize(std::ostream* output) {
   out = output;
-  return out != nullptr && out->good();
+  return detail::usable(out);
 }
 
-bool plot::finalize() { return out != nullptr && out->good(); }
+bool plot::finalize() { return detail::usable(out); }
 
 namespace {
 

@@ -23,7 +23,7 @@ void resmusig::set_XY(const realmat* x, const realmat* y) {
 
 bool resmusig::initialize(std::ostream* output) {
   out = output;
-  return out != nullptr && out->good();
+  return detail::usable(out);
 }
 
 bool resmusig::calculate() {
@@ -75,6 +75,6 @@ bool resmusig::calculate() {
   return out->good();
 }
 
-bool resmusig::finalize() { return out != nullptr && out->good(); }
+bool resmusig::finalize() { return detail::usable(out); }
 
 } // namespace hesk
