@@ -8,7 +8,6 @@
 
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "support/matrix_compare.h"
 #include "support/scratch_test.h"
 #include "support/sync_counter.h"
+#include "support/text_files.h"
 
 namespace {
 
@@ -60,10 +60,7 @@ TEST_F(edf_objfun, HandComputedExample) {
   EXPECT_EQ(F[4], 1.0);
 
   EXPECT_TRUE(c.write_diagnostics("edf_diag.dat"));
-  std::ifstream is("edf_diag.dat");
-  std::stringstream ss;
-  ss << is.rdbuf();
-  EXPECT_EQ(ss.str(), "    t         edf_dat         edf_sim  relative error\n"
+  EXPECT_EQ(testsupport::read_file("edf_diag.dat"), "    t         edf_dat         edf_sim  relative error\n"
                       "    2         0.25000         0.00000        -1.00000\n"
                       "    3         0.25000         0.33333         0.33333\n"
                       "    4         0.50000         0.66667         0.33333\n"

@@ -42,6 +42,43 @@ const double kInfo[3][3] = {{0.8854617267133585, -0.024991986107297748, -0.63668
 // mean squared residual.
 const double kLS[3] = {-0.016576250046069413, 0.6734334822798521, 0.8044815830120756};
 
+// The summed score s_t above at (b0, B, r) = (0.1, 0.5, 0.9) over t = 5..cols(y)
+// of the series y, normalised by the mean and variance (divisor 24) of kData.
+std::vector<double> ar1_score(const realmat& y) {
+  double mean = 0.0;
+  for (double v : kData)
+    mean += v;
+  mean /= 24.0;
+  double var = 0.0;
+  for (double v : kData)
+    var += (v - mean) * (v - mean);
+  const double sd = std::sqrt(var / 24.0);
+  const double b0 = 0.1, B = 0.5, r = 0.9;
+  std::vector<double> s(3, 0.0);
+  for (int t = 5; t <= cols(y); ++t) {
+    const double z = (y[t] - mean) / sd, z1 = (y[t - 1] - mean) / sd;
+    const double e = z - b0 - B * z1;
+    s[0] += e / (r * r);
+    s[1] += e * z1 / (r * r);
+    s[2] += -1.0 / r + e * e / (r * r * r);
+  }
+  return s;
+}
+
+// x' A^-1 x for a symmetric 3 x 3 A, by cofactors.
+double inverse_form(const double A[3][3], const std::vector<double>& x) {
+  const double c00 = A[1][1] * A[2][2] - A[1][2] * A[2][1];
+  const double c01 = A[1][2] * A[2][0] - A[1][0] * A[2][2];
+  const double c02 = A[1][0] * A[2][1] - A[1][1] * A[2][0];
+  const double c11 = A[0][0] * A[2][2] - A[0][2] * A[2][0];
+  const double c12 = A[0][2] * A[1][0] - A[0][0] * A[1][2];
+  const double c22 = A[0][0] * A[1][1] - A[0][1] * A[1][0];
+  const double det = A[0][0] * c00 + A[0][1] * c01 + A[0][2] * c02;
+  return (c00 * x[0] * x[0] + c11 * x[1] * x[1] + c22 * x[2] * x[2] + 2.0 * c01 * x[0] * x[1] +
+          2.0 * c02 * x[0] * x[2] + 2.0 * c12 * x[1] * x[2]) /
+         det;
+}
+
 realmat data_matrix() {
   realmat y(1, 24);
   for (int t = 1; t <= 24; ++t)
@@ -96,6 +133,14 @@ TEST_F(movra_objfun, MultiplierIsTheDataSizeAndDivisorTheSimulationColumns) {
   const realmat q = m * c.get_W() * T(m);
   EXPECT_DOUBLE_EQ(v, 24.0 * q[1]);
   EXPECT_EQ(cols(m), 3);
+  // Against the closed-form score of the 48 columns and the data's information.
+  const std::vector<double> s = ar1_score(yy);
+  std::vector<double> mean_score(3);
+  for (int i = 1; i <= 3; ++i) {
+    mean_score[i - 1] = s[i - 1] / 48.0;
+    EXPECT_NEAR(m[i], mean_score[i - 1], 1e-13);
+  }
+  EXPECT_NEAR(v, 24.0 * inverse_form(kInfo, mean_score), 1e-10 * v);
 }
 
 TEST_F(movra_objfun, RefitGivesTheLeastSquaresEstimatesAndAZeroValue) {

@@ -30,6 +30,9 @@ void check_recursion(const char* who, const realmat* X, const realmat* Y, int M,
 // the conditioning value that belongs to a density value made up by a report.
 void conditioning_value(const trnfrm* tr, int squash, realmat& x);
 
+// initialize and finalize: a stream is set and still good.
+inline bool usable(const std::ostream* out) { return out != nullptr && out->good(); }
+
 // One value as a %26.17e field and a newline.
 void write_e(std::ostream& os, double v);
 

@@ -22,10 +22,10 @@ void leverage::set_XY(const realmat* x, const realmat* y) {
 
 bool leverage::initialize(std::ostream* output) {
   out = output;
-  return out != nullptr && out->good();
+  return detail::usable(out);
 }
 
-bool leverage::finalize() { return out != nullptr && out->good(); }
+bool leverage::finalize() { return detail::usable(out); }
 
 bool leverage::calculate() {
   detail::check_recursion("leverage", X, Y, dpm.M, den);
@@ -33,8 +33,8 @@ bool leverage::calculate() {
     return false;
   const int M = dpm.M;
   const int lR = den.get_lR();
-  // The shocks are set here as well as in the loop, so that a run without
-  // observations after drop still writes them.
+  // The shocks, set once: a run without observations after drop still
+  // writes them.
   realmat shock(1, 101);
   for (int k = -50; k <= 50; ++k)
     shock[k + 51] = k * 5.0 / 50;
@@ -57,7 +57,6 @@ bool leverage::calculate() {
       libhesk::afunc af_k = af;
       libhesk::ufunc uf_k = uf;
       libhesk::rfunc rf_k = rf;
-      shock[k + 51] = k * 5.0 / 50;
       ys = y_prev;
       ys[1] += shock[k + 51];
       xs = ys;
@@ -65,9 +64,13 @@ bool leverage::calculate() {
       rec.shocked(den_k, af_k, uf_k, rf_k, ys, xs);
       den_k.musig(mu, var);
       tr->unscale(var);
+      // Upper triangle of the M x M variance, column by column, into column
+      // k + 51 of the lR x 101 table.
+      const double* pvar = xptr(var);
+      double* vk = xptr(V) + static_cast<long>(k + 50) * lR;
       for (int i = 1; i <= M; ++i)
         for (int l = 1; l <= i; ++l)
-          V(i * (i - 1) / 2 + l, k + 51) += var(l, i) / nobs;
+          vk[i * (i - 1) / 2 + l - 1] += pvar[(i - 1) * M + (l - 1)] / nobs;
     }
     rec.advance(y_prev, x_prev);
   }

@@ -26,10 +26,10 @@ void plot::set_XY(const realmat* x, const realmat* y) {
 
 bool plot::initialize(std::ostream* output) {
   out = output;
-  return out != nullptr && out->good();
+  return detail::usable(out);
 }
 
-bool plot::finalize() { return out != nullptr && out->good(); }
+bool plot::finalize() { return detail::usable(out); }
 
 namespace {
 
@@ -131,7 +131,11 @@ bool plot::calculate() {
   for (int j = 1; j <= M; ++j)
     idx[j] = -ngrid;
   idx[1] = -ngrid - 1;
-  realmat pt(M, 1);
+  // The grid point idx * inc, written in raw units and then normalized in
+  // place for the density; every element is set anew at each point.
+  realmat z(M, 1);
+  double* pz = xptr(z);
+  const double* pinc = xptr(inc);
   realmat d_a, d_u, d_R; // gradients of the log density, not used
   for (;;) {
     bool last = true;
@@ -149,11 +153,10 @@ bool plot::calculate() {
       }
       idx[j] = -ngrid;
     }
-    for (int j = 1; j <= M; ++j) {
-      pt[j] = idx[j] * inc[j];
-      os << pt[j] << '\n';
+    for (int j = 0; j < M; ++j) {
+      pz[j] = idx[j + 1] * pinc[j];
+      os << pz[j] << '\n';
     }
-    realmat z = pt;
     tr->normalize(z);
     const double f = std::exp(den.log_f(z, d_a, d_u, d_R)) * tr->get_detRinv();
     os << f << '\n';

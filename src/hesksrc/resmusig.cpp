@@ -23,7 +23,7 @@ void resmusig::set_XY(const realmat* x, const realmat* y) {
 
 bool resmusig::initialize(std::ostream* output) {
   out = output;
-  return out != nullptr && out->good();
+  return detail::usable(out);
 }
 
 bool resmusig::calculate() {
@@ -35,6 +35,8 @@ bool resmusig::calculate() {
   realmat x, y, y_prev, x_prev;
   rec.warm_up(*X, *Y, dpm.drop, x, y);
   realmat mu, sig, U, s, V;
+  realmat S(M, M); // diag(s)^(-1/2) U', the inverse root of sig from its SVD
+  double* pS = xptr(S);
   for (int t = dpm.drop + 1; t <= dpm.n; ++t) {
     y_prev = y;
     x_prev = x;
@@ -48,10 +50,13 @@ bool resmusig::calculate() {
         e = realmat(1, 1, (y[1] - mu[1]) * (1.0 / std::sqrt(sig[1])));
       } else {
         libcpp::svd(sig, U, s, V, 1e-13);
-        realmat S(M, M);
-        for (int j = 1; j <= M; ++j)
-          for (int i = 1; i <= M; ++i)
-            S(i, j) = (1.0 / std::sqrt(s[i])) * U(j, i);
+        const double* pU = xptr(U);
+        const double* ps = xptr(s);
+        for (int i = 0; i < M; ++i) {
+          const double r = 1.0 / std::sqrt(ps[i]);
+          for (int j = 0; j < M; ++j)
+            pS[j * M + i] = r * pU[i * M + j];
+        }
         e = S * (y - mu);
       }
       for (int i = 1; i <= M; ++i)
@@ -70,6 +75,6 @@ bool resmusig::calculate() {
   return out->good();
 }
 
-bool resmusig::finalize() { return out != nullptr && out->good(); }
+bool resmusig::finalize() { return detail::usable(out); }
 
 } // namespace hesk

@@ -22,10 +22,10 @@ void simulate::set_XY(const realmat* x, const realmat* y) {
 
 bool simulate::initialize(std::ostream* output) {
   out = output;
-  return out != nullptr && out->good();
+  return detail::usable(out);
 }
 
-bool simulate::finalize() { return out != nullptr && out->good(); }
+bool simulate::finalize() { return detail::usable(out); }
 
 namespace {
 

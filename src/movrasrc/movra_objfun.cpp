@@ -40,29 +40,31 @@ hesk::heskll& nlopt_ll() {
 class objective_function : public libcpp::nleqns_base {
 public:
   bool get_f(const realmat& x, realmat& f) override {
-    if (rows(f) != 1)
-      f.resize(1, 1);
-    hesk::heskll& ll = nlopt_ll();
-    ll.set_rho(x);
     realmat score;
-    const double value = ll.log_likehood(score);
-    f[1] = -value / ll.get_dpm().n;
+    evaluate(x, f, score);
     return true;
   }
   bool get_F(const realmat& x, realmat& f, realmat& F) override {
     ++evals;
-    if (rows(f) != 1)
-      f.resize(1, 1);
-    hesk::heskll& ll = nlopt_ll();
-    ll.set_rho(x);
     realmat score;
-    const double value = ll.log_likehood(score);
-    const int n = ll.get_dpm().n;
-    f[1] = -value / n;
+    const int n = evaluate(x, f, score);
     F = -score / n;
     return true;
   }
   int evals = 0; // calls of get_F
+
+private:
+  // f := -L(x) / n (1 x 1) with the score of L at x left in score; returns n.
+  static int evaluate(const realmat& x, realmat& f, realmat& score) {
+    if (rows(f) != 1)
+      f.resize(1, 1);
+    hesk::heskll& ll = nlopt_ll();
+    ll.set_rho(x);
+    const double value = ll.log_likehood(score);
+    const int n = ll.get_dpm().n;
+    f[1] = -value / n;
+    return n;
+  }
 };
 
 // While alive, the work copy may point at series local to the caller; on

@@ -16,6 +16,7 @@
 #include "realmat.h"
 #include "run_study.h"
 #include "support/ar1_model.h"
+#include "support/scratch_test.h"
 #include "support/text_files.h"
 
 namespace {
@@ -71,12 +72,11 @@ void PrintTo(const run_case& rc, std::ostream* os) {
   *os << "objtype " << rc.objtype << ", kilse " << rc.kilse;
 }
 
-class criteria_run : public ::testing::TestWithParam<run_case> {};
+class criteria_run : public testsupport::scratch_test,
+                     public ::testing::WithParamInterface<run_case> {};
 
 TEST_P(criteria_run, StudyOfOneReplicate) {
   const run_case rc = GetParam();
-  testsupport::scratch_dir dir("criteria_run_" + std::to_string(rc.objtype) + "_" +
-                               std::to_string(rc.kilse));
   const realmat data = testsupport::write_ar1_data("ar1.dat", kN);
 
   // The HESK parameter file holds the auxiliary model fitted to the data.

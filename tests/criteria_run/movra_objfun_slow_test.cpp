@@ -10,14 +10,16 @@
 
 #include "movra_objfun.h"
 #include "support/ar1_model.h"
+#include "support/scratch_test.h"
 
 namespace {
+
+class movra_objfun_slow : public testsupport::scratch_test {};
 
 // Simulations of the AR(1) fitted to the data give criterion values that are
 // chi-square with as many degrees of freedom as free auxiliary parameters
 // (3): mean 3 and variance 6, checked within 5 standard errors.
-TEST(movra_objfun_slow, SimulatedValuesAreChiSquare) {
-  testsupport::scratch_dir dir(testsupport::test_dir_name("slow"));
+TEST_F(movra_objfun_slow, SimulatedValuesAreChiSquare) {
   const int n = 400;
   const realmat data = testsupport::write_ar1_data("long.dat", n);
   testsupport::ar1_hesk h;

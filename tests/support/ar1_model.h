@@ -7,16 +7,10 @@
 #ifndef TESTS_SUPPORT_AR1_MODEL_H
 #define TESTS_SUPPORT_AR1_MODEL_H
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 
 #include "libdorl.h"
@@ -147,38 +141,6 @@ inline void write_ar1_hesk(const std::string& file, const ar1_hesk& h) {
   os << "VARIANCE FUNCTION START VALUES FOR Rparms\n" << num(h.R0) << " 1\n";
   for (int i = 0; i < h.Lw; ++i)
     os << "0.0 1\n";
-}
-
-// While alive, the working directory is the directory name under the one
-// current at construction (made when missing): the AR(1) fixtures are files
-// of fixed names, so every test writes them in a directory of its own.
-class scratch_dir {
-public:
-  explicit scratch_dir(const std::string& name) {
-    char buf[4096];
-    if (getcwd(buf, sizeof buf) == nullptr)
-      throw std::runtime_error("getcwd failed");
-    home_ = buf;
-    const std::string dir = home_ + "/" + name;
-    mkdir(dir.c_str(), 0755);
-    if (chdir(dir.c_str()) != 0)
-      throw std::runtime_error("chdir failed: " + dir);
-  }
-  ~scratch_dir() {
-    if (chdir(home_.c_str()) != 0)
-      std::abort();
-  }
-  scratch_dir(const scratch_dir&) = delete;
-  scratch_dir& operator=(const scratch_dir&) = delete;
-
-private:
-  std::string home_;
-};
-
-// The name of the running test, usable as a directory name.
-inline std::string test_dir_name(const std::string& prefix) {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return prefix + "_" + info->test_suite_name() + "_" + info->name();
 }
 
 // Writes the 1 x n series y as a data file, one observation per line.
