@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/handlers.h"
+#include "support/matrices.h"
 
 namespace {
 
@@ -50,12 +51,7 @@ void gp_score_fd(const std::vector<double>& ys, double xi, double sigma, double&
   }
 }
 
-realmat column(const std::vector<double>& v) {
-  realmat a(static_cast<int>(v.size()), 1);
-  for (size_t k = 0; k < v.size(); ++k)
-    a[static_cast<int>(k) + 1] = v[k];
-  return a;
-}
+using testsupport::column;
 
 #ifndef MOVRAUSR_SECOND_BUILD
 
