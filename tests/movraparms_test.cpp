@@ -23,6 +23,7 @@
 #include "proposal.h"
 #include "starbox.h"
 #include "support/handlers.h"
+#include "support/text_files.h"
 
 namespace {
 
@@ -52,11 +53,7 @@ void write_lines(const std::string& name, const lines_t& lines) {
 }
 
 lines_t read_lines(const std::string& name) {
-  std::ifstream is(name);
-  lines_t out;
-  for (std::string l; std::getline(is, l);)
-    out.push_back(l);
-  return out;
+  return testsupport::lines_of(testsupport::read_file(name));
 }
 
 // 20 observations of one series.
