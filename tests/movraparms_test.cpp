@@ -23,6 +23,7 @@
 #include "proposal.h"
 #include "starbox.h"
 #include "support/handlers.h"
+#include "support/text_files.h"
 
 namespace {
 
@@ -52,11 +53,7 @@ void write_lines(const std::string& name, const lines_t& lines) {
 }
 
 lines_t read_lines(const std::string& name) {
-  std::ifstream is(name);
-  lines_t out;
-  for (std::string l; std::getline(is, l);)
-    out.push_back(l);
-  return out;
+  return testsupport::lines_of(testsupport::read_file(name));
 }
 
 // 20 observations of one series.
@@ -844,7 +841,7 @@ TEST_F(movraparms_file, alt_file_layout) {
       "   2.50000000000000000e-01",
       "   5.00000000000000000e-01 inc three",
       "PROPOSAL SCALING (required)",
-      libcpp::fmt('e', 26, 17, std::sqrt(0.04)).get_ostr() + " sc one",
+      "   2.00000000000000011e-01 sc one", // the double nearest sqrt(0.04) = 0.2
       "   1.00000000000000000e+00",
       "   1.50000000000000000e+00 sc three",
       "PROPOSAL GROUPING (optional) (frequencies are relative)",
@@ -852,15 +849,14 @@ TEST_F(movraparms_file, alt_file_layout) {
   ASSERT_GE(alt.size(), head.size() + 6);
   for (std::size_t k = 0; k < head.size(); ++k)
     EXPECT_EQ(alt[k], head[k]) << "line " << k + 1;
-  // Correlation -0.09 / sqrt(0.04 * 2.25) = -0.3; parameter 2 has its own 1.
+  // Correlation -0.09 / sqrt(0.04 * 2.25) = -0.3, printed as the double
+  // nearest it; every parameter, the fixed one too, has its own 1.
   const std::string z = "   0.00000000000000000e+00 ";
   const std::string one = "   1.00000000000000000e+00 ";
-  const std::string c13 = libcpp::fmt('e', 26, 17, -0.09 / std::sqrt(0.04 * 2.25)).get_ostr() + " ";
-  const std::string c11 = libcpp::fmt('e', 26, 17, 0.04 / std::sqrt(0.04 * 0.04)).get_ostr() + " ";
-  const std::string c33 = libcpp::fmt('e', 26, 17, 2.25 / std::sqrt(2.25 * 2.25)).get_ostr() + " ";
-  EXPECT_EQ(alt[head.size()], "  1 " + c11 + z + c13);
+  const std::string c13 = "  -2.99999999999999989e-01 ";
+  EXPECT_EQ(alt[head.size()], "  1 " + one + z + c13);
   EXPECT_EQ(alt[head.size() + 1], "  2 " + z + one + z);
-  EXPECT_EQ(alt[head.size() + 2], "  3 " + c13 + z + c33);
+  EXPECT_EQ(alt[head.size() + 2], "  3 " + c13 + z + one);
   EXPECT_EQ(alt[head.size() + 3],
             "USER PROBLEM DESCRIPTION (optional, must be last block of parmfile)");
   EXPECT_EQ(alt[head.size() + 4], "user line 1");
@@ -898,11 +894,15 @@ TEST_F(movraparms_file, alt_file_replaces_unusable_variances) {
   ASSERT_TRUE(read(mp, base()));
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
+  // keep1, keep3: whether V gives parameter 1, 3 no finite positive scale,
+  // so that the stored one stays; parameter 2 (variance 0) always keeps it.
   struct variant {
     double v11, v13, v33;
+    bool keep1, keep3;
   };
-  const variant variants[] = {{0.0, 0.0, 0.0}, {nan, 0.5, 1.0}, {-1.0, 0.5, 1.0},
-                              {inf, 0.5, 1.0}, {1.0, nan, 1.0}, {1e-320, 0.0, 1e-320}};
+  const variant variants[] = {{0.0, 0.0, 0.0, true, true},   {nan, 0.5, 1.0, true, false},
+                              {-1.0, 0.5, 1.0, true, false}, {inf, 0.5, 1.0, true, false},
+                              {1.0, nan, 1.0, false, false}, {1e-320, 0.0, 1e-320, false, false}};
   for (const variant& v : variants) {
     realmat V(3, 3, 0.0);
     V(1, 1) = v.v11;
@@ -914,13 +914,9 @@ TEST_F(movraparms_file, alt_file_replaces_unusable_variances) {
     ASSERT_TRUE(read_back(back, prefix + ".parmfile.alt"));
     EXPECT_TRUE(libdorl::check_prop_def(back.get_prop_groups()));
     const realmat& s = back.get_prop_scale();
-    for (int i = 1; i <= 3; ++i) {
-      const double vii = V(i, i);
-      const double want = std::isfinite(std::sqrt(vii)) && std::sqrt(vii) > 0
-                              ? std::sqrt(vii)
-                              : mp.get_prop_scale()[i];
-      EXPECT_EQ(s[i], want);
-    }
+    const bool keep[3] = {v.keep1, true, v.keep3};
+    for (int i = 1; i <= 3; ++i)
+      EXPECT_EQ(s[i], keep[i - 1] ? mp.get_prop_scale()[i] : std::sqrt(V(i, i))) << "scale " << i;
   }
 }
 

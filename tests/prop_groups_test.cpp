@@ -13,6 +13,7 @@
 
 #include "starbox.h"
 #include "support/handlers.h"
+#include "support/matrices.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ struct result {
   std::string report;
 };
 
-realmat column(const std::vector<double>& v) {
-  realmat m(static_cast<int>(v.size()), 1);
-  for (std::size_t i = 0; i < v.size(); ++i)
-    m[static_cast<int>(i) + 1] = v[i];
-  return m;
-}
+using testsupport::column;
 
 intvec indices(const std::vector<int>& mask, bool want_fixed) {
   std::vector<int> out;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -11,33 +10,20 @@
 #include "run_output.h"
 #include "support/handlers.h"
 #include "support/matrices.h"
+#include "support/scratch_test.h"
+#include "support/text_files.h"
 
 using testsupport::column;
+using testsupport::read_file;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Each test works in a fresh directory of its own, named after it, since
-// the files have fixed names and tests run in parallel.
-class run_output : public ::testing::Test {
+// Each test works in a scratch directory of its own, since the files have
+// fixed names and tests run in parallel.
+class run_output : public testsupport::scratch_test {
 protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = home_ / (std::string("run_output_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override { fs::current_path(home_); }
-
-  static std::string text(const std::string& name) {
-    std::ifstream is(name);
-    std::stringstream ss;
-    ss << is.rdbuf();
-    return ss.str();
-  }
   static realmat matrix(const std::string& name) {
     realmat a;
     vecread(name.c_str(), a);
@@ -65,9 +51,6 @@ protected:
     movra::output(ep, detail, ifile, "run", rho_sim, stats_sim, pi_sim, reject, rho_hat, V_hat, 4,
                   column({1.5, 2.0}), column({1.25, 2.5}), -3.5, foc_hat, I, invJ, 5);
   }
-
-  fs::path home_;
-  fs::path dir_;
 };
 
 const char* const note = "For MOVRA where objfun.prior returns only 0 or 1 this is a chi-square \n"
@@ -85,8 +68,8 @@ TEST_F(run_output, StatisticsWriteEveryFileAndTheFullSummary) {
   EXPECT_EQ(matrix("run.rho000.dat"), realmat(2, 3, 0.5));
   EXPECT_EQ(matrix("run.stats000.dat"), realmat(1, 3, 7.0));
   EXPECT_EQ(matrix("run.pi000.dat"), realmat(1, 3, -1.0));
-  EXPECT_EQ(text("run.reject000.dat"), "0.25\n");
-  EXPECT_EQ(text("run.summary.dat"),
+  EXPECT_EQ(read_file("run.reject000.dat"), "0.25\n");
+  EXPECT_EQ(read_file("run.summary.dat"),
             std::string("     rhomean     rhomode      sesand      sehess      seinfo\n"
                         "         1.5        1.25         0.5           2     0.70711\n"
                         "           2         2.5           1           3      1.4142\n"
@@ -102,7 +85,7 @@ TEST_F(run_output, WithoutStatisticsTheSandwichAndInformationAreLeftOut) {
   EXPECT_FALSE(fs::exists("run.V_hat_sand.dat"));
   EXPECT_FALSE(fs::exists("run.V_hat_info.dat"));
   EXPECT_TRUE(fs::exists("run.V_hat_hess.dat"));
-  EXPECT_EQ(text("run.summary.dat"),
+  EXPECT_EQ(read_file("run.summary.dat"),
             std::string("     rhomean     rhomode      sesand      sehess      seinfo\n"
                         "         1.5        1.25                       2            \n"
                         "           2         2.5                       3            \n"
@@ -180,7 +163,7 @@ TEST_F(run_output, UnopenableSummaryAndRejectionFilesAreNamedAndSkipped) {
 TEST_F(run_output, RejectionRateUsesSixSignificantDigits) {
   std::ostringstream detail;
   write(record(true, false), detail, 0, 1.0 / 3.0);
-  EXPECT_EQ(text("run.reject000.dat"), "0.333333\n");
+  EXPECT_EQ(read_file("run.reject000.dat"), "0.333333\n");
 }
 
 } // namespace

@@ -46,12 +46,11 @@ std::size_t find_title(const std::vector<std::string>& lines, const keyword& kw)
 // The value field of a scalar line: columns 1 to 12.
 std::string field12(const std::string& line) { return line.substr(0, 12); }
 
-// strtol of the value field. A value outside int clears in_range and is
+// strtol of s, base 10. A value outside int clears in_range and is
 // clamped, so it can neither wrap nor pass as another number.
-int field_int(const std::string& line, bool& in_range) {
-  const std::string f = field12(line);
+int to_int(const std::string& s, bool& in_range) {
   errno = 0;
-  const long v = std::strtol(f.c_str(), nullptr, 10);
+  const long v = std::strtol(s.c_str(), nullptr, 10);
   if (errno == ERANGE || v > INT_MAX || v < INT_MIN) {
     in_range = false;
     return v < 0 ? INT_MIN : INT_MAX;
@@ -59,16 +58,10 @@ int field_int(const std::string& line, bool& in_range) {
   return static_cast<int>(v);
 }
 
-// A flag: strtol of the value field, nonzero is true. A value outside int
-// clears in_range like any other integer field.
-bool field_flag(const std::string& line, bool& in_range) {
-  const std::string f = field12(line);
-  errno = 0;
-  const long v = std::strtol(f.c_str(), nullptr, 10);
-  if (errno == ERANGE || v > INT_MAX || v < INT_MIN)
-    in_range = false;
-  return v != 0;
-}
+int field_int(const std::string& line, bool& in_range) { return to_int(field12(line), in_range); }
+
+// A flag: the integer value field, nonzero is true.
+bool field_flag(const std::string& line, bool& in_range) { return field_int(line, in_range) != 0; }
 
 double field_double(const std::string& line) {
   const std::string f = field12(line);
@@ -331,11 +324,11 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
     const std::string& line = L[t + static_cast<std::size_t>(i)];
     const std::pair<std::string, std::string> vm = find_ss(line);
     rho[i] = std::strtod(vm.first.c_str(), nullptr);
-    errno = 0;
-    const long mask = std::strtol(vm.second.c_str(), nullptr, 10);
-    if (errno == ERANGE || mask > INT_MAX || mask < INT_MIN)
+    bool mask_in_range = true;
+    const int mask = to_int(vm.second, mask_in_range);
+    if (!mask_in_range)
       liberr::error("Error, movraparms, cannot read line as numeric: " + line);
-    rho_mask[i] = static_cast<int>(mask);
+    rho_mask[i] = mask;
     if (rho_mask[i] == 0)
       ++nfixed;
     start_tails.push_back(tail_after(line, 2));

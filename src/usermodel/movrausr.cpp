@@ -56,13 +56,9 @@ inline void add_score(double a, double b, double y, double& g1, double& g2) {
 
 #ifndef MOVRAUSR_SECOND_BUILD
 
-// Score sums m[0], m[1] of the (int) X(t,2) jumps of period t, which follow
-// the first off elements of J; r = (xi, 100 sigma). Fills caller storage.
-void moment(const realmat& X, const realmat& J, const realmat& r, int t, std::int64_t off,
-            double m[2]) {
-  const double a = r[1];
-  const double b = r[2] / 100.0;
-  const int n = count_of(X(t, 2));
+// Score sums m[0], m[1] of the n jumps that follow the first off elements
+// of J, at xi = a and sigma = b. Fills caller storage.
+void moment(const realmat& J, double a, double b, std::int64_t off, int n, double m[2]) {
   double g1 = 0.0;
   double g2 = 0.0;
   if (n >= 1) {
@@ -78,14 +74,11 @@ void moment(const realmat& X, const realmat& J, const realmat& r, int t, std::in
 
 #else
 
-// Score sums m[0], m[1] of the jumps of sign `sign` among the
-// (int) (X(t,2) + X(t,3)) elements of period t, which follow the first off
-// elements of J; a jump enters by its absolute value. Fills caller storage.
-void moment(const realmat& X, const realmat& J, const realmat& r, int t, std::int64_t off,
-            const int& sign, double m[2]) {
-  const double a = r[1];
-  const double b = r[2] / 100.0;
-  const int n = count_of(X(t, 2) + X(t, 3));
+// Score sums m[0], m[1] of the jumps of sign `sign` among the n elements
+// that follow the first off elements of J, at xi = a and sigma = b; a jump
+// enters by its absolute value. Fills caller storage.
+void moment(const realmat& J, double a, double b, std::int64_t off, int n, const int& sign,
+            double m[2]) {
   double g1 = 0.0;
   double g2 = 0.0;
   if (n >= 1) {
@@ -256,24 +249,34 @@ double iv_objfun::operator()(const realmat& sim) const {
   g1[0] = 0.0;
   g2[0] = 0.0;
 
+  // Column 2 (and 3) of the N-row period table; the counts are truncated once
+  // per period, for the stretch and for the divisor alike.
+  const double* x2 = xptr(X) + N;
   double m[2];
   bool finite = true;
 #ifndef MOVRAUSR_SECOND_BUILD
-  std::int64_t c = count_of(X(1, 2)); // offset into jumps and jump count at once
+  std::int64_t c = count_of(x2[0]); // offset into jumps and jump count at once
+  const double a = sim[1];          // xi
+  const double b = sim[2] / 100.0;  // sigma
   for (int j = 2; j <= N; ++j) {
-    moment(X, jumps, sim, j, c, m);
-    c = c + count_of(X(j, 2));
+    const int n = count_of(x2[j - 1]);
+    moment(jumps, a, b, c, n, m);
+    c = c + n;
     g1[j - 1] = 0.0 + m[0];
     g2[j - 1] = 0.0 + m[1];
     finite = finite && std::isfinite(m[0]) && std::isfinite(m[1]);
   }
 #else
-  std::int64_t off = count_of(X(1, 2) + X(1, 3)); // offset into jumps
-  std::int64_t c = count_of(X(1, 3));             // jump count, the divisor
+  const double* x3 = x2 + N;
+  std::int64_t off = count_of(x2[0] + x3[0]); // offset into jumps
+  std::int64_t c = count_of(x3[0]);           // jump count, the divisor
+  const double a = sim[1];                    // xi
+  const double b = sim[2] / 100.0;            // sigma
   for (int j = 2; j <= N; ++j) {
-    moment(X, jumps, sim, j, off, indic_sign, m);
-    off = off + count_of(X(j, 2) + X(j, 3));
-    c = c + count_of(X(j, 3));
+    const int p = count_of(x2[j - 1] + x3[j - 1]);
+    moment(jumps, a, b, off, p, indic_sign, m);
+    off = off + p;
+    c = c + count_of(x3[j - 1]);
     g1[j - 1] = 0.0 + m[0];
     g2[j - 1] = 0.0 + m[1];
     finite = finite && std::isfinite(m[0]) && std::isfinite(m[1]);

@@ -20,6 +20,7 @@
 #include "run_study.h"
 #include "support/gauss_model.h"
 #include "support/handlers.h"
+#include "support/scratch_test.h"
 #include "support/text_files.h"
 
 namespace {
@@ -212,21 +213,17 @@ void write_parmfile(const std::string& name, const run_settings& s) {
      << "   0.2\n";
 }
 
-// Each test works in a fresh directory of its own, named after it, with the
-// example's HESK parameter file and data.
-class study : public ::testing::Test {
+// Each test works in a scratch directory of its own with the example's HESK
+// parameter file and data.
+class study : public testsupport::scratch_test {
 protected:
   void SetUp() override {
-    home_ = fs::current_path();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = home_ / (std::string("study_") + info->test_suite_name() + "_" + info->name());
-    fs::remove_all(dir_);
-    enter(dir_);
+    scratch_test::SetUp();
+    enter(scratch_dir());
     likelihood_evaluations = 0;
     fail_simulation_only = false;
     released.clear();
   }
-  void TearDown() override { fs::current_path(home_); }
 
   // Makes dir with the auxiliary files and replicate files 1..nrep (test
   // replicates: 1 x 1 matrices) and works there.
@@ -250,9 +247,6 @@ protected:
     write_parmfile("test.parmfile", s);
     control(records);
   }
-
-  fs::path home_;
-  fs::path dir_;
 };
 
 // ---------------------------------------------------------------------------
@@ -423,8 +417,8 @@ TEST_F(study, FailedSimulationAtTheModeIsSkippedWithAWarning) {
 }
 
 TEST_F(study, IdenticalRunsWriteIdenticalFiles) {
-  const fs::path a = dir_ / "a";
-  const fs::path b = dir_ / "b";
+  const fs::path a = scratch_dir() / "a";
+  const fs::path b = scratch_dir() / "b";
   for (const fs::path& d : {a, b}) {
     enter(d, 2);
     prepare_run(run_settings(), "test.parmfile run\ntest.parmfile second\n");
@@ -613,8 +607,8 @@ TEST_F(example_study, ThreeReplicatesRunEndToEnd) {
 }
 
 TEST_F(example_study, TwoRunsWriteIdenticalFiles) {
-  const fs::path a = dir_ / "a";
-  const fs::path b = dir_ / "b";
+  const fs::path a = scratch_dir() / "a";
+  const fs::path b = scratch_dir() / "b";
   for (const fs::path& d : {a, b}) {
     enter(d, 0);
     prepare(2);

@@ -29,6 +29,8 @@ protected:
     std::filesystem::current_path(home_);
     std::filesystem::remove_all(dir_);
   }
+  // The test's scratch directory.
+  const std::filesystem::path& scratch_dir() const { return dir_; }
 
 private:
   std::filesystem::path home_;

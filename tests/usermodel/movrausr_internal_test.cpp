@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/handlers.h"
+#include "support/matrices.h"
 
 namespace {
 
@@ -50,12 +51,7 @@ void gp_score_fd(const std::vector<double>& ys, double xi, double sigma, double&
   }
 }
 
-realmat column(const std::vector<double>& v) {
-  realmat a(static_cast<int>(v.size()), 1);
-  for (size_t k = 0; k < v.size(); ++k)
-    a[static_cast<int>(k) + 1] = v[k];
-  return a;
-}
+using testsupport::column;
 
 #ifndef MOVRAUSR_SECOND_BUILD
 
@@ -71,17 +67,17 @@ TEST(moment, ScoresAreTheGeneralizedParetoDerivatives) {
     ys.push_back(100.0 * (std::exp(x[i] / 100.0) - std::exp(0.005423)));
   for (const std::vector<double>& r : {std::vector<double>{0.25, 60.0}, {0.8, 150.0}}) {
     double m[2];
-    moment(X, J, column(r), 2, 2, m);
+    moment(J, r[0], r[1] / 100.0, 2, count_of(X(2, 2)), m);
     double ds, dx;
     gp_score_fd(ys, r[0], r[1] / 100.0, ds, dx);
     EXPECT_NEAR(m[0], ds, 1e-6 * std::fabs(ds) + 1e-9);
     EXPECT_NEAR(m[1], dx, 1e-6 * std::fabs(dx) + 1e-9);
   }
   double m[2] = {1.0, 1.0};
-  moment(X, J, column({0.25, 60.0}), 3, 5, m); // no jumps
+  moment(J, 0.25, 0.6, 5, count_of(X(3, 2)), m); // no jumps
   EXPECT_EQ(m[0], 0.0);
   EXPECT_EQ(m[1], 0.0);
-  EXPECT_LIB_ERROR(moment(X, J, column({0.25, 60.0}), 2, 4, m), range_error);
+  EXPECT_LIB_ERROR(moment(J, 0.25, 0.6, 4, count_of(X(2, 2)), m), range_error);
 }
 
 #else
@@ -99,7 +95,7 @@ TEST(moment, ScoresOnlyTheNegativeJumpsByTheirAbsoluteValue) {
   for (double a : {2.0, 40.0, 0.9})
     ys.push_back(100.0 * (std::exp(a / 100.0) - std::exp(0.005124)));
   double m[2];
-  moment(X, J, column({0.3, 70.0}), 2, 1, indic_sign, m);
+  moment(J, 0.3, 0.7, 1, count_of(X(2, 2) + X(2, 3)), indic_sign, m);
   double ds, dx;
   gp_score_fd(ys, 0.3, 0.7, ds, dx);
   EXPECT_NEAR(m[0], ds, 1e-6 * std::fabs(ds));
@@ -107,13 +103,13 @@ TEST(moment, ScoresOnlyTheNegativeJumpsByTheirAbsoluteValue) {
 
   // The sign argument selects: 1 scores the positive jumps 3 alone.
   const int positive = 1;
-  moment(X, J, column({0.3, 70.0}), 2, 1, positive, m);
+  moment(J, 0.3, 0.7, 1, count_of(X(2, 2) + X(2, 3)), positive, m);
   gp_score_fd({100.0 * (std::exp(0.03) - std::exp(0.005124))}, 0.3, 0.7, ds, dx);
   EXPECT_NEAR(m[0], ds, 1e-6 * std::fabs(ds));
   EXPECT_NEAR(m[1], dx, 1e-6 * std::fabs(dx));
 
   // The stretch must lie in J even where nothing would be scored.
-  EXPECT_LIB_ERROR(moment(X, J, column({0.3, 70.0}), 2, 3, indic_sign, m), range_error);
+  EXPECT_LIB_ERROR(moment(J, 0.3, 0.7, 3, count_of(X(2, 2) + X(2, 3)), indic_sign, m), range_error);
 }
 
 #endif

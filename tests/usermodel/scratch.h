@@ -10,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "realmat.h"
+#include "support/matrices.h"
 #include "support/scratch_test.h"
 
 namespace usrtest {
@@ -35,20 +35,7 @@ protected:
   static bool exists(const char* file) { return std::filesystem::exists(file); }
 };
 
-// A column vector of the given values.
-inline realmat column(std::initializer_list<double> v) {
-  realmat a(static_cast<int>(v.size()), 1);
-  int k = 1;
-  for (double x : v)
-    a[k++] = x;
-  return a;
-}
-inline realmat column(const std::vector<double>& v) {
-  realmat a(static_cast<int>(v.size()), 1);
-  for (size_t k = 0; k < v.size(); ++k)
-    a[static_cast<int>(k) + 1] = v[k];
-  return a;
-}
+using testsupport::column;
 
 } // namespace usrtest
 
