@@ -97,6 +97,28 @@ TEST(kronprd, copies_are_deep) {
   EXPECT_EQ(len(D), 0);
 }
 
+// copy_from gives what construction and assignment give, also into an
+// object that holds a product of another shape, and from a null factor.
+TEST(kronprd, copy_from_matches_construction) {
+  kronprd K(rm(1, 3, {1, 2, 3}), rm(3, 1, {4, 5, 6}));
+  K.copy_from(A, B);
+  EXPECT_EQ(rows(K), 4);
+  EXPECT_EQ(cols(K), 4);
+  EXPECT_MATRIX_EQ(realmat(K), AB);
+  kronprd L;
+  L.copy_from(K);
+  EXPECT_MATRIX_EQ(realmat(L), AB);
+  L.copy_from(L);
+  EXPECT_MATRIX_EQ(realmat(L), AB);
+  L.copy_from(realmat(), B);
+  EXPECT_EQ(len(L), 0);
+  EXPECT_EQ(rows(L), 0);
+  EXPECT_EQ(cols(L), 0);
+  L.copy_from(kronprd(B, A));
+  EXPECT_MATRIX_EQ(L.get_A(), B);
+  EXPECT_MATRIX_EQ(L.get_B(), A);
+}
+
 TEST(kronprd, factor_sizes_beyond_int_are_refused) {
   const realmat tall(50000, 1, 1.0);
   EXPECT_LIB_ERROR(kronprd(tall, tall), "Error, kronprd, kronprd, product too large.");
