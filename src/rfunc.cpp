@@ -37,10 +37,6 @@ void make_null(realmat& m) {
     m.resize(0, 0);
 }
 
-// Row and column counts of a Kronecker product.
-int kp_rows(const kronprd& K) { return rows(K); }
-int kp_cols(const kronprd& K) { return cols(K); }
-
 // The squash function chosen by the model's squash switch: its value and
 // slope at x.
 struct squasher {
@@ -172,7 +168,7 @@ void sub_product(const double* F, int n, const double* X, int nb, double* dH) {
 // product does, before it is subtracted.
 void sub_kron_product(const double* F, int n, const kronprd& K, double* Kc, double* dH) {
   const int n2 = n * n;
-  const int nb = kp_cols(K);
+  const int nb = cols(K);
   for (int j = 0; j < nb; ++j) {
     for (int p = 0; p < n; ++p)
       Kc[p] = K(p + 1, j + 1);
@@ -685,9 +681,9 @@ void rfunc::location_chain(const sE_k& rec) {
     sub_product(F, n, xptr(rec.iuwb0), s.nb0, xptr(s.dHdb0));
   }
   if (s.has_B) {
-    if (kp_rows(rec.iduwB) != n)
+    if (rows(rec.iduwB) != n)
       liberr::error("Error, kronprd, operator *, matrices not conformable.");
-    if (kp_cols(rec.iduwB) != s.nB)
+    if (cols(rec.iduwB) != s.nB)
       liberr::error("Error, realmat, operator -=, matrices not conformable.");
     sub_kron_product(F, n, rec.iduwB, s.Kc.data(), xptr(s.dHdB));
   }
@@ -707,7 +703,7 @@ void rfunc::push_lag(std::vector<sE_k>& st, const realmat& y, const realmat& u,
     rec.iduwB.copy_from(*iduwB);
   } else {
     make_null(rec.iuwb0);
-    if (kp_rows(rec.iduwB) != 0)
+    if (rows(rec.iduwB) != 0)
       rec.iduwB = kronprd();
   }
   rec.initial = false;
@@ -733,11 +729,11 @@ void rfunc::arch_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
       s.nb0 = cols(*iuwb0);
       zeros(s.dHdb0, n2, s.nb0);
     }
-    if (kp_rows(*iduwB) > 0 && kp_cols(*iduwB) > 0) {
-      if (kp_rows(*iduwB) != ly)
+    if (rows(*iduwB) > 0 && cols(*iduwB) > 0) {
+      if (rows(*iduwB) != ly)
         liberr::error("Error, rfunc, operator (), iduwB has wrong row dimension");
       s.has_B = true;
-      s.nB = kp_cols(*iduwB);
+      s.nB = cols(*iduwB);
       zeros(s.dHdB, n2, s.nB);
     }
   }
