@@ -588,6 +588,7 @@ void rfunc::start_step(bool jac) {
     s.F.resize(n2 * n);
     s.Bw.resize(n2 * n);
     s.Kc.resize(n);
+    s.Nrow.resize(n2);
   }
   s.has_b0 = false;
   s.has_B = false;
@@ -925,12 +926,7 @@ void rfunc::garch_terms(bool jac) {
     }
     if (!jac)
       continue;
-    // One row of the full type's N at a time.
-    double* Nrow = nullptr;
-    if (Qtype == 'f') {
-      s.Nrow.resize(n2);
-      Nrow = s.Nrow.data();
-    }
+    double* Nrow = s.Nrow.data(); // one row of the full type's N at a time
     if (!rec.initial) {
       const char* prod_msg = Qtype == 'f' ? "Error, kronprd, operator *, matrices not conformable."
                                           : "Error, realmat, operator *, matrices not conformable.";
