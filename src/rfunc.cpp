@@ -543,6 +543,24 @@ void add_outer(const double* z, int n, double* H) {
       H[k + n * l] += z[k] * z[l];
 }
 
+// H += z z' for the quadratic term of one lag: z = a e ('s', added as
+// a^2 e e'), z = a o e ('d') or z = A e ('f'); z is left in z except for 's'.
+void add_quadratic(char type, const double* a, const double* e, int n, double* z, double* H) {
+  if (type == 's') {
+    const double sa = a[0] * a[0];
+    for (int l = 0; l < n; ++l)
+      for (int k = 0; k < n; ++k)
+        H[k + n * l] += sa * (e[k] * e[l]);
+    return;
+  }
+  if (type == 'd')
+    for (int k = 0; k < n; ++k)
+      z[k] = a[k] * e[k];
+  else
+    matvec(a, e, n, z);
+  add_outer(z, n, H);
+}
+
 // The coefficient of lag i (0-based) in a block of type 's' (one scalar per
 // lag), 'd' (n diagonal elements) or 'f' (an n x n matrix).
 const double* lag_coefficient(const double* A, char type, int n, int i) {
@@ -751,19 +769,7 @@ void rfunc::arch_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
       break;
     residuals(rec);
     const double* a = lag_coefficient(Pp, Ptype, n, i);
-    if (Ptype == 's') {
-      const double sa = a[0] * a[0];
-      for (int l = 0; l < n; ++l)
-        for (int k = 0; k < n; ++k)
-          H[k + n * l] += sa * (e[k] * e[l]);
-    } else {
-      if (Ptype == 'd')
-        for (int k = 0; k < n; ++k)
-          z[k] = a[k] * e[k];
-      else
-        matvec(a, e, n, z);
-      add_outer(z, n, H);
-    }
+    add_quadratic(Ptype, a, e, n, z, H);
     if (!jac)
       continue;
     double* D = s.D.data();
@@ -1025,19 +1031,7 @@ void rfunc::level_terms(const realmat& x, bool jac) {
       break;
     const double* xi = xptr(rec.x);
     const double* a = lag_coefficient(Wp, Wtype, n, i);
-    if (Wtype == 's') {
-      const double sa = a[0] * a[0];
-      for (int l = 0; l < n; ++l)
-        for (int k = 0; k < n; ++k)
-          H[k + n * l] += sa * (xi[k] * xi[l]);
-    } else {
-      if (Wtype == 'd')
-        for (int k = 0; k < n; ++k)
-          z[k] = a[k] * xi[k];
-      else
-        matvec(a, xi, n, z);
-      add_outer(z, n, H);
-    }
+    add_quadratic(Wtype, a, xi, n, z, H);
     if (!jac)
       continue;
     add_quad_coef(Wtype, a, xi, z, n, xptr(s.dHdW) + n2 * lag_width(Wtype, n) * i);
