@@ -72,6 +72,16 @@ double kronprd::operator()(int i, int j) const {
   return elem(i - 1, j - 1);
 }
 
+void kronprd::column(int j, double* out) const {
+  if (len == 0 || j < 1 || j > cols)
+    liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+  const double* const a = xptr(A) + static_cast<long>(rA) * ((j - 1) / cB);
+  const double* const b = xptr(B) + static_cast<long>(rB) * ((j - 1) % cB);
+  for (int ia = 0; ia < rA; ++ia)
+    for (int ib = 0; ib < rB; ++ib)
+      *out++ = a[ia] * b[ib];
+}
+
 double kronprd::check(int i, int j) const {
   if (i < 1 || i > rows || j < 1 || j > cols)
     liberr::error("Error, realmat, check, index out of range.");

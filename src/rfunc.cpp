@@ -170,8 +170,7 @@ void sub_kron_product(const double* F, int n, const kronprd& K, double* Kc, doub
   const int n2 = n * n;
   const int nb = cols(K);
   for (int j = 0; j < nb; ++j) {
-    for (int p = 0; p < n; ++p)
-      Kc[p] = K(p + 1, j + 1);
+    K.column(j + 1, Kc);
     double* dHj = dH + n2 * j;
     for (int r = 0; r < n2; ++r) {
       double s = 0.0;
