@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dginv.h"
+#include "dgmcpy.h"
 #include "dsolve.h"
 #include "dsweep.h"
 #include "liberr.h"
@@ -69,6 +70,16 @@ double kronprd::operator()(int i, int j) const {
   if (len == 0 || i < 1 || i > rows || j < 1 || j > cols)
     liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
   return elem(i - 1, j - 1);
+}
+
+void kronprd::column(int j, double* out) const {
+  if (len == 0 || j < 1 || j > cols)
+    liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+  const double* const a = xptr(A) + static_cast<long>(rA) * ((j - 1) / cB);
+  const double* const b = xptr(B) + static_cast<long>(rB) * ((j - 1) % cB);
+  for (int ia = 0; ia < rA; ++ia)
+    for (int ib = 0; ib < rB; ++ib)
+      *out++ = a[ia] * b[ib];
 }
 
 double kronprd::check(int i, int j) const {
@@ -352,44 +363,12 @@ kronprd ginv(const kronprd& K, double eps) {
 }
 
 void kronprd::copy_from(const kronprd& k) {
-  if (this == &k)
-    return;
-  // Copy into the existing factor storage, as libcpp::dgmcpy does.
-  const realmat* const from[2] = {&k.A, &k.B};
-  realmat* const to[2] = {&A, &B};
-  for (int f = 0; f < 2; ++f) {
-    to[f]->resize(::rows(*from[f]), ::cols(*from[f]));
-    const double* const s = xptr(*from[f]);
-    double* const d = xptr(*to[f]);
-    const int n = ::len(*from[f]);
-    for (int i = 0; i < n; ++i)
-      d[i] = s[i];
-  }
-  rA = k.rA;
-  cA = k.cA;
-  rB = k.rB;
-  cB = k.cB;
-  rows = k.rows;
-  cols = k.cols;
-  len = k.len;
+  if (this != &k)
+    copy_from(k.A, k.B);
 }
 
 void kronprd::copy_from(const realmat& a, const realmat& b) {
-  const realmat* const from[2] = {&a, &b};
-  realmat* const to[2] = {&A, &B};
-  for (int f = 0; f < 2; ++f) {
-    if (from[f] == to[f])
-      continue;
-    const int n = ::len(*from[f]);
-    if (n == 0) {
-      to[f]->resize(0, 0);
-      continue;
-    }
-    to[f]->resize(::rows(*from[f]), ::cols(*from[f]));
-    const double* const s = xptr(*from[f]);
-    double* const d = xptr(*to[f]);
-    for (int i = 0; i < n; ++i)
-      d[i] = s[i];
-  }
+  libcpp::dgmcpy(a, A);
+  libcpp::dgmcpy(b, B);
   set_sizes();
 }

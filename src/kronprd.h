@@ -34,6 +34,9 @@ public:
   ~kronprd();
 
   double operator()(int i, int j) const;
+  // Column j (1-based) of the product into out (rows elements), each element
+  // as operator() gives it, after one range test.
+  void column(int j, double* out) const;
   double check(int i, int j) const;
   double check(int k) const; // k-th element in column-major order
   operator realmat() const;  // the expanded rows x cols matrix

@@ -37,10 +37,6 @@ void make_null(realmat& m) {
     m.resize(0, 0);
 }
 
-// Row and column counts of a Kronecker product.
-int kp_rows(const kronprd& K) { return rows(K); }
-int kp_cols(const kronprd& K) { return cols(K); }
-
 // The squash function chosen by the model's squash switch: its value and
 // slope at x.
 struct squasher {
@@ -172,10 +168,9 @@ void sub_product(const double* F, int n, const double* X, int nb, double* dH) {
 // product does, before it is subtracted.
 void sub_kron_product(const double* F, int n, const kronprd& K, double* Kc, double* dH) {
   const int n2 = n * n;
-  const int nb = kp_cols(K);
+  const int nb = cols(K);
   for (int j = 0; j < nb; ++j) {
-    for (int p = 0; p < n; ++p)
-      Kc[p] = K(p + 1, j + 1);
+    K.column(j + 1, Kc);
     double* dHj = dH + n2 * j;
     for (int r = 0; r < n2; ++r) {
       double s = 0.0;
@@ -547,6 +542,24 @@ void add_outer(const double* z, int n, double* H) {
       H[k + n * l] += z[k] * z[l];
 }
 
+// H += z z' for the quadratic term of one lag: z = a e ('s', added as
+// a^2 e e'), z = a o e ('d') or z = A e ('f'); z is left in z except for 's'.
+void add_quadratic(char type, const double* a, const double* e, int n, double* z, double* H) {
+  if (type == 's') {
+    const double sa = a[0] * a[0];
+    for (int l = 0; l < n; ++l)
+      for (int k = 0; k < n; ++k)
+        H[k + n * l] += sa * (e[k] * e[l]);
+    return;
+  }
+  if (type == 'd')
+    for (int k = 0; k < n; ++k)
+      z[k] = a[k] * e[k];
+  else
+    matvec(a, e, n, z);
+  add_outer(z, n, H);
+}
+
 // The coefficient of lag i (0-based) in a block of type 's' (one scalar per
 // lag), 'd' (n diagonal elements) or 'f' (an n x n matrix).
 const double* lag_coefficient(const double* A, char type, int n, int i) {
@@ -592,6 +605,7 @@ void rfunc::start_step(bool jac) {
     s.F.resize(n2 * n);
     s.Bw.resize(n2 * n);
     s.Kc.resize(n);
+    s.Nrow.resize(n2);
   }
   s.has_b0 = false;
   s.has_B = false;
@@ -685,9 +699,9 @@ void rfunc::location_chain(const sE_k& rec) {
     sub_product(F, n, xptr(rec.iuwb0), s.nb0, xptr(s.dHdb0));
   }
   if (s.has_B) {
-    if (kp_rows(rec.iduwB) != n)
+    if (rows(rec.iduwB) != n)
       liberr::error("Error, kronprd, operator *, matrices not conformable.");
-    if (kp_cols(rec.iduwB) != s.nB)
+    if (cols(rec.iduwB) != s.nB)
       liberr::error("Error, realmat, operator -=, matrices not conformable.");
     sub_kron_product(F, n, rec.iduwB, s.Kc.data(), xptr(s.dHdB));
   }
@@ -707,7 +721,7 @@ void rfunc::push_lag(std::vector<sE_k>& st, const realmat& y, const realmat& u,
     rec.iduwB.copy_from(*iduwB);
   } else {
     make_null(rec.iuwb0);
-    if (kp_rows(rec.iduwB) != 0)
+    if (rows(rec.iduwB) != 0)
       rec.iduwB = kronprd();
   }
   rec.initial = false;
@@ -733,11 +747,11 @@ void rfunc::arch_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
       s.nb0 = cols(*iuwb0);
       zeros(s.dHdb0, n2, s.nb0);
     }
-    if (kp_rows(*iduwB) > 0 && kp_cols(*iduwB) > 0) {
-      if (kp_rows(*iduwB) != ly)
+    if (rows(*iduwB) > 0 && cols(*iduwB) > 0) {
+      if (rows(*iduwB) != ly)
         liberr::error("Error, rfunc, operator (), iduwB has wrong row dimension");
       s.has_B = true;
-      s.nB = kp_cols(*iduwB);
+      s.nB = cols(*iduwB);
       zeros(s.dHdB, n2, s.nB);
     }
   }
@@ -754,19 +768,7 @@ void rfunc::arch_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
       break;
     residuals(rec);
     const double* a = lag_coefficient(Pp, Ptype, n, i);
-    if (Ptype == 's') {
-      const double sa = a[0] * a[0];
-      for (int l = 0; l < n; ++l)
-        for (int k = 0; k < n; ++k)
-          H[k + n * l] += sa * (e[k] * e[l]);
-    } else {
-      if (Ptype == 'd')
-        for (int k = 0; k < n; ++k)
-          z[k] = a[k] * e[k];
-      else
-        matvec(a, e, n, z);
-      add_outer(z, n, H);
-    }
+    add_quadratic(Ptype, a, e, n, z, H);
     if (!jac)
       continue;
     double* D = s.D.data();
@@ -929,12 +931,7 @@ void rfunc::garch_terms(bool jac) {
     }
     if (!jac)
       continue;
-    // One row of the full type's N at a time.
-    double* Nrow = nullptr;
-    if (Qtype == 'f') {
-      s.Nrow.resize(n2);
-      Nrow = s.Nrow.data();
-    }
+    double* Nrow = s.Nrow.data(); // one row of the full type's N at a time
     if (!rec.initial) {
       const char* prod_msg = Qtype == 'f' ? "Error, kronprd, operator *, matrices not conformable."
                                           : "Error, realmat, operator *, matrices not conformable.";
@@ -1033,19 +1030,7 @@ void rfunc::level_terms(const realmat& x, bool jac) {
       break;
     const double* xi = xptr(rec.x);
     const double* a = lag_coefficient(Wp, Wtype, n, i);
-    if (Wtype == 's') {
-      const double sa = a[0] * a[0];
-      for (int l = 0; l < n; ++l)
-        for (int k = 0; k < n; ++k)
-          H[k + n * l] += sa * (xi[k] * xi[l]);
-    } else {
-      if (Wtype == 'd')
-        for (int k = 0; k < n; ++k)
-          z[k] = a[k] * xi[k];
-      else
-        matvec(a, xi, n, z);
-      add_outer(z, n, H);
-    }
+    add_quadratic(Wtype, a, xi, n, z, H);
     if (!jac)
       continue;
     add_quad_coef(Wtype, a, xi, z, n, xptr(s.dHdW) + n2 * lag_width(Wtype, n) * i);

@@ -97,6 +97,53 @@ TEST(kronprd, copies_are_deep) {
   EXPECT_EQ(len(D), 0);
 }
 
+// Each column comes out as the written-out product has it; columns outside
+// the product, and any of the null product, are refused.
+TEST(kronprd, column_of_the_product) {
+  const kronprd K(A, B);
+  for (int j = 1; j <= 4; ++j) {
+    double col[4];
+    K.column(j, col);
+    for (int i = 1; i <= 4; ++i)
+      EXPECT_EQ(col[i - 1], AB(i, j)) << i << ", " << j;
+  }
+  const kronprd L(rm(1, 2, {0.3, 0.2}), rm(2, 2, {1, 0, 0, 1}));
+  double col[2];
+  L.column(3, col);
+  EXPECT_EQ(col[0], 0.2);
+  EXPECT_EQ(col[1], 0.0);
+  L.column(4, col);
+  EXPECT_EQ(col[0], 0.0);
+  EXPECT_EQ(col[1], 0.2);
+  const char* range = "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.";
+  double out[4];
+  EXPECT_LIB_ERROR(K.column(0, out), range);
+  EXPECT_LIB_ERROR(K.column(5, out), range);
+  EXPECT_LIB_ERROR(kronprd().column(1, out), range);
+}
+
+// copy_from gives what construction and assignment give, also into an
+// object that holds a product of another shape, and from a null factor.
+TEST(kronprd, copy_from_matches_construction) {
+  kronprd K(rm(1, 3, {1, 2, 3}), rm(3, 1, {4, 5, 6}));
+  K.copy_from(A, B);
+  EXPECT_EQ(rows(K), 4);
+  EXPECT_EQ(cols(K), 4);
+  EXPECT_MATRIX_EQ(realmat(K), AB);
+  kronprd L;
+  L.copy_from(K);
+  EXPECT_MATRIX_EQ(realmat(L), AB);
+  L.copy_from(L);
+  EXPECT_MATRIX_EQ(realmat(L), AB);
+  L.copy_from(realmat(), B);
+  EXPECT_EQ(len(L), 0);
+  EXPECT_EQ(rows(L), 0);
+  EXPECT_EQ(cols(L), 0);
+  L.copy_from(kronprd(B, A));
+  EXPECT_MATRIX_EQ(L.get_A(), B);
+  EXPECT_MATRIX_EQ(L.get_B(), A);
+}
+
 TEST(kronprd, factor_sizes_beyond_int_are_refused) {
   const realmat tall(50000, 1, 1.0);
   EXPECT_LIB_ERROR(kronprd(tall, tall), "Error, kronprd, kronprd, product too large.");
