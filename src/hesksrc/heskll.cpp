@@ -298,6 +298,7 @@ double heskll::log_likehood(realmat& score) {
   realmat ubuf[2] = {realmat(ly, 1, 0.0), realmat(ly, 1, 0.0)};
   realmat Db0[2];
   kronprd DB[2];
+  std::vector<double> kcol(static_cast<std::size_t>(ly)); // one column of DB
   realmat Da0, DA, Jb0, JB, JR, ga, gu, gR;
   std::vector<double> s(static_cast<std::size_t>(ltheta), 0.0);
   std::vector<double> acc(static_cast<std::size_t>(ltheta), 0.0);
@@ -369,10 +370,14 @@ double heskll::log_likehood(realmat& score) {
     if (nB > 0) {
       // g_u times the Kronecker product, column by column of the product.
       const kronprd& K = DB[cur];
+      if (rows(K) != ly || cols(K) != nB)
+        never();
+      double* const kc = kcol.data();
       for (int j = 1; j <= nB; ++j) {
+        K.column(j, kc);
         double r = 0.0;
-        for (int i = 1; i <= ly; ++i)
-          r = K(i, j) * gup[i - 1] + r;
+        for (int i = 0; i < ly; ++i)
+          r = kc[i] * gup[i] + r;
         sp[j - 1] = r;
       }
       if (has_JB)
