@@ -1,3 +1,5 @@
+// The fitting step's control record: reading its six fields and showing them
+// again in the fixed columns of the parameter file's history header.
 #include "control.h"
 
 #include "fmt.h"

@@ -1,3 +1,5 @@
+// Restart summary: one line per fitted model, bic from sn, p and n, and a
+// star on each line whose sn improves on the best so far.
 #include "sumry.h"
 
 #include <cmath>

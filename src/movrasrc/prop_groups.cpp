@@ -1,3 +1,5 @@
+// Proposal groups from the PROPOSAL GROUPING block: parsing and checking the
+// header and body rows, and the groups of one free parameter each without it.
 #include "prop_groups.h"
 
 #include <algorithm>
