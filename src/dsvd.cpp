@@ -342,6 +342,27 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
       amax = std::fabs(a[k]);
   }
 
+  // Below 2^-500 the sums of squares of the reduction fall under its
+  // threshold 2^-970 (or underflow), and every column of fewer than 2^30
+  // rows would count as zero. Such a matrix is decomposed scaled up by a
+  // power of two, so that its largest element lies in [1/2, 1): exact,
+  // since no element leaves the range of doubles, and no square can then
+  // overflow. Its singular values are scaled back; U and V do not depend on
+  // the scale. The appended columns are left as they are: the reflections
+  // and rotations applied to them depend only on the direction of A's
+  // columns, so they come back as U' times them at the caller's scale,
+  // without the overflow that scaling them up could cause.
+  if (amax > 0.0 && amax < 0x1p-500) {
+    int e = 0;
+    std::frexp(amax, &e);
+    for (long k = 0; k < mn; ++k)
+      a[k] = std::ldexp(a[k], -e);
+    decompose(a, m, n, p, nu, nv, s, u, v, max_sweeps);
+    for (int i = 0; i < n; ++i)
+      s[i] = std::ldexp(s[i], e);
+    return;
+  }
+
   // Below 2^400 every quantity of the reduction stays far from overflow
   // (they are bounded by about twice the squared Frobenius norm), so such a
   // matrix is decomposed as it is. A larger one is kept, and decomposed

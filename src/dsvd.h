@@ -19,7 +19,10 @@ namespace libcpp {
 // A matrix whose squares overflow (elements beyond about 1e154) is
 // decomposed scaled down by a power of two and its singular values scaled
 // back; one whose singular values exceed the largest double gets the NaN
-// result with a warning.
+// result with a warning. A nonzero matrix whose elements all lie below
+// 2^-500 in magnitude, whose squares would vanish in the reduction, is
+// decomposed scaled up by a power of two and its singular values scaled
+// back.
 void dsvd(double* a, int m, int n, int p, int nu, int nv, double* s, double* u, double* v);
 
 } // namespace libcpp

@@ -351,6 +351,63 @@ TEST(dsvd, transforms_appended_columns_of_a_scaled_matrix) {
     EXPECT_NEAR(work[12 + i], utb(i, 0), 1e-14 * 16) << i;
 }
 
+// Elements whose squares fall below the reduction's threshold are decomposed
+// scaled up by a power of two: the residual and orthogonality ratios are
+// those of ordinary scales, down to matrices with subnormal elements.
+TEST(dsvd, decomposes_matrices_whose_squares_underflow) {
+  std::mt19937 gen(161);
+  for (double scale : {1e-160, 1e-300}) {
+    for (const family& f : families()) {
+      for (int m = 1; m <= 6; ++m) {
+        for (int n = 1; n <= m; ++n) {
+          dense a = f.make(m, n, gen);
+          for (double& x : a.a)
+            x *= scale;
+          const std::string what = f.name + " " + std::to_string(m) + "x" + std::to_string(n) +
+                                   " at " + std::to_string(scale);
+          testsupport::warning_log log;
+          expect_sound(a, raw_svd(a), what);
+          expect_sound(a, raw_svd(a, true), what + " full U");
+          EXPECT_TRUE(log.messages().empty()) << what;
+        }
+      }
+    }
+  }
+  // (1, 1; 1, -1) 1e-200 has both singular values sqrt(2) 1e-200.
+  const decomposition d = raw_svd(from_rows(2, 2, {1e-200, 1e-200, 1e-200, -1e-200}));
+  EXPECT_NEAR(d.s[0], 1.4142135623730951e-200, 4e-216);
+  EXPECT_NEAR(d.s[1], 1.4142135623730951e-200, 4e-216);
+  // A 1 x 1 subnormal is its own singular value, its sign in U.
+  Mat work = {-0x1p-1070};
+  Mat s(1), u(1), v(1);
+  libcpp::dsvd(work.data(), 1, 1, 0, 1, 1, s.data(), u.data(), v.data());
+  EXPECT_EQ(s[0], 0x1p-1070);
+  EXPECT_EQ(u[0], -1.0);
+  EXPECT_EQ(v[0], 1.0);
+}
+
+// Columns appended to a tiny A come back as U' times them at their own
+// scale, ordinary or tiny.
+TEST(dsvd, transforms_appended_columns_of_a_tiny_matrix) {
+  std::mt19937 gen(8);
+  for (double bscale : {1.0, 1e-200, 1e200}) {
+    dense a = random_matrix(4, 3, gen);
+    for (double& x : a.a)
+      x *= 1e-250;
+    dense b = random_matrix(4, 1, gen);
+    for (double& x : b.a)
+      x *= bscale;
+    Mat work = a.a;
+    work.insert(work.end(), b.a.begin(), b.a.end());
+    decomposition d{zeros(4, 3), zeros(3, 3), Mat(3)};
+    libcpp::dsvd(work.data(), 4, 3, 1, 3, 3, d.s.data(), d.u.a.data(), d.v.a.data());
+    expect_sound(a, d, "tiny 4x3 with an appended column");
+    const dense utb = mul(transpose(d.u), b);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(work[12 + i], utb(i, 0), 1e-14 * 16 * bscale) << bscale << " " << i;
+  }
+}
+
 // Singular values beyond the largest double are reported like non-finite
 // elements.
 TEST(dsvd, overflow_of_a_singular_value_warns_and_yields_nan) {
@@ -400,6 +457,28 @@ TEST(dsvd, ordinary_matrices_keep_their_recorded_results) {
     EXPECT_EQ(s, c.s) << c.scale;
     EXPECT_EQ(u, c.u) << c.scale;
     EXPECT_EQ(v, c.v) << c.scale;
+  }
+}
+
+// Every step of the decomposition commutes with scaling by a power of two,
+// so a matrix scaled by one into the range below 2^-500, where it is
+// decomposed scaled up, gives the bits of U and V of the unscaled matrix and
+// its singular values scaled by the same power.
+TEST(dsvd, tiny_matrices_scaled_by_a_power_of_two_give_the_unscaled_bits) {
+  const Mat a0 = {0.5, -1.25, 2.0, 0.75, 3.0, 1.5, -0.5, 2.25, -2.0, 0.25, 1.0, -1.75};
+  Mat s0(3), u0(12), v0(9);
+  Mat work = a0;
+  libcpp::dsvd(work.data(), 4, 3, 0, 3, 3, s0.data(), u0.data(), v0.data());
+  for (int e : {-502, -800, -1000}) {
+    Mat a = a0;
+    for (double& x : a)
+      x = std::ldexp(x, e);
+    Mat s(3), u(12), v(9);
+    libcpp::dsvd(a.data(), 4, 3, 0, 3, 3, s.data(), u.data(), v.data());
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(s[i], std::ldexp(s0[i], e)) << e << " " << i;
+    EXPECT_EQ(u, u0) << e;
+    EXPECT_EQ(v, v0) << e;
   }
 }
 
@@ -532,6 +611,18 @@ TEST(dginv, inverts_a_diagonal_whose_squares_overflow) {
   EXPECT_EQ(s[2], 1e160);
 }
 
+// diag(2e-160, 1e-160), whose squares fall below the reduction's threshold,
+// has the inverse diag(5e159, 1e160).
+TEST(dginv, inverts_a_diagonal_whose_squares_underflow) {
+  int rank = -1;
+  const dense g = raw_ginv(from_rows(2, 2, {2e-160, 0, 0, 1e-160}), rank);
+  EXPECT_EQ(rank, 2);
+  EXPECT_NEAR(g(0, 0), 5e159, 5e159 * 4 * macheps);
+  EXPECT_NEAR(g(1, 1), 1e160, 1e160 * 4 * macheps);
+  EXPECT_EQ(g(0, 1), 0.0);
+  EXPECT_EQ(g(1, 0), 0.0);
+}
+
 TEST(dginv, refuses_a_null_matrix) {
   Mat a(1), g(1);
   EXPECT_LIB_ERROR(libcpp::dginv(a.data(), 0, 1, g.data(), 1e-13), "Error, dginv, null matrix");
@@ -611,6 +702,44 @@ TEST(svd, diagonal_with_a_negative_element) {
   EXPECT_MATRIX_EQ(s, to_realmat(from_rows(2, 1, {2, 1})));
   EXPECT_MATRIX_EQ(U, to_realmat(from_rows(2, 2, {0, 1, -1, 0})));
   EXPECT_MATRIX_EQ(V, to_realmat(from_rows(2, 2, {0, 1, 1, 0})));
+}
+
+// Variance matrices of tiny scales: a diagonal of variances about 1e-156 (a
+// scale of 1e-78), one beside ordinary variances, and a correlated one. The
+// singular values of a diagonal are its elements, sorted; svd's rank counts
+// every tiny variance when all are tiny. Beside ordinary variances a tiny one
+// lies below the relative tolerance and is not counted.
+TEST(svd, variance_matrices_of_tiny_scales) {
+  const double sc[] = {1e-78, 2.5e-78, 0.5e-78};
+  dense diag = zeros(3, 3);
+  for (int i = 0; i < 3; ++i)
+    diag(i, i) = sc[i] * sc[i];
+  realmat U, s, V;
+  EXPECT_EQ(libcpp::svd(to_realmat(diag), U, s, V, 1e-13), 3);
+  EXPECT_EQ(s[1], diag(1, 1));
+  EXPECT_EQ(s[2], diag(0, 0));
+  EXPECT_EQ(s[3], diag(2, 2));
+  expect_sound(diag, decomposition{to_dense(U), to_dense(V), to_dense(s).a}, "tiny diagonal");
+
+  EXPECT_EQ(libcpp::svd(realmat(1, 1, 1e-156), U, s, V, 1e-13), 1);
+  EXPECT_EQ(s[1], 1e-156);
+  EXPECT_EQ(U[1], 1.0);
+  EXPECT_EQ(V[1], 1.0);
+
+  // D R D with correlations 0.5 and scales D = diag(sc).
+  dense cor = zeros(3, 3);
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      cor(i, j) = (i == j ? 1.0 : 0.5) * sc[i] * sc[j];
+  EXPECT_EQ(libcpp::svd(to_realmat(cor), U, s, V, 1e-13), 3);
+  expect_sound(cor, decomposition{to_dense(U), to_dense(V), to_dense(s).a}, "tiny correlated");
+
+  dense mixed = zeros(3, 3);
+  mixed(0, 0) = 1.0;
+  mixed(1, 1) = 1e-156;
+  mixed(2, 2) = 4.0;
+  EXPECT_EQ(libcpp::svd(to_realmat(mixed), U, s, V, 1e-13), 2);
+  expect_sound(mixed, decomposition{to_dense(U), to_dense(V), to_dense(s).a}, "mixed diagonal");
 }
 
 TEST(svd, non_finite_input_has_rank_zero) {
