@@ -173,7 +173,15 @@ TEST(recursion, both_forms_leave_the_density_where_the_components_driven_by_hand
       expect_same(d->get_R(), hd.get_R(), "R", t);
     }
     expect_same(rd.JR(), JR, "dR/dRparms", t);
-    expect_same(rd.DA(), dA, "da/dvec(A)", t);
+    // The dense da/dvec(A) holds h_j at row idx_k of column (k, j), 0 elsewhere.
+    const realmat& h = rd.h();
+    const intvec& idx = a_der.get_idx();
+    const int nrowA = a_der.get_nrowA();
+    ASSERT_EQ(len(h), a_der.get_ncolA());
+    for (int j = 1; j <= len(h); ++j)
+      for (int k = 1; k <= nrowA; ++k)
+        for (int r = 1; r <= rows(dA); ++r)
+          EXPECT_EQ(dA(r, k + (j - 1) * nrowA), r == idx[k] ? h[j] : 0.0) << "t = " << t;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -73,6 +74,9 @@ int evaluation_drop(const realmat& rho, const realmat* X, const realmat* Y, cons
 struct score_shapes {
   int la, ly, lR;                   // lengths of a, u and packed R
   int na0, nA, nb0, nB, nR, ltheta; // block lengths, in theta order
+  int nrowA, ncolA;                 // A is nrowA x ncolA
+  const int* idx;                   // 1-based rows of a set by the rows of A
+  const int* odx;                   // 1-based rows of a set by a0
 };
 
 score_shapes shapes_of(const libhesk::heskden& den, const libhesk::afunc& af,
@@ -89,6 +93,18 @@ score_shapes shapes_of(const libhesk::heskden& den, const libhesk::afunc& af,
   sh.nB = len(B);
   sh.nR = len(Rparms);
   sh.ltheta = len(theta);
+  sh.nrowA = af.get_nrowA();
+  sh.ncolA = af.get_ncolA();
+  sh.idx = ixptr(af.get_idx());
+  sh.odx = sh.na0 > 0 ? ixptr(af.get_odx()) : nullptr;
+  if (len(af.get_idx()) != sh.nrowA || (sh.na0 > 0 && len(af.get_odx()) != sh.na0))
+    never();
+  for (int k = 0; k < sh.nrowA; ++k)
+    if (sh.idx[k] < 1 || sh.idx[k] > sh.la)
+      never();
+  for (int k = 0; k < sh.na0; ++k)
+    if (sh.odx[k] < 1 || sh.odx[k] > sh.la)
+      never();
   if (af.get_la() != sh.la || rf.get_lR() != sh.lR || uf.get_ly() != sh.ly ||
       rf.get_ly() != sh.ly || sh.na0 + sh.nA + sh.nb0 + sh.nB + sh.nR != sh.ltheta ||
       af.get_nrowa0() != sh.na0 || af.get_nrowA() * af.get_ncolA() != sh.nA ||
@@ -104,7 +120,7 @@ void check_step(const score_shapes& sh, const recursion& rec, const realmat& ga,
   const int Jb0 = len(rec.Jb0());
   const int JB = len(rec.JB());
   if (len(ga) != sh.la || len(gu) != sh.ly || len(gR) != sh.lR || len(rec.JR()) != sh.lR * sh.nR ||
-      (sh.na0 > 0 && len(rec.Da0()) != sh.la * sh.na0) || len(rec.DA()) != sh.la * sh.nA ||
+      len(rec.h()) != sh.ncolA || (sh.nB > 0 && len(rec.xstack()) * sh.ly != sh.nB) ||
       (sh.nb0 > 0 && len(rec.Db0()) != sh.ly * sh.nb0) ||
       (sh.nB > 0 && (rows(rec.DB()) != sh.ly || cols(rec.DB()) != sh.nB)) ||
       (sh.nb0 > 0 && Jb0 > 0 && Jb0 != sh.lR * sh.nb0) ||
@@ -112,24 +128,55 @@ void check_step(const score_shapes& sh, const recursion& rec, const realmat& ga,
     never();
 }
 
+bool all_finite(const double* g, int n) {
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(g[k]))
+      return false;
+  return true;
+}
+
+// g' d for the column d of n elements that holds v at row r and 0 elsewhere,
+// summed from 0 in ascending rows as the dense product is: the form for a
+// g with non-finite elements, where 0 g_q is not 0.
+double dense_selection(const double* g, int n, int r, double v) {
+  double s = 0.0;
+  for (int q = 0; q < n; ++q)
+    s = s + g[q] * (q == r ? v : 0.0);
+  return s;
+}
+
 // The a0 and A blocks of s_t, s_a0 = g_a D_a0 and s_A = g_a D_A: a_t
-// depends on a0 and A alone. Returns the position after them.
-double* chain_coefficients(const score_shapes& sh, const double* ga, const realmat& Da0,
-                           const realmat& DA, double* s) {
-  if (sh.na0 > 0) {
-    row_times(ga, xptr(Da0), sh.la, sh.na0, s);
-    s += sh.na0;
+// depends on a0 and A alone. Column k of D_a0 is the unit vector of row
+// odx_k and column (k, j) of D_A holds h_j at row idx_k, so for finite g_a
+// each element is one product, 0 + g_a[r] v, which equals the dense sum bit
+// for bit (the zero terms add +0 to +0, and x + 0 = x). Returns the
+// position after the blocks.
+double* chain_coefficients(const score_shapes& sh, const double* ga, const double* h, double* s) {
+  const bool finite = all_finite(ga, sh.la);
+  for (int k = 0; k < sh.na0; ++k) {
+    const int r = sh.odx[k] - 1;
+    s[k] = finite ? 0.0 + ga[r] * 1.0 : dense_selection(ga, sh.la, r, 1.0);
   }
-  row_times(ga, xptr(DA), sh.la, sh.nA, s);
+  s += sh.na0;
+  for (int j = 0; j < sh.ncolA; ++j) {
+    double* const sj = s + static_cast<long long>(sh.nrowA) * j;
+    const double hj = h[j];
+    for (int k = 0; k < sh.nrowA; ++k) {
+      const int r = sh.idx[k] - 1;
+      sj[k] = finite ? 0.0 + ga[r] * hj : dense_selection(ga, sh.la, r, hj);
+    }
+  }
   return s + sh.nA;
 }
 
 // The b0 and B blocks, s_b0 = g_u D_b0 + g_R J_b0 and s_B = g_u D_B + g_R
 // J_B: u_t depends on them directly, R_t through the lagged locations that
 // the scale function keeps; the J terms are absent while R_t has no such
-// lag. D_B = x' (x) I is multiplied column by column without expanding it.
+// lag. Column c ly + i of D_B = xstack' (x) I is x_c times the unit vector
+// of row i, taken without expanding the product: for finite g_u and x_c
+// it is the one product x_c g_u[i] + 0, else the column's dense sum.
 double* chain_location(const score_shapes& sh, const double* gu, const double* gR,
-                       const recursion& rec, double* kc, double* s) {
+                       const recursion& rec, double* s) {
   if (sh.nb0 > 0) {
     row_times(gu, xptr(rec.Db0()), sh.ly, sh.nb0, s);
     if (len(rec.Jb0()) > 0)
@@ -137,13 +184,23 @@ double* chain_location(const score_shapes& sh, const double* gu, const double* g
     s += sh.nb0;
   }
   if (sh.nB > 0) {
-    const kronprd& K = rec.DB();
-    for (int j = 1; j <= sh.nB; ++j) {
-      K.column(j, kc);
-      double r = 0.0;
-      for (int i = 0; i < sh.ly; ++i)
-        r = kc[i] * gu[i] + r;
-      s[j - 1] = r;
+    const bool finite = all_finite(gu, sh.ly);
+    const double* const xs = xptr(rec.xstack());
+    const int nx = sh.nB / sh.ly;
+    for (int c = 0; c < nx; ++c) {
+      const double xc = xs[c];
+      double* const sc = s + static_cast<long long>(sh.ly) * c;
+      if (finite && std::isfinite(xc)) {
+        for (int i = 0; i < sh.ly; ++i)
+          sc[i] = xc * gu[i] + 0.0;
+      } else {
+        for (int i = 0; i < sh.ly; ++i) {
+          double r = 0.0;
+          for (int q = 0; q < sh.ly; ++q)
+            r = xc * (q == i ? 1.0 : 0.0) * gu[q] + r;
+          sc[i] = r;
+        }
+      }
     }
     if (len(rec.JB()) > 0)
       add_row_times(gR, xptr(rec.JB()), sh.lR, sh.nB, s);
@@ -399,7 +456,6 @@ double heskll::log_likehood(realmat& score) {
 
   // Work storage of the call; the recursion itself allocates nothing.
   realmat y(M, 1, 0.0);
-  std::vector<double> kcol(static_cast<std::size_t>(sh.ly)); // one column of D_B
   realmat ga, gu, gR;
   std::vector<double> s(static_cast<std::size_t>(sh.ltheta), 0.0);
   std::vector<double> acc(static_cast<std::size_t>(sh.ltheta), 0.0);
@@ -418,8 +474,8 @@ double heskll::log_likehood(realmat& score) {
     value += den.log_f(y, ga, gu, gR);
     check_step(sh, rec, ga, gu, gR);
     double* sp = s.data();
-    sp = chain_coefficients(sh, xptr(ga), rec.Da0(), rec.DA(), sp);
-    sp = chain_location(sh, xptr(gu), xptr(gR), rec, kcol.data(), sp);
+    sp = chain_coefficients(sh, xptr(ga), xptr(rec.h()), sp);
+    sp = chain_location(sh, xptr(gu), xptr(gR), rec, sp);
     chain_scale(sh, xptr(gR), rec.JR(), sp);
     accumulate(s.data(), sh.ltheta, acc.data());
     if (compute_infmat)

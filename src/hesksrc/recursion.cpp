@@ -44,12 +44,11 @@ void recursion::advance(const double* ylag, const double* xlag) {
   if (derivatives_) {
     keep(uf_(xlag_, Db0_[cur_], DB_[cur_]), u_[cur_]);
     den_.set_R(rf_(ylag_, u_[prev], xlag_, Db0_[prev], DB_[prev], Jb0_, JB_, JR_));
-    den_.set_a(af_(xlag_, Da0_, DA_));
   } else {
     keep(uf_(xlag_), u_[cur_]);
     den_.set_R(rf_(ylag_, u_[prev], xlag_));
-    den_.set_a(af_(xlag_));
   }
+  den_.set_a(af_(xlag_)); // a_t and the basis values that carry its derivatives
   den_.set_u(u_[cur_]);
 }
 

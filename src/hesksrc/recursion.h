@@ -6,8 +6,10 @@
 // the lag states and forms u_2 = u(x_1), so observation 2 is the first lag
 // of the scale function and the first step is t = 3; steps up to drop only
 // build up the lag states. With derivatives, each step also keeps
-// du_t/db0, du_t/dvec(B) (those of u_{t-1} enter R_t), dR_t/db0, dR_t/dvec(B),
-// dR_t/dRparms, da_t/da0 and da_t/dvec(A); without, none is formed.
+// du_t/db0, du_t/dvec(B) (those of u_{t-1} enter R_t), dR_t/db0, dR_t/dvec(B)
+// and dR_t/dRparms; without, none is formed. The derivatives of a_t are
+// sparse and are read from the coefficient function's basis values h and
+// index lists: da_t[idx_k]/dA(k, j) = h_j, da_t[odx_k]/da0_k = 1.
 #ifndef HESKSRC_RECURSION_H
 #define HESKSRC_RECURSION_H
 
@@ -58,11 +60,12 @@ public:
   const kronprd& DB() const { return DB_[cur_]; }   // du_t/dvec(B)
   const realmat& Db0_prev() const { return Db0_[1 - cur_]; }
   const kronprd& DB_prev() const { return DB_[1 - cur_]; }
-  const realmat& Jb0() const { return Jb0_; } // dR_t/db0; empty when R_t does not depend on b0
-  const realmat& JB() const { return JB_; }   // dR_t/dvec(B); likewise
-  const realmat& JR() const { return JR_; }   // dR_t/dRparms
-  const realmat& Da0() const { return Da0_; } // da_t/da0
-  const realmat& DA() const { return DA_; }   // da_t/dvec(A)
+  const realmat& Jb0() const { return Jb0_; }      // dR_t/db0; empty when R_t does not depend on b0
+  const realmat& JB() const { return JB_; }        // dR_t/dvec(B); likewise
+  const realmat& JR() const { return JR_; }        // dR_t/dRparms
+  const realmat& h() const { return af_.get_h(); } // basis values of a_t, ncolA x 1
+  // Stacked lags of x in u_t, newest first: du_t/dvec(B) = xstack' (x) I.
+  const realmat& xstack() const { return uf_.get_xlag(); }
 
 private:
   libhesk::heskden& den_;
@@ -76,7 +79,7 @@ private:
   realmat Db0_[2];
   kronprd DB_[2];
   realmat ylag_, xlag_;
-  realmat Jb0_, JB_, JR_, Da0_, DA_;
+  realmat Jb0_, JB_, JR_;
 };
 
 } // namespace hesk
