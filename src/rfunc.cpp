@@ -88,12 +88,16 @@ struct squasher {
       for (int r = 0; r < n2; ++r)
         C[r + n2 * j] += s * X[r + n2 * j];
   } else if (type == 'd') {
-    for (int j = 0; j < nc; ++j)
-      for (int l = 0; l < n; ++l)
-        for (int k = 0; k < n; ++k) {
-          const int r = k + n * l;
-          C[r + n2 * j] += (a[k] * a[l]) * X[r + n2 * j];
-        }
+    // The weights a_k a_l once per call, then one multiply-add per element.
+    for (int l = 0; l < n; ++l)
+      for (int k = 0; k < n; ++k)
+        Nrow[k + n * l] = a[k] * a[l];
+    for (int j = 0; j < nc; ++j) {
+      const double* Xj = X + n2 * j;
+      double* Cj = C + n2 * j;
+      for (int r = 0; r < n2; ++r)
+        Cj[r] += Nrow[r] * Xj[r];
+    }
   } else {
     for (int l = 0; l < n; ++l)
       for (int k = 0; k < n; ++k) {
