@@ -221,13 +221,17 @@ void accumulate(const double* st, int ltheta, double* acc) {
 }
 
 // I := I + s_t' s_t over the free positions f (p of them), upper triangle
-// only: I(a, b) += s_t(f_a) s_t(f_b) for a <= b.
-void accumulate_outer(const double* st, const int* f, int p, double* I) {
+// only: I(a, b) += s_t(f_a) s_t(f_b) for a <= b. The free elements are
+// gathered into sf first, so that the inner loop runs over contiguous
+// elements; each element's operations are unchanged.
+void accumulate_outer(const double* st, const int* f, int p, double* sf, double* I) {
+  for (int a = 0; a < p; ++a)
+    sf[a] = st[f[a]];
   for (int b = 0; b < p; ++b) {
-    const double sb = st[f[b]];
+    const double sb = sf[b];
     double* const col = I + static_cast<long long>(p) * b;
     for (int a = 0; a <= b; ++a)
-      col[a] = col[a] + st[f[a]] * sb;
+      col[a] = col[a] + sf[a] * sb;
   }
 }
 
@@ -459,7 +463,9 @@ double heskll::log_likehood(realmat& score) {
   realmat ga, gu, gR;
   std::vector<double> s(static_cast<std::size_t>(sh.ltheta), 0.0);
   std::vector<double> acc(static_cast<std::size_t>(sh.ltheta), 0.0);
-  std::vector<double> info;
+  std::vector<double> info, sfree;
+  if (compute_infmat)
+    sfree.assign(static_cast<std::size_t>(p), 0.0);
   if (compute_infmat)
     info.assign(static_cast<std::size_t>(p) * static_cast<std::size_t>(p), 0.0);
 
@@ -479,7 +485,7 @@ double heskll::log_likehood(realmat& score) {
     chain_scale(sh, xptr(gR), rec.JR(), sp);
     accumulate(s.data(), sh.ltheta, acc.data());
     if (compute_infmat)
-      accumulate_outer(s.data(), free_idx.data(), p, info.data());
+      accumulate_outer(s.data(), free_idx.data(), p, sfree.data(), info.data());
   }
 
   score.resize(1, p);
