@@ -29,7 +29,7 @@ movra_relocatable_object(movrausr movrausr_second)
 # heskcode3: the auxiliary log-likelihood with the parameter records it
 # holds, which need subsystems 1 and 3 alone.
 set(heskcode3_sources "")
-foreach(family heskll heskll_stats heskparms)
+foreach(family heskll heskll_stats recursion heskparms)
   if(EXISTS ${CMAKE_SOURCE_DIR}/src/hesksrc/${family}.cpp)
     list(APPEND heskcode3_sources ${CMAKE_SOURCE_DIR}/src/hesksrc/${family}.cpp)
   endif()

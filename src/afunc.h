@@ -73,6 +73,10 @@ public:
   const intvec& get_odx() const { return odx; }
   const realmat& get_A() const { return A; }
   const realmat& get_a0() const { return a0; }
+  // Basis values h(xlag) of the last evaluation (ncolA x 1): with idx and
+  // odx they are the derivatives, da[idx_k]/dA(k, j) = h_j and
+  // da[odx_k]/da0_k = 1, every other element 0.
+  const realmat& get_h() const { return h_; }
   // Copy the member's element count from v in column-major order.
   void set_A(const realmat& v);
   void set_a0(const realmat& v);

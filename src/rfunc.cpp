@@ -19,6 +19,22 @@ namespace libhesk {
 
 namespace {
 
+// B := A element by element; B keeps its storage when the shapes agree, as
+// the lag records and the step's scratch do once they are settled.
+inline void copy_mat(const realmat& A, realmat& B) {
+  if (&A == &B)
+    return;
+  if (rows(B) != rows(A) || cols(B) != cols(A)) {
+    libcpp::dgmcpy(A, B);
+    return;
+  }
+  const double* const a = xptr(A);
+  double* const b = xptr(B);
+  const int n = len(A);
+  for (int k = 0; k < n; ++k)
+    b[k] = a[k];
+}
+
 // Shape m as r x c (storage kept when it is large enough), contents unset.
 void shape(realmat& m, int r, int c) {
   if (rows(m) != r || cols(m) != c)
@@ -72,12 +88,16 @@ struct squasher {
       for (int r = 0; r < n2; ++r)
         C[r + n2 * j] += s * X[r + n2 * j];
   } else if (type == 'd') {
-    for (int j = 0; j < nc; ++j)
-      for (int l = 0; l < n; ++l)
-        for (int k = 0; k < n; ++k) {
-          const int r = k + n * l;
-          C[r + n2 * j] += (a[k] * a[l]) * X[r + n2 * j];
-        }
+    // The weights a_k a_l once per call, then one multiply-add per element.
+    for (int l = 0; l < n; ++l)
+      for (int k = 0; k < n; ++k)
+        Nrow[k + n * l] = a[k] * a[l];
+    for (int j = 0; j < nc; ++j) {
+      const double* Xj = X + n2 * j;
+      double* Cj = C + n2 * j;
+      for (int r = 0; r < n2; ++r)
+        Cj[r] += Nrow[r] * Xj[r];
+    }
   } else {
     for (int l = 0; l < n; ++l)
       for (int k = 0; k < n; ++k) {
@@ -235,9 +255,9 @@ rfunc::sE_k::sE_k(const realmat& y_, const realmat& u_, const realmat& iuwb0_,
 
 rfunc::sE_k& rfunc::sE_k::operator=(const sE_k& o) {
   if (this != &o) {
-    libcpp::dgmcpy(o.y, y);
-    libcpp::dgmcpy(o.u, u);
-    libcpp::dgmcpy(o.iuwb0, iuwb0);
+    copy_mat(o.y, y);
+    copy_mat(o.u, u);
+    copy_mat(o.iuwb0, iuwb0);
     iduwB.copy_from(o.iduwB);
     initial = o.initial;
   }
@@ -255,14 +275,14 @@ rfunc::sH_k::sH_k(const realmat& H_, const realmat& dHdb0_, const realmat& dHdB_
 
 rfunc::sH_k& rfunc::sH_k::operator=(const sH_k& o) {
   if (this != &o) {
-    libcpp::dgmcpy(o.H, H);
-    libcpp::dgmcpy(o.dHdb0, dHdb0);
-    libcpp::dgmcpy(o.dHdB, dHdB);
-    libcpp::dgmcpy(o.dHdR0, dHdR0);
-    libcpp::dgmcpy(o.dHdP, dHdP);
-    libcpp::dgmcpy(o.dHdQ, dHdQ);
-    libcpp::dgmcpy(o.dHdV, dHdV);
-    libcpp::dgmcpy(o.dHdW, dHdW);
+    copy_mat(o.H, H);
+    copy_mat(o.dHdb0, dHdb0);
+    copy_mat(o.dHdB, dHdB);
+    copy_mat(o.dHdR0, dHdR0);
+    copy_mat(o.dHdP, dHdP);
+    copy_mat(o.dHdQ, dHdQ);
+    copy_mat(o.dHdV, dHdV);
+    copy_mat(o.dHdW, dHdW);
     initial = o.initial;
   }
   return *this;
@@ -274,7 +294,7 @@ rfunc::sX_k::sX_k(const realmat& x_, bool initial_) : x(x_), initial(initial_) {
 
 rfunc::sX_k& rfunc::sX_k::operator=(const sX_k& o) {
   if (this != &o) {
-    libcpp::dgmcpy(o.x, x);
+    copy_mat(o.x, x);
     initial = o.initial;
   }
   return *this;
@@ -326,8 +346,8 @@ rfunc::rfunc()
 
 rfunc::rfunc(int ly_, int lx_, int squash_, double inflec_, int p_, char Ptype_, int q_,
              char Qtype_, int v_, char Vtype_, int w_, char Wtype_)
-    : ly(ly_), lx(lx_), squash(squash_), inflec(inflec_), lR(checked_lR(ly_, lx_, p_, Ptype_, q_, Qtype_, v_, Vtype_, w_, Wtype_)),
-      R(lR, 1, 0.0),
+    : ly(ly_), lx(lx_), squash(squash_), inflec(inflec_),
+      lR(checked_lR(ly_, lx_, p_, Ptype_, q_, Qtype_, v_, Vtype_, w_, Wtype_)), R(lR, 1, 0.0),
       R0(lR, 1, 0.0), p(p_), Ptype(Ptype_), rowsP(0), colsP(0), P(), q(q_), Qtype(Qtype_), rowsQ(0),
       colsQ(0), Q(), v(v_), Vtype(Vtype_), rowsV(0), colsV(0), V(), w(w_), Wtype(Wtype_), rowsW(0),
       colsW(0), W(), lRparms(0), Rparms(), P_state(), Q_state(), V_state(), W_state(),
@@ -664,7 +684,7 @@ void rfunc::constant_term(bool jac) {
           col[k + n * l] = t;
         }
     }
-  libcpp::dgmcpy(s.dCdR0, s.dHdR0);
+  copy_mat(s.dCdR0, s.dHdR0);
 }
 
 // Squashed residuals e = g(y - u) of a lag record, with the slopes g' in g1.
@@ -714,10 +734,10 @@ void rfunc::push_lag(std::vector<sE_k>& st, const realmat& y, const realmat& u,
   for (int k = static_cast<int>(st.size()) - 1; k >= 1; --k)
     st[k] = st[k - 1];
   sE_k& rec = st[0];
-  libcpp::dgmcpy(y, rec.y);
-  libcpp::dgmcpy(u, rec.u);
+  copy_mat(y, rec.y);
+  copy_mat(u, rec.u);
   if (jac) {
-    libcpp::dgmcpy(*iuwb0, rec.iuwb0);
+    copy_mat(*iuwb0, rec.iuwb0);
     rec.iduwB.copy_from(*iduwB);
   } else {
     make_null(rec.iuwb0);
@@ -975,26 +995,26 @@ void rfunc::garch_terms(bool jac) {
   for (int k = q - 1; k >= 1; --k)
     Q_state[k] = Q_state[k - 1];
   sH_k& rec = Q_state[0];
-  libcpp::dgmcpy(s.H, rec.H);
+  copy_mat(s.H, rec.H);
   if (jac && s.has_b0)
-    libcpp::dgmcpy(s.dHdb0, rec.dHdb0);
+    copy_mat(s.dHdb0, rec.dHdb0);
   else
     make_null(rec.dHdb0);
   if (jac && s.has_B)
-    libcpp::dgmcpy(s.dHdB, rec.dHdB);
+    copy_mat(s.dHdB, rec.dHdB);
   else
     make_null(rec.dHdB);
   if (jac) {
-    libcpp::dgmcpy(s.dHdR0, rec.dHdR0);
-    libcpp::dgmcpy(s.dHdP, rec.dHdP);
-    libcpp::dgmcpy(s.dHdQ, rec.dHdQ);
+    copy_mat(s.dHdR0, rec.dHdR0);
+    copy_mat(s.dHdP, rec.dHdP);
+    copy_mat(s.dHdQ, rec.dHdQ);
   } else {
     make_null(rec.dHdR0);
     make_null(rec.dHdP);
     make_null(rec.dHdQ);
   }
   if (jac && v > 0)
-    libcpp::dgmcpy(s.dHdV, rec.dHdV);
+    copy_mat(s.dHdV, rec.dHdV);
   else
     make_null(rec.dHdV);
   make_null(rec.dHdW);
@@ -1017,7 +1037,7 @@ void rfunc::level_terms(const realmat& x, bool jac) {
   }
   for (int k = w - 1; k >= 1; --k)
     W_state[k] = W_state[k - 1];
-  libcpp::dgmcpy(x, W_state[0].x);
+  copy_mat(x, W_state[0].x);
   W_state[0].initial = false;
   if (jac)
     zeros(s.dHdW, n2, rowsW * colsW);
@@ -1058,7 +1078,10 @@ void rfunc::factor_step() {
 namespace {
 
 // out (lR x cols) = J times the vech rows of a Jacobian of vec(H); aligned
-// to a cache line like add_garch_chain.
+// to a cache line like add_garch_chain. Each output element accumulates
+// from 0 over the packed positions (a, b), a <= b, in ascending order as
+// J(r, pos) dH(a + n b, c) + sum; ly = 1 and ly = 2 have fixed-size loops
+// with the same order of operations.
 [[gnu::aligned(64)]] void chain_factor(const realmat& J, const realmat& dH, int n, realmat& out) {
   const int lR = rows(J);
   const int n2 = n * n;
@@ -1068,6 +1091,28 @@ namespace {
   const double* Jp = xptr(J);
   const double* dp = xptr(dH);
   double* op = xptr(out);
+  if (n == 1 && lR == 1) {
+    const double j0 = Jp[0];
+    for (int c = 0; c < nc; ++c)
+      op[c] = j0 * dp[c] + 0.0;
+    return;
+  }
+  if (n == 2 && lR == 3) {
+    const double* J0 = Jp;     // packed position of (0, 0)
+    const double* J1 = Jp + 3; // (0, 1)
+    const double* J2 = Jp + 6; // (1, 1)
+    for (int c = 0; c < nc; ++c) {
+      const double* dc = dp + 4 * c;
+      const double b00 = dc[0], b01 = dc[2], b11 = dc[3];
+      double* oc = op + 3 * c;
+      for (int r = 0; r < 3; ++r) {
+        double o = J0[r] * b00 + 0.0;
+        o = J1[r] * b01 + o;
+        oc[r] = J2[r] * b11 + o;
+      }
+    }
+    return;
+  }
   std::fill(op, op + lR * nc, 0.0);
   for (int c = 0; c < nc; ++c) {
     double* oc = op + lR * c;

@@ -52,6 +52,8 @@ public:
   bool get_has_x() const { return has_x; }
   const realmat& get_b0() const { return b0; }
   const realmat& get_B() const { return B; }
+  // The stacked lags of the last call, newest first: d_B = xlag' (x) I.
+  const realmat& get_xlag() const { return xlag; }
   // Copy the member's element count from v in column-major order.
   void set_b0(const realmat& v);
   void set_B(const realmat& v);

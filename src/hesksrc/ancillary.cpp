@@ -1,10 +1,13 @@
 // Shared pieces of the ancillary reports: checks, output field, recursion.
 #include "ancillary_detail.h"
 
+#include <cstring>
+
 #include <string>
 
 #include "fmt.h"
 #include "liberr.h"
+#include "squash_detail.h"
 
 namespace hesk {
 namespace detail {
@@ -28,58 +31,56 @@ void check_recursion(const char* who, const realmat* X, const realmat* Y, int M,
     liberr::error("Error, " + name + ", this should never happen");
 }
 
-void conditioning_value(const trnfrm* tr, int squash, realmat& x) {
-  if (squash == 1)
-    tr->spline(x);
-  else if (squash == 2)
-    tr->logistic(x);
-}
+void conditioning_value(const trnfrm* tr, int squash, realmat& x) { apply_squash(*tr, squash, x); }
 
 void write_e(std::ostream& os, double v) { os << libcpp::fmt('e', 26, 17, v) << '\n'; }
 
-onestep::onestep(libhesk::heskden& den, libhesk::afunc& af, libhesk::ufunc& uf, libhesk::rfunc& rf)
-    : den_(den), af_(af), uf_(uf), rf_(rf) {}
+namespace {
 
-void onestep::start(const realmat& x) {
-  af_.initialize_state();
-  uf_.initialize_state();
-  rf_.initialize_state();
-  u_ = uf_(x, uwb0_, duwB_);
+[[noreturn]] void out_of_range() {
+  liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
 }
+
+// to := column t of the M-row data D, as an M x 1 matrix.
+void load_column(const realmat& D, int t, int M, realmat& to) {
+  if (rows(to) != M || cols(to) != 1)
+    to.resize(M, 1);
+  std::memcpy(xptr(to), xptr(D) + static_cast<long long>(M) * (t - 1),
+              sizeof(double) * static_cast<std::size_t>(M));
+}
+
+} // namespace
+
+onestep::onestep(libhesk::heskden& den, libhesk::afunc& af, libhesk::ufunc& uf, libhesk::rfunc& rf)
+    : M_(den.get_ly()), rec_(den, af, uf, rf, den.get_ly(), true) {}
+
+void onestep::start(const realmat& x) { rec_.start(xptr(x)); }
 
 void onestep::warm_up(const realmat& X, const realmat& Y, int drop, realmat& x, realmat& y,
                       const std::function<void(const realmat&)>& each) {
-  x = X("", 1);
-  start(x);
-  realmat y_prev, x_prev;
+  if (cols(X) < 1)
+    out_of_range();
+  rec_.start(X);
   for (int t = 3; t <= drop; ++t) {
-    y = Y("", t);
-    x = X("", t);
-    y_prev = Y("", t - 1);
-    x_prev = X("", t - 1);
-    step(y_prev, x_prev);
-    if (each)
-      each(y);
+    if (cols(X) < t || cols(Y) < t) // the first missing column ends the run
+      out_of_range();
+    rec_.step(X, Y, t);
+    if (each) {
+      load_column(Y, t, M_, y_);
+      each(y_);
+    }
   }
-}
-
-void onestep::shift() {
-  u_prev_ = u_;
-  iuwb0_ = uwb0_;
-  iduwB_ = duwB_;
-}
-
-void onestep::advance(const realmat& y_prev, const realmat& x_prev) {
-  u_ = uf_(x_prev, uwb0_, duwB_);
-  den_.set_R(rf_(y_prev, u_prev_, x_prev, iuwb0_, iduwB_, dRdb0_, dRdB_, dRdR0_, dRdP_, dRdQ_,
-                 dRdV_, dRdW_));
-  den_.set_a(af_(x_prev, da0_, dA_));
-  den_.set_u(u_);
+  if (drop >= 3) {
+    load_column(X, drop, M_, x);
+    load_column(Y, drop, M_, y);
+  } else {
+    load_column(X, 1, M_, x);
+  }
 }
 
 void onestep::shocked(libhesk::heskden& den, libhesk::afunc& af, libhesk::ufunc& uf,
                       libhesk::rfunc& rf, const realmat& ys, const realmat& xs) {
-  den.set_R(rf(ys, u_prev_, xs, iuwb0_, iduwB_, dRdb0_, dRdB_, dRdR0_, dRdP_, dRdQ_, dRdV_, dRdW_));
+  den.set_R(rf(ys, rec_.u_prev(), xs, rec_.Db0_prev(), rec_.DB_prev(), dRdb0_, dRdB_, dRdR_));
   den.set_a(af(xs, da0_, dA_));
   den.set_u(uf(xs));
 }

@@ -13,6 +13,7 @@
 #include "heskden.h"
 #include "kronprd.h"
 #include "realmat.h"
+#include "recursion.h"
 #include "rfunc.h"
 #include "trnfrm.h"
 #include "ufunc.h"
@@ -26,8 +27,8 @@ void check_xy(const char* who, const realmat* X, const realmat* Y);
 void check_recursion(const char* who, const realmat* X, const realmat* Y, int M,
                      const libhesk::heskden& den);
 
-// x := y, then the transformation's spline (squash 1) or logistic (squash 2):
-// the conditioning value that belongs to a density value made up by a report.
+// The transformation's squash of x in place (see squash_detail.h): the
+// conditioning value that belongs to a density value made up by a report.
 void conditioning_value(const trnfrm* tr, int squash, realmat& x);
 
 // initialize and finalize: a stream is set and still good.
@@ -36,20 +37,24 @@ inline bool usable(const std::ostream* out) { return out != nullptr && out->good
 // One value as a %26.17e field and a newline.
 void write_e(std::ostream& os, double v);
 
-// Drives the report's own copies of the model through the recursion.
+// Drives the report's own copies of the model through the recursion of the
+// auxiliary log-likelihood, with its derivative outputs (discarded here).
 class onestep {
 public:
   onestep(libhesk::heskden& den, libhesk::afunc& af, libhesk::ufunc& uf, libhesk::rfunc& rf);
   // Resets every lag state and starts the location function at x (column 1).
   void start(const realmat& x);
   // start(X(., 1)), then the warm-up over t = 3..drop; x and y end at
-  // observation drop. each, when set, sees y after every warm-up step.
+  // observation drop. each, when set, sees y after every warm-up step. The
+  // steps read the data in place: nothing is allocated per step.
   void warm_up(const realmat& X, const realmat& Y, int drop, realmat& x, realmat& y,
                const std::function<void(const realmat&)>& each = nullptr);
   // u_prev := u and the current mean derivatives become the lagged ones.
-  void shift();
+  void shift() { rec_.shift(); }
   // The rest of the step: u, R and a from the lags, then the density's R, a, u.
-  void advance(const realmat& y_prev, const realmat& x_prev);
+  void advance(const realmat& y_prev, const realmat& x_prev) {
+    rec_.advance(xptr(y_prev), xptr(x_prev));
+  }
   // shift() followed by advance().
   void step(const realmat& y_prev, const realmat& x_prev) {
     shift();
@@ -61,15 +66,11 @@ public:
                const realmat& ys, const realmat& xs);
 
 private:
-  libhesk::heskden& den_;
-  libhesk::afunc& af_;
-  libhesk::ufunc& uf_;
-  libhesk::rfunc& rf_;
-  realmat u_, u_prev_;                                       // current and lagged location
-  realmat uwb0_, iuwb0_;                                     // current and lagged du/db0
-  kronprd duwB_, iduwB_;                                     // current and lagged du/dvec(B)
-  realmat dRdb0_, dRdB_, dRdR0_, dRdP_, dRdQ_, dRdV_, dRdW_; // discarded Jacobians
-  realmat da0_, dA_;                                         // discarded coefficient derivatives
+  int M_;
+  recursion rec_;
+  realmat y_;                   // the warm-up's current observation
+  realmat dRdb0_, dRdB_, dRdR_; // discarded Jacobians of a shocked step
+  realmat da0_, dA_;            // discarded coefficient derivatives
 };
 
 } // namespace detail

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "kronprd.h"
 #include "liberr.h"
 #include "ran.h"
+#include "recursion.h"
 
 namespace hesk {
 
@@ -65,6 +67,184 @@ int evaluation_drop(const realmat& rho, const realmat* X, const realmat* Y, cons
   if (cols(*Y) < last || cols(*X) < last)
     out_of_range();
   return drop;
+}
+
+// Shapes of the parameter blocks and of the components' outputs, fixed for
+// one evaluation.
+struct score_shapes {
+  int la, ly, lR;                   // lengths of a, u and packed R
+  int na0, nA, nb0, nB, nR, ltheta; // block lengths, in theta order
+  int nrowA, ncolA;                 // A is nrowA x ncolA
+  const int* idx;                   // 1-based rows of a set by the rows of A
+  const int* odx;                   // 1-based rows of a set by a0
+};
+
+score_shapes shapes_of(const libhesk::heskden& den, const libhesk::afunc& af,
+                       const libhesk::ufunc& uf, const libhesk::rfunc& rf, const realmat& a0,
+                       const realmat& A, const realmat& b0, const realmat& B, const realmat& Rparms,
+                       const realmat& theta, int M) {
+  score_shapes sh;
+  sh.la = den.get_la();
+  sh.ly = M;
+  sh.lR = den.get_lR();
+  sh.na0 = len(a0);
+  sh.nA = len(A);
+  sh.nb0 = len(b0);
+  sh.nB = len(B);
+  sh.nR = len(Rparms);
+  sh.ltheta = len(theta);
+  sh.nrowA = af.get_nrowA();
+  sh.ncolA = af.get_ncolA();
+  sh.idx = ixptr(af.get_idx());
+  sh.odx = sh.na0 > 0 ? ixptr(af.get_odx()) : nullptr;
+  if (len(af.get_idx()) != sh.nrowA || (sh.na0 > 0 && len(af.get_odx()) != sh.na0))
+    never();
+  for (int k = 0; k < sh.nrowA; ++k)
+    if (sh.idx[k] < 1 || sh.idx[k] > sh.la)
+      never();
+  for (int k = 0; k < sh.na0; ++k)
+    if (sh.odx[k] < 1 || sh.odx[k] > sh.la)
+      never();
+  if (af.get_la() != sh.la || rf.get_lR() != sh.lR || uf.get_ly() != sh.ly ||
+      rf.get_ly() != sh.ly || sh.na0 + sh.nA + sh.nb0 + sh.nB + sh.nR != sh.ltheta ||
+      af.get_nrowa0() != sh.na0 || af.get_nrowA() * af.get_ncolA() != sh.nA ||
+      rf.get_lRparms() != sh.nR)
+    never();
+  return sh;
+}
+
+// The one shape check of a step's chain rule: gradients and derivatives as
+// the blocks need them.
+void check_step(const score_shapes& sh, const recursion& rec, const realmat& ga, const realmat& gu,
+                const realmat& gR) {
+  const int Jb0 = len(rec.Jb0());
+  const int JB = len(rec.JB());
+  if (len(ga) != sh.la || len(gu) != sh.ly || len(gR) != sh.lR || len(rec.JR()) != sh.lR * sh.nR ||
+      len(rec.h()) != sh.ncolA || (sh.nB > 0 && len(rec.xstack()) * sh.ly != sh.nB) ||
+      (sh.nb0 > 0 && len(rec.Db0()) != sh.ly * sh.nb0) ||
+      (sh.nB > 0 && (rows(rec.DB()) != sh.ly || cols(rec.DB()) != sh.nB)) ||
+      (sh.nb0 > 0 && Jb0 > 0 && Jb0 != sh.lR * sh.nb0) ||
+      (sh.nB > 0 && JB > 0 && JB != sh.lR * sh.nB))
+    never();
+}
+
+bool all_finite(const double* g, int n) {
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(g[k]))
+      return false;
+  return true;
+}
+
+// g' d for the column d of n elements that holds v at row r and 0 elsewhere,
+// summed from 0 in ascending rows as the dense product is: the form for a
+// g with non-finite elements, where 0 g_q is not 0.
+double dense_selection(const double* g, int n, int r, double v) {
+  double s = 0.0;
+  for (int q = 0; q < n; ++q)
+    s = s + g[q] * (q == r ? v : 0.0);
+  return s;
+}
+
+// The a0 and A blocks of s_t, s_a0 = g_a D_a0 and s_A = g_a D_A: a_t
+// depends on a0 and A alone. Column k of D_a0 is the unit vector of row
+// odx_k and column (k, j) of D_A holds h_j at row idx_k, so for finite g_a
+// each element is one product, 0 + g_a[r] v, which equals the dense sum bit
+// for bit (the zero terms add +0 to +0, and x + 0 = x). Returns the
+// position after the blocks.
+double* chain_coefficients(const score_shapes& sh, const double* ga, const double* h, double* s) {
+  const bool finite = all_finite(ga, sh.la);
+  for (int k = 0; k < sh.na0; ++k) {
+    const int r = sh.odx[k] - 1;
+    s[k] = finite ? 0.0 + ga[r] * 1.0 : dense_selection(ga, sh.la, r, 1.0);
+  }
+  s += sh.na0;
+  for (int j = 0; j < sh.ncolA; ++j) {
+    double* const sj = s + static_cast<long long>(sh.nrowA) * j;
+    const double hj = h[j];
+    for (int k = 0; k < sh.nrowA; ++k) {
+      const int r = sh.idx[k] - 1;
+      sj[k] = finite ? 0.0 + ga[r] * hj : dense_selection(ga, sh.la, r, hj);
+    }
+  }
+  return s + sh.nA;
+}
+
+// The b0 and B blocks, s_b0 = g_u D_b0 + g_R J_b0 and s_B = g_u D_B + g_R
+// J_B: u_t depends on them directly, R_t through the lagged locations that
+// the scale function keeps; the J terms are absent while R_t has no such
+// lag. Column c ly + i of D_B = xstack' (x) I is x_c times the unit vector
+// of row i, taken without expanding the product: for finite g_u and x_c
+// it is the one product x_c g_u[i] + 0, else the column's dense sum.
+double* chain_location(const score_shapes& sh, const double* gu, const double* gR,
+                       const recursion& rec, double* s) {
+  if (sh.nb0 > 0) {
+    row_times(gu, xptr(rec.Db0()), sh.ly, sh.nb0, s);
+    if (len(rec.Jb0()) > 0)
+      add_row_times(gR, xptr(rec.Jb0()), sh.lR, sh.nb0, s);
+    s += sh.nb0;
+  }
+  if (sh.nB > 0) {
+    const bool finite = all_finite(gu, sh.ly);
+    const double* const xs = xptr(rec.xstack());
+    const int nx = sh.nB / sh.ly;
+    for (int c = 0; c < nx; ++c) {
+      const double xc = xs[c];
+      double* const sc = s + static_cast<long long>(sh.ly) * c;
+      if (finite && std::isfinite(xc)) {
+        for (int i = 0; i < sh.ly; ++i)
+          sc[i] = xc * gu[i] + 0.0;
+      } else {
+        for (int i = 0; i < sh.ly; ++i) {
+          double r = 0.0;
+          for (int q = 0; q < sh.ly; ++q)
+            r = xc * (q == i ? 1.0 : 0.0) * gu[q] + r;
+          sc[i] = r;
+        }
+      }
+    }
+    if (len(rec.JB()) > 0)
+      add_row_times(gR, xptr(rec.JB()), sh.lR, sh.nB, s);
+    s += sh.nB;
+  }
+  return s;
+}
+
+// The Rparms block, s_R = g_R J_R.
+void chain_scale(const score_shapes& sh, const double* gR, const realmat& JR, double* s) {
+  row_times(gR, xptr(JR), sh.lR, sh.nR, s);
+}
+
+// acc := acc + s_t, element by element.
+void accumulate(const double* st, int ltheta, double* acc) {
+  for (int k = 0; k < ltheta; ++k)
+    acc[k] = acc[k] + st[k];
+}
+
+// I := I + s_t' s_t over the free positions f (p of them), upper triangle
+// only: I(a, b) += s_t(f_a) s_t(f_b) for a <= b. The free elements are
+// gathered into sf first, so that the inner loop runs over contiguous
+// elements; each element's operations are unchanged.
+void accumulate_outer(const double* st, const int* f, int p, double* sf, double* I) {
+  for (int a = 0; a < p; ++a)
+    sf[a] = st[f[a]];
+  for (int b = 0; b < p; ++b) {
+    const double sb = sf[b];
+    double* const col = I + static_cast<long long>(p) * b;
+    for (int a = 0; a <= b; ++a)
+      col[a] = col[a] + sf[a] * sb;
+  }
+}
+
+// out (p x p) := the symmetric matrix whose upper triangle is that of I.
+void symmetric_from_upper(const double* I, int p, realmat& out) {
+  out.resize(p, p);
+  double* const o = xptr(out);
+  for (int b = 0; b < p; ++b)
+    for (int a = 0; a <= b; ++a) {
+      const double v = I[static_cast<std::size_t>(a) + static_cast<std::size_t>(p) * b];
+      o[a + static_cast<long long>(p) * b] = v;
+      o[b + static_cast<long long>(p) * a] = v;
+    }
 }
 
 } // namespace
@@ -271,21 +451,7 @@ double heskll::log_likehood(realmat& score) {
   const int drop = evaluation_drop(rho, X, Y, dpm, den);
   const int M = dpm.M;
   const int n = dpm.n;
-
-  // Shapes of the parameter blocks and of the components' outputs.
-  const int la = den.get_la();
-  const int ly = M;
-  const int lR = den.get_lR();
-  const int na0 = len(a0);
-  const int nA = len(A);
-  const int nb0 = len(b0);
-  const int nB = len(B);
-  const int nR = len(Rparms);
-  const int ltheta = len(theta);
-  if (af.get_la() != la || rf.get_lR() != lR || uf.get_ly() != ly || rf.get_ly() != ly ||
-      na0 + nA + nb0 + nB + nR != ltheta || af.get_nrowa0() != na0 ||
-      af.get_nrowA() * af.get_ncolA() != nA || rf.get_lRparms() != nR)
-    never();
+  const score_shapes sh = shapes_of(den, af, uf, rf, a0, A, b0, B, Rparms, theta, M);
 
   const int p = len(rho);
   std::vector<int> free_idx(static_cast<std::size_t>(p)); // 0-based theta positions
@@ -293,129 +459,40 @@ double heskll::log_likehood(realmat& score) {
     free_idx[pr.first - 1] = pr.second - 1;
 
   // Work storage of the call; the recursion itself allocates nothing.
-  realmat ybuf[2] = {realmat(M, 1, 0.0), realmat(M, 1, 0.0)};
-  realmat xbuf[2] = {realmat(M, 1, 0.0), realmat(M, 1, 0.0)};
-  realmat ubuf[2] = {realmat(ly, 1, 0.0), realmat(ly, 1, 0.0)};
-  realmat Db0[2];
-  kronprd DB[2];
-  std::vector<double> kcol(static_cast<std::size_t>(ly)); // one column of DB
-  realmat Da0, DA, Jb0, JB, JR, ga, gu, gR;
-  std::vector<double> s(static_cast<std::size_t>(ltheta), 0.0);
-  std::vector<double> acc(static_cast<std::size_t>(ltheta), 0.0);
-  std::vector<double> info;
+  realmat y(M, 1, 0.0);
+  realmat ga, gu, gR;
+  std::vector<double> s(static_cast<std::size_t>(sh.ltheta), 0.0);
+  std::vector<double> acc(static_cast<std::size_t>(sh.ltheta), 0.0);
+  std::vector<double> info, sfree;
+  if (compute_infmat)
+    sfree.assign(static_cast<std::size_t>(p), 0.0);
   if (compute_infmat)
     info.assign(static_cast<std::size_t>(p) * static_cast<std::size_t>(p), 0.0);
 
-  af.initialize_state();
-  uf.initialize_state();
-  rf.initialize_state();
-
-  // cur and its complement index the current and previous (lagged) buffers.
-  int cur = 0;
-  copy_column(*X, 1, M, xbuf[cur]);
-  std::memcpy(xptr(ubuf[cur]), xptr(uf(xbuf[cur], Db0[cur], DB[cur])),
-              sizeof(double) * static_cast<std::size_t>(ly));
-
+  recursion rec(den, af, uf, rf, M, true);
+  rec.start(*X);
   double value = 0.0;
   for (int t = 3; t <= std::max(drop, n); ++t) {
-    // Lagged vectors are the previous step's current ones; the warm-up's
-    // first step reads both columns from the data.
-    const int prev = cur;
-    cur = 1 - cur;
-    if (t == 3) {
-      copy_column(*Y, t - 1, M, ybuf[prev]);
-      copy_column(*X, t - 1, M, xbuf[prev]);
-    }
-    copy_column(*Y, t, M, ybuf[cur]);
-    copy_column(*X, t, M, xbuf[cur]);
-    const realmat& ylag = ybuf[prev];
-    const realmat& xlag = xbuf[prev];
-
-    std::memcpy(xptr(ubuf[cur]), xptr(uf(xlag, Db0[cur], DB[cur])),
-                sizeof(double) * static_cast<std::size_t>(ly));
-    den.set_R(rf(ylag, ubuf[prev], xlag, Db0[prev], DB[prev], Jb0, JB, JR));
-    den.set_a(af(xlag, Da0, DA));
-    den.set_u(ubuf[cur]);
+    rec.step(*X, *Y, t);
     if (t <= drop)
       continue;
-
-    value += den.log_f(ybuf[cur], ga, gu, gR);
-
-    // The one shape check of the chain rule.
-    const bool has_Jb0 = len(Jb0) > 0;
-    const bool has_JB = len(JB) > 0;
-    if (len(ga) != la || len(gu) != ly || len(gR) != lR || len(JR) != lR * nR ||
-        (na0 > 0 && len(Da0) != la * na0) || len(DA) != la * nA ||
-        (nb0 > 0 && len(Db0[cur]) != ly * nb0) ||
-        (nB > 0 && (rows(DB[cur]) != ly || cols(DB[cur]) != nB)) ||
-        (nb0 > 0 && has_Jb0 && len(Jb0) != lR * nb0) || (nB > 0 && has_JB && len(JB) != lR * nB))
-      never();
-
+    copy_column(*Y, t, M, y);
+    value += den.log_f(y, ga, gu, gR);
+    check_step(sh, rec, ga, gu, gR);
     double* sp = s.data();
-    const double* const gap = xptr(ga);
-    if (na0 > 0) {
-      row_times(gap, xptr(Da0), la, na0, sp);
-      sp += na0;
-    }
-    row_times(gap, xptr(DA), la, nA, sp);
-    sp += nA;
-    const double* const gup = xptr(gu);
-    const double* const gRp = xptr(gR);
-    if (nb0 > 0) {
-      row_times(gup, xptr(Db0[cur]), ly, nb0, sp);
-      if (has_Jb0)
-        add_row_times(gRp, xptr(Jb0), lR, nb0, sp);
-      sp += nb0;
-    }
-    if (nB > 0) {
-      // g_u times the Kronecker product, column by column of the product.
-      const kronprd& K = DB[cur];
-      if (rows(K) != ly || cols(K) != nB)
-        never();
-      double* const kc = kcol.data();
-      for (int j = 1; j <= nB; ++j) {
-        K.column(j, kc);
-        double r = 0.0;
-        for (int i = 0; i < ly; ++i)
-          r = kc[i] * gup[i] + r;
-        sp[j - 1] = r;
-      }
-      if (has_JB)
-        add_row_times(gRp, xptr(JB), lR, nB, sp);
-      sp += nB;
-    }
-    row_times(gRp, xptr(JR), lR, nR, sp);
-
-    const double* const st = s.data();
-    double* const ac = acc.data();
-    for (int k = 0; k < ltheta; ++k)
-      ac[k] = ac[k] + st[k];
-    if (compute_infmat) {
-      // Upper triangle of s_t' s_t over the free positions.
-      double* const I = info.data();
-      const int* const f = free_idx.data();
-      for (int b = 0; b < p; ++b) {
-        const double sb = st[f[b]];
-        double* const col = I + static_cast<long long>(p) * b;
-        for (int a = 0; a <= b; ++a)
-          col[a] = col[a] + st[f[a]] * sb;
-      }
-    }
+    sp = chain_coefficients(sh, xptr(ga), xptr(rec.h()), sp);
+    sp = chain_location(sh, xptr(gu), xptr(gR), rec, sp);
+    chain_scale(sh, xptr(gR), rec.JR(), sp);
+    accumulate(s.data(), sh.ltheta, acc.data());
+    if (compute_infmat)
+      accumulate_outer(s.data(), free_idx.data(), p, sfree.data(), info.data());
   }
 
   score.resize(1, p);
   for (const auto& pr : rho_in_theta)
     score[pr.first] = acc[static_cast<std::size_t>(pr.second - 1)];
-  if (compute_infmat) {
-    infmat.resize(p, p);
-    double* const out = xptr(infmat);
-    for (int b = 0; b < p; ++b)
-      for (int a = 0; a <= b; ++a) {
-        const double v = info[static_cast<std::size_t>(a) + static_cast<std::size_t>(p) * b];
-        out[a + static_cast<long long>(p) * b] = v;
-        out[b + static_cast<long long>(p) * a] = v;
-      }
-  }
+  if (compute_infmat)
+    symmetric_from_upper(info.data(), p, infmat);
   return value;
 }
 
@@ -423,41 +500,19 @@ double heskll::log_likehood() {
   const int drop = evaluation_drop(rho, X, Y, dpm, den);
   const int M = dpm.M;
   const int n = dpm.n;
-  const int ly = M;
-  if (uf.get_ly() != ly || rf.get_ly() != ly || af.get_la() != den.get_la())
+  if (uf.get_ly() != M || rf.get_ly() != M || af.get_la() != den.get_la())
     never();
 
-  realmat ybuf[2] = {realmat(M, 1, 0.0), realmat(M, 1, 0.0)};
-  realmat xbuf[2] = {realmat(M, 1, 0.0), realmat(M, 1, 0.0)};
-  realmat ubuf[2] = {realmat(ly, 1, 0.0), realmat(ly, 1, 0.0)};
-
-  af.initialize_state();
-  uf.initialize_state();
-  rf.initialize_state();
-
-  int cur = 0;
-  copy_column(*X, 1, M, xbuf[cur]);
-  std::memcpy(xptr(ubuf[cur]), xptr(uf(xbuf[cur])), sizeof(double) * static_cast<std::size_t>(ly));
-
+  realmat y(M, 1, 0.0);
+  recursion rec(den, af, uf, rf, M, false);
+  rec.start(*X);
   double value = 0.0;
   for (int t = 3; t <= std::max(drop, n); ++t) {
-    const int prev = cur;
-    cur = 1 - cur;
-    if (t == 3) {
-      copy_column(*Y, t - 1, M, ybuf[prev]);
-      copy_column(*X, t - 1, M, xbuf[prev]);
-    }
-    copy_column(*Y, t, M, ybuf[cur]);
-    copy_column(*X, t, M, xbuf[cur]);
-    const realmat& ylag = ybuf[prev];
-    const realmat& xlag = xbuf[prev];
-    std::memcpy(xptr(ubuf[cur]), xptr(uf(xlag)), sizeof(double) * static_cast<std::size_t>(ly));
-    den.set_R(rf(ylag, ubuf[prev], xlag));
-    den.set_a(af(xlag));
-    den.set_u(ubuf[cur]);
+    rec.step(*X, *Y, t);
     if (t <= drop)
       continue;
-    value += den.log_f(ybuf[cur]);
+    copy_column(*Y, t, M, y);
+    value += den.log_f(y);
   }
   if (compute_infmat)
     liberr::error("Error, heskll, method likehood() cannot compute infmat");

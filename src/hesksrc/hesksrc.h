@@ -6,6 +6,7 @@
 #include "heskparms.h"
 #include "libhesk.h"
 #include "parmfile.h"
+#include "recursion.h"
 #include "ancillary.h"
 #include "resmusig.h"
 #include "simulate.h"
