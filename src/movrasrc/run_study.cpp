@@ -187,6 +187,10 @@ int run_study(const std::string& control, int nrep, user_model_maker& user) {
     std::string pfname, prefix;
     while (*records >> pfname && *records >> prefix)
       run_record(pfname, prefix, i, user, mode, J);
+    // The loop also stops at a read that failed for another reason than
+    // the end of the file (a directory, an I/O error): that is no study.
+    if (records->bad())
+      liberr::error("Error, movra, " + control + " read failed");
     records.reset();
 
     vecwrite("mode.dat", mode);

@@ -283,6 +283,17 @@ TEST_F(study, EmptyControlFileStillWritesTheResultFiles) {
   EXPECT_EQ(matrix("iv.dat"), realmat(1, 1, -2.0));
 }
 
+TEST_F(study, UnreadableControlFileEndsTheStudyBeforeTheResultFiles) {
+  // A directory opens as a stream but every read from it fails.
+  fs::create_directory("control.dat");
+  quad_maker m;
+  EXPECT_LIB_ERROR(movra::run_study("control.dat", 2, m), "Error, movra, control.dat read failed");
+  EXPECT_FALSE(fs::exists("mode.dat"));
+  EXPECT_FALSE(fs::exists("J.dat"));
+  fs::create_directory("runs.dat");
+  EXPECT_LIB_ERROR(movra::run_study("runs.dat", 1, m), "Error, movra, runs.dat read failed");
+}
+
 TEST_F(study, OddWordCountIgnoresTheLastWord) {
   prepare_run(run_settings(), "test.parmfile\n  run\nextra\n");
   quad_maker m;
