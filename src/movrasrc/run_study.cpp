@@ -59,17 +59,13 @@ libdorl::objfun_base* new_criterion(const estparms& ep, std::ostream& detail,
   return user.new_objfun(ep.score.c_str(), detail);
 }
 
-// One record of the control file: an estimation run of nfile + 1 chain
+// The estimation run of one record, reporting to detail: nfile + 1 chain
 // files. Its result, the first two elements of the last snapped mode and
 // the highest log posterior, goes to replicate i's entries of mode and J.
 // Everything the run builds is released in reverse order of construction,
 // so nothing outlives what it refers to.
-void run_record(const std::string& pfname, const std::string& prefix, int i, user_model_maker& user,
-                realmat& mode, realmat& J) {
-  std::ofstream detail((prefix + ".detail.dat").c_str());
-  if (!detail.good())
-    liberr::error("Error, movra, detail.dat open failed");
-
+void estimate(const std::string& pfname, const std::string& prefix, int i, user_model_maker& user,
+              realmat& mode, realmat& J, std::ofstream& detail) {
   movraparms mp;
   if (!mp.read_parms(pfname.c_str(), detail)) {
     detail.flush();
@@ -117,8 +113,11 @@ void run_record(const std::string& pfname, const std::string& prefix, int i, use
   for (int j = 0; j <= ep.nfile; ++j) {
     const double reject = mcmc.draw(seed, rho, rho_sim, stats_sim, pi_sim);
 
-    if (!likehood.write_cache((prefix + ".movracache.new").c_str()))
+    const std::string cache_new = prefix + ".movracache.new";
+    if (!likehood.write_cache(cache_new.c_str())) {
       liberr::warn("Warning, movra, movracache write failed");
+      warn_unwritten(cache_new);
+    }
 
     asymptotics->set_asymptotics(rho_sim);
     realmat rho_hat, V_hat;
@@ -137,7 +136,9 @@ void run_record(const std::string& pfname, const std::string& prefix, int i, use
       (*objfun)(sim);
     else
       liberr::warn("Warning, movra, gen_sim failed at the mode, criterion not evaluated");
-    objfun->write_diagnostics((prefix + ".diagnostics.dat").c_str());
+    const std::string diagnostics = prefix + ".diagnostics.dat";
+    if (!objfun->write_diagnostics(diagnostics.c_str()))
+      warn_unwritten(diagnostics);
 
     likehood.get_grid(rho_mode);
     mp.write_parms(pfname, prefix, rho_mode, invJ / n);
@@ -155,6 +156,21 @@ void run_record(const std::string& pfname, const std::string& prefix, int i, use
   mode[2 * (i - 1) + 1] = last_mode[1];
   mode[2 * (i - 1) + 2] = last_mode[2];
   J[i] = last_high;
+}
+
+// One record of the control file. The report stream outlives everything
+// the run builds and is checked when the record ends: a report that could
+// not be written is named, and the study goes on.
+void run_record(const std::string& pfname, const std::string& prefix, int i, user_model_maker& user,
+                realmat& mode, realmat& J) {
+  const std::string detail_name = prefix + ".detail.dat";
+  std::ofstream detail(detail_name.c_str());
+  if (!detail.good())
+    liberr::error("Error, movra, detail.dat open failed");
+  estimate(pfname, prefix, i, user, mode, J, detail);
+  detail.close();
+  if (detail.fail())
+    warn_unwritten(detail_name);
 }
 
 } // namespace
@@ -177,8 +193,12 @@ int run_study(const std::string& control, int nrep, user_model_maker& user) {
     realmat jumps, periods;
     vecread(("jm_3_00_" + number + ".dat").c_str(), jumps);
     vecread(("iv_3_00_" + number + ".dat").c_str(), periods);
-    vecwrite("jumps.dat", jumps);
-    vecwrite("iv.dat", periods);
+    // Only the user criterion reads these copies, and a damaged one ends
+    // the run there; a failed write is named and the study goes on.
+    if (!matrix_written("jumps.dat", jumps))
+      warn_unwritten("jumps.dat");
+    if (!matrix_written("iv.dat", periods))
+      warn_unwritten("iv.dat");
 
     std::unique_ptr<std::ifstream> records(new (std::nothrow) std::ifstream(control.c_str()));
     if (!records || !records->good())
@@ -193,8 +213,12 @@ int run_study(const std::string& control, int nrep, user_model_maker& user) {
       liberr::error("Error, movra, " + control + " read failed");
     records.reset();
 
-    vecwrite("mode.dat", mode);
-    vecwrite("J.dat", J);
+    // The study's result: a failed write may have cost the copy of the
+    // replicate before, so the study stops and says so.
+    if (!matrix_written("mode.dat", mode))
+      liberr::error("Error, movra, mode.dat write failed");
+    if (!matrix_written("J.dat", J))
+      liberr::error("Error, movra, J.dat write failed");
   }
   return 0;
 }

@@ -5,6 +5,8 @@
 // maximum-likelihood estimates.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -111,6 +113,21 @@ public:
 };
 
 using bootstrap_maker = movra::user_model_of<spread_usrmod, centred_objfun>;
+
+// The quadratic criterion with a one-line diagnostics file, reporting the
+// stream's state after a flush as the delivered criteria do.
+class diagnosed_objfun : public quad_objfun {
+public:
+  using quad_objfun::quad_objfun;
+  bool write_diagnostics(const char* file) const override {
+    std::ofstream os(file);
+    os << "quadratic criterion\n";
+    os.flush();
+    return os.good();
+  }
+};
+
+using diagnosed_maker = movra::user_model_of<quad_usrmod, diagnosed_objfun>;
 
 // After the first record it is asked for, this maker rewrites the control
 // file, so the next replicate runs the record given.
@@ -462,6 +479,107 @@ TEST_F(study, CopiedCacheIsReadAndReproducesTheDrawsWithoutAMiss) {
   EXPECT_EQ(read_file("run.rho000.dat"), rho0);
   EXPECT_EQ(read_file("run.rho001.dat"), rho1);
   EXPECT_EQ(read_file("run.movracache.new"), read_file("run.movracache.dat"));
+}
+
+// ---------------------------------------------------------------------------
+// Files that cannot be written: each in turn is a device that refuses every
+// write. The matrices are larger than a stream buffer, so their failure
+// shows while they are written; the text files fail when they are closed.
+
+bool have_dev_full() { return access("/dev/full", W_OK) == 0; }
+
+// The log without the matrix library's own warnings and the run's warning
+// that there is no cache to start from.
+std::vector<std::string> naming_warnings(const std::vector<std::string>& all) {
+  std::vector<std::string> w;
+  for (const std::string& m : all)
+    if (m.rfind("Warning, realmat, ", 0) != 0 &&
+        m != "Warning, movra, movracache read failed, using default instead")
+      w.push_back(m);
+  return w;
+}
+
+struct unwritable {
+  const char* file;
+  std::vector<std::string> warnings; // of the two chain files of one replicate
+};
+
+void PrintTo(const unwritable& u, std::ostream* os) { *os << u.file; }
+
+class study_unwritable : public study, public ::testing::WithParamInterface<unwritable> {};
+
+TEST_P(study_unwritable, FileIsNamedAndTheStudyGoesOn) {
+  if (!have_dev_full())
+    GTEST_SKIP() << "no /dev/full";
+  const unwritable& c = GetParam();
+  vecwrite("jm_3_00_1.dat", realmat(1000, 1, 1.0));
+  vecwrite("iv_3_00_1.dat", realmat(1000, 1, -1.0));
+  run_settings s;
+  s.print = 1;
+  s.lsim = 500;
+  prepare_run(s);
+  fs::create_symlink("/dev/full", c.file);
+  diagnosed_maker m;
+  testsupport::warning_log log;
+  EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
+  EXPECT_EQ(naming_warnings(log.messages()), c.warnings);
+  const realmat mode = matrix("mode.dat");
+  EXPECT_NE(mode[1], 0.0);
+  EXPECT_NE(matrix("J.dat")[1], 0.0);
+}
+
+std::vector<std::string> twice(const std::vector<std::string>& w) {
+  std::vector<std::string> v = w;
+  v.insert(v.end(), w.begin(), w.end());
+  return v;
+}
+
+const std::string cannot_write = "Warning, movra, cannot write ";
+const std::string parmfile_failed = "Warning, movraparms, write_parms, write failed for ";
+
+INSTANTIATE_TEST_SUITE_P(
+    study, study_unwritable,
+    ::testing::Values(
+        unwritable{"jumps.dat", {cannot_write + "jumps.dat"}},
+        unwritable{"iv.dat", {cannot_write + "iv.dat"}},
+        unwritable{"run.detail.dat", {cannot_write + "run.detail.dat"}},
+        unwritable{"run.movracache.new", twice({"Warning, movra, movracache write failed",
+                                                cannot_write + "run.movracache.new"})},
+        unwritable{"run.diagnostics.dat", twice({cannot_write + "run.diagnostics.dat"})},
+        unwritable{"run.parmfile.alt", twice({parmfile_failed + "run.parmfile.alt"})},
+        unwritable{"run.parmfile.fit", twice({parmfile_failed + "run.parmfile.fit"})},
+        unwritable{"run.summary.dat", twice({cannot_write + "run.summary.dat"})},
+        unwritable{"run.reject000.dat", {cannot_write + "run.reject000.dat"}},
+        unwritable{"run.rho000.dat", {cannot_write + "run.rho000.dat"}},
+        unwritable{"run.stats000.dat", {cannot_write + "run.stats000.dat"}},
+        unwritable{"run.pi001.dat", {cannot_write + "run.pi001.dat"}}),
+    [](const ::testing::TestParamInfo<unwritable>& p) {
+      std::string name = p.param.file;
+      for (char& ch : name)
+        if (ch == '.')
+          ch = '_';
+      return name;
+    });
+
+// mode.dat and J.dat are rewritten after every replicate; a failed write may
+// have destroyed the copy before, so the study ends and names the file.
+TEST_F(study, ResultFileThatCannotBeWrittenEndsTheStudy) {
+  if (!have_dev_full())
+    GTEST_SKIP() << "no /dev/full";
+  prepare_run();
+  quad_maker m;
+  testsupport::warning_log log;
+  fs::create_symlink("/dev/full", "mode.dat");
+  EXPECT_EQ(error_of([&] { movra::run_study("control.dat", 2, m); }),
+            "Error, movra, mode.dat write failed");
+  EXPECT_FALSE(fs::exists("J.dat"));
+  EXPECT_EQ(matrix("jumps.dat"), realmat(1, 1, 1.0)); // replicate 2 never started
+  fs::remove("mode.dat");
+  fs::create_symlink("/dev/full", "J.dat");
+  EXPECT_EQ(error_of([&] { movra::run_study("control.dat", 2, m); }),
+            "Error, movra, J.dat write failed");
+  EXPECT_EQ(matrix("mode.dat")[1], matrix("run.rho_mode.dat")[1]);
+  EXPECT_EQ(matrix("mode.dat")[3], 0.0);
 }
 
 // ---------------------------------------------------------------------------
