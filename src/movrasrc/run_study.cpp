@@ -1,5 +1,7 @@
 #include "run_study.h"
 
+#include <cfloat>
+#include <cmath>
 #include <fstream>
 #include <memory>
 
@@ -59,6 +61,80 @@ libdorl::objfun_base* new_criterion(const estparms& ep, std::ostream& detail,
   return user.new_objfun(ep.score.c_str(), detail);
 }
 
+// The criterion at key as the grid likelihood evaluates it to check a cache
+// column: DBL_MAX for a failed simulation (stats then q zeros) or a value
+// that is not finite.
+double fresh_value(libdorl::usrmod_base& usrmod, const libdorl::objfun_base& objfun,
+                   const realmat& key, realmat& stats) {
+  usrmod.set_rho(key);
+  realmat sim;
+  if (!usrmod.gen_sim(sim, stats)) {
+    stats.resize(usrmod.len_stats(), 1, 0.0);
+    return DBL_MAX;
+  }
+  const double obj = objfun(sim);
+  return std::isfinite(obj) ? obj : DBL_MAX;
+}
+
+// Whether column k of a cache matrix of p + 1 + q rows (key, value,
+// statistics) agrees with a fresh evaluation at its key, taken as written:
+// a finite fresh value a agrees with the stored c when |a - c| is at most
+// (|a| + 1e-13) 0.001 and every statistic s_i with its stored one when
+// |s_i - c_i| is at most (|s_i| + 1e-13) 0.001 (a NaN never disagrees);
+// a fresh DBL_MAX agrees only with a stored DBL_MAX.
+bool cache_column_agrees(libdorl::usrmod_base& usrmod, const libdorl::objfun_base& objfun,
+                         const realmat& m, int k) {
+  const int p = usrmod.len_rho();
+  const int q = usrmod.len_stats();
+  realmat key(p, 1);
+  for (int j = 1; j <= p; ++j)
+    key[j] = m(j, k);
+  const double c = m(p + 1, k);
+  realmat s;
+  const double a = fresh_value(usrmod, objfun, key, s);
+  if (a == DBL_MAX)
+    return c == DBL_MAX;
+  if (std::fabs(a - c) > (std::fabs(a) + 1e-13) * 0.001)
+    return false;
+  for (int i = 1; i <= q; ++i)
+    if (std::fabs(s[i] - m(p + 1 + i, k)) > (std::fabs(s[i]) + 1e-13) * 0.001)
+      return false;
+  return true;
+}
+
+// Loads the cache file into the likelihood; false when it cannot be read or
+// is refused. The likelihood itself checks the first column, the cache's
+// smallest key, which may lie where the criteria of different data sets
+// hardly differ; since every replicate of a study is offered the same file,
+// the middle and last columns are checked as well, by the same rule, before
+// anything is loaded.
+bool load_cache(libdorl::grid_likehood& likehood, libdorl::usrmod_base& usrmod,
+                const libdorl::objfun_base& objfun, const std::string& file) {
+  std::ifstream is(file.c_str());
+  if (!is)
+    return false;
+  realmat m;
+  if (vecread(is, m) == 0)
+    return false;
+  int disagrees = 0;
+  if (rows(m) == usrmod.len_rho() + 1 + usrmod.len_stats()) {
+    const int n = cols(m);
+    for (const int k : {(n + 1) / 2, n})
+      if (k > 1 && disagrees == 0 && !cache_column_agrees(usrmod, objfun, m, k))
+        disagrees = k;
+  }
+  // The likelihood's own check (and its warnings) comes last, so a cache
+  // that passes leaves the user model where loading it always has.
+  if (!likehood.set_cache(m, disagrees == 0 ? cols(m) : 0))
+    return false;
+  if (disagrees != 0) {
+    liberr::warn("Warning, movra, cache " + file + " does not agree with model at column " +
+                 std::to_string(disagrees));
+    return false;
+  }
+  return true;
+}
+
 // The estimation run of one record, reporting to detail: nfile + 1 chain
 // files. Its result, the first two elements of the last snapped mode and
 // the highest log posterior, goes to replicate i's entries of mode and J.
@@ -88,7 +164,7 @@ void estimate(const std::string& pfname, const std::string& prefix, int i, user_
     liberr::error("Error, movra main, operator new failed.");
 
   libdorl::grid_likehood likehood(*usrmod, *objfun, mp.get_rho_increment());
-  if (!likehood.read_cache((prefix + ".movracache.dat").c_str()))
+  if (!load_cache(likehood, *usrmod, *objfun, prefix + ".movracache.dat"))
     liberr::warn("Warning, movra, movracache read failed, using default instead");
 
   libdorl::dorl_mcmc mcmc(*proposal, likehood, *usrmod);
