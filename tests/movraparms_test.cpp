@@ -920,6 +920,36 @@ TEST_F(movraparms_file, alt_file_replaces_unusable_variances) {
   }
 }
 
+// A fixed parameter's variance means nothing (the chain never moves it):
+// however large or small it is, the alt file keeps the stored scale, and
+// the proposal read back can be built beside ordinary scales.
+TEST_F(movraparms_file, alt_file_keeps_the_stored_scale_of_a_fixed_parameter) {
+  testsupport::throwing_handlers h;
+  movra::movraparms mp;
+  ASSERT_TRUE(read(mp, base()));
+  ASSERT_EQ(mp.get_rho_mask()[2], 0);
+  for (const double v22 : {1e300, 1e-300, 1e6, 0.25}) {
+    realmat V = covariance();
+    V(2, 2) = v22;
+    V(1, 2) = V(2, 1) = 0.5 * std::sqrt(V(1, 1) * v22);
+    const std::string prefix = dir + "/out";
+    ASSERT_TRUE(mp.write_parms(pf, prefix, new_start(), V));
+    movra::movraparms back;
+    ASSERT_TRUE(read_back(back, prefix + ".parmfile.alt"));
+    const realmat& s = back.get_prop_scale();
+    EXPECT_EQ(s[2], mp.get_prop_scale()[2]) << v22;
+    EXPECT_DOUBLE_EQ(s[1], 0.2) << v22;
+    EXPECT_DOUBLE_EQ(s[3], 1.5) << v22;
+    const std::vector<libdorl::prop_group>& g = back.get_prop_groups();
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_EQ(g[0].Vmat(1, 1), mp.get_prop_scale()[2] * mp.get_prop_scale()[2]) << v22;
+    EXPECT_TRUE(libdorl::check_prop_def(g));
+    libdorl::group_move grouped(g);
+    std::ostringstream report;
+    libdorl::conditional_move conditional(g, report, false);
+  }
+}
+
 TEST_F(movraparms_file, fit_file_reads_back_with_the_proposal_that_was_read) {
   testsupport::throwing_handlers h;
   lines_t l = base();
