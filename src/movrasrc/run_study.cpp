@@ -145,6 +145,8 @@ void estimate(const std::string& pfname, const std::string& prefix, int i, user_
   movraparms mp;
   if (!mp.read_parms(pfname.c_str(), detail)) {
     detail.flush();
+    liberr::warn("Warning, movra, MOVRA parmfile " + pfname +
+                 " cannot be opened or holds no valid ESTIMATION DESCRIPTION");
     liberr::error("Error, movra, cannot read MOVRA parmfile");
   }
   const estparms& ep = mp.get_estparms();

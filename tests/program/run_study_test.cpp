@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -712,6 +713,48 @@ INSTANTIATE_TEST_SUITE_P(
         bad_input{"LsimZero", with_lsim(0), true,
                   "Error, dorl_mcmc, simulation_size must be positive"}),
     [](const ::testing::TestParamInfo<bad_input>& p) { return std::string(p.param.label); });
+
+// A MOVRA parameter file that cannot be read is named just before the run
+// ends.
+TEST_F(study, UnreadableParmfileIsNamed) {
+  const std::string named = "Warning, movra, MOVRA parmfile bad.parmfile cannot be opened or "
+                            "holds no valid ESTIMATION DESCRIPTION";
+  struct kind {
+    const char* label;
+    std::function<void()> make;
+    std::vector<std::string> warnings;
+  };
+  const std::vector<kind> kinds = {
+      {"missing", [] {}, {named}},
+      {"empty", [] { std::ofstream("bad.parmfile"); }, {named}},
+      {"binary",
+       [] {
+         std::ofstream os("bad.parmfile", std::ios::binary);
+         for (int k = 0; k < 4096; ++k)
+           os.put(static_cast<char>((k * 37) % 256));
+       },
+       {named}},
+      {"directory", [] { fs::create_directory("bad.parmfile"); }, {named}},
+      {"bad estimation description",
+       [] {
+         run_settings s;
+         s.seed = 0;
+         write_parmfile("bad.parmfile", s);
+       },
+       {"Warning, bad or too few items in ESTIMATION DESCRIPTION", named}},
+  };
+  control("bad.parmfile run\n");
+  quad_maker m;
+  for (const kind& k : kinds) {
+    fs::remove_all("bad.parmfile");
+    k.make();
+    testsupport::warning_log log;
+    EXPECT_EQ(error_of([&] { movra::run_study("control.dat", 1, m); }),
+              "Error, movra, cannot read MOVRA parmfile")
+        << k.label;
+    EXPECT_EQ(log.messages(), k.warnings) << k.label;
+  }
+}
 
 TEST_F(study, MissingReplicateFileEndsTheStudyAfterTheEarlierOnes) {
   fs::remove("jm_3_00_3.dat");
