@@ -608,8 +608,83 @@ TEST_F(movraparms_file, bad_hesk_file_or_data_end_the_run) {
   EXPECT_LIB_ERROR(read(mp, l), "Error, movraparms, cannot read hesk parmfile");
   fs::remove(dir + "/hesk.dat");
   movra::movraparms mp2;
-  EXPECT_LIB_ERROR(read(mp2, base()), "Error, movraparms, read_data failed");
+  errors_throw_warnings_logged h;
+  try {
+    read(mp2, base());
+    ADD_FAILURE() << "expected error";
+  } catch (const liberr::lib_error& e) {
+    EXPECT_EQ(e.msg, "Error, movraparms, read_data failed");
+  }
+  EXPECT_EQ(h.warnings(),
+            lines_t{"Warning, movraparms, cannot open data file " + dir + "/hesk.dat"});
 }
+
+// A data file that the HESK reader refuses is named, with the line where
+// its data went wrong, just before the run ends. The 20 observations of
+// the fixture, one a line, are changed as each case says.
+struct data_fault_case {
+  const char* name;
+  std::function<void(const std::string& file, lines_t& lines)> change;
+  std::string warning; // after the file name
+};
+
+void PrintTo(const data_fault_case& c, std::ostream* os) { *os << c.name; }
+
+class data_faults : public movraparms_file,
+                    public ::testing::WithParamInterface<data_fault_case> {};
+
+TEST_P(data_faults, name_the_file_and_the_line) {
+  const data_fault_case& c = GetParam();
+  const std::string file = dir + "/hesk.dat";
+  lines_t lines = read_lines(file);
+  ASSERT_EQ(lines.size(), 20u);
+  c.change(file, lines);
+  if (fs::is_regular_file(file))
+    write_lines(file, lines);
+  errors_throw_warnings_logged h;
+  movra::movraparms mp;
+  try {
+    read(mp, base());
+    ADD_FAILURE() << "expected error";
+  } catch (const liberr::lib_error& e) {
+    EXPECT_EQ(e.msg, "Error, movraparms, read_data failed");
+  }
+  std::string expected = c.warning;
+  expected.replace(expected.find("<file>"), 6, file);
+  EXPECT_EQ(h.warnings(), lines_t{expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    movraparms_file, data_faults,
+    ::testing::Values(
+        data_fault_case{"Missing", [](const std::string& f, lines_t&) { fs::remove(f); },
+                        "Warning, movraparms, cannot open data file <file>"},
+        data_fault_case{"Directory",
+                        [](const std::string& f, lines_t&) {
+                          fs::remove(f);
+                          fs::create_directory(f);
+                        },
+                        "Warning, movraparms, cannot read data file <file>"},
+        data_fault_case{"Empty", [](const std::string&, lines_t& l) { l.clear(); },
+                        "Warning, movraparms, data file <file> ends after 0 of 20 observations"},
+        data_fault_case{"Truncated",
+                        [](const std::string&, lines_t& l) {
+                          l.resize(15);
+                          l.insert(l.begin() + 4, "   ");
+                        },
+                        "Warning, movraparms, data file <file> ends after 15 of 20 observations"},
+        data_fault_case{"NonNumericAfterABlankLine",
+                        [](const std::string&, lines_t& l) {
+                          l[6] = "0.5x";
+                          l.insert(l.begin() + 2, "");
+                        },
+                        "Warning, movraparms, bad data in <file> at line 8, observation 7"},
+        data_fault_case{"NotFiniteOnTheFirstLine",
+                        [](const std::string&, lines_t& l) { l[0] = "1e999"; },
+                        "Warning, movraparms, bad data in <file> at line 1, observation 1"},
+        data_fault_case{"LastLineBad", [](const std::string&, lines_t& l) { l[19] = "--1"; },
+                        "Warning, movraparms, bad data in <file> at line 20, observation 20"}),
+    [](const ::testing::TestParamInfo<data_fault_case>& p) { return std::string(p.param.name); });
 
 TEST_F(movraparms_file, setters_test_their_input) {
   testsupport::throwing_handlers h;
@@ -917,6 +992,36 @@ TEST_F(movraparms_file, alt_file_replaces_unusable_variances) {
     const bool keep[3] = {v.keep1, true, v.keep3};
     for (int i = 1; i <= 3; ++i)
       EXPECT_EQ(s[i], keep[i - 1] ? mp.get_prop_scale()[i] : std::sqrt(V(i, i))) << "scale " << i;
+  }
+}
+
+// A fixed parameter's variance means nothing (the chain never moves it):
+// however large or small it is, the alt file keeps the stored scale, and
+// the proposal read back can be built beside ordinary scales.
+TEST_F(movraparms_file, alt_file_keeps_the_stored_scale_of_a_fixed_parameter) {
+  testsupport::throwing_handlers h;
+  movra::movraparms mp;
+  ASSERT_TRUE(read(mp, base()));
+  ASSERT_EQ(mp.get_rho_mask()[2], 0);
+  for (const double v22 : {1e300, 1e-300, 1e6, 0.25}) {
+    realmat V = covariance();
+    V(2, 2) = v22;
+    V(1, 2) = V(2, 1) = 0.5 * std::sqrt(V(1, 1) * v22);
+    const std::string prefix = dir + "/out";
+    ASSERT_TRUE(mp.write_parms(pf, prefix, new_start(), V));
+    movra::movraparms back;
+    ASSERT_TRUE(read_back(back, prefix + ".parmfile.alt"));
+    const realmat& s = back.get_prop_scale();
+    EXPECT_EQ(s[2], mp.get_prop_scale()[2]) << v22;
+    EXPECT_DOUBLE_EQ(s[1], 0.2) << v22;
+    EXPECT_DOUBLE_EQ(s[3], 1.5) << v22;
+    const std::vector<libdorl::prop_group>& g = back.get_prop_groups();
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_EQ(g[0].Vmat(1, 1), mp.get_prop_scale()[2] * mp.get_prop_scale()[2]) << v22;
+    EXPECT_TRUE(libdorl::check_prop_def(g));
+    libdorl::group_move grouped(g);
+    std::ostringstream report;
+    libdorl::conditional_move conditional(g, report, false);
   }
 }
 

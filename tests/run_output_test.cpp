@@ -2,9 +2,12 @@
 // contents, the summary table's layout and the numbered file names.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "realmat.h"
 #include "run_output.h"
@@ -158,6 +161,89 @@ TEST_F(run_output, UnopenableSummaryAndRejectionFilesAreNamedAndSkipped) {
   EXPECT_EQ(log.messages()[0], "Warning, movra, output, cannot open run.summary.dat");
   EXPECT_EQ(log.messages()[1], "Warning, movra, output, cannot open run.reject000.dat");
   EXPECT_EQ(matrix("run.pi000.dat"), realmat(1, 3, -1.0));
+}
+
+// The warnings of the run itself, without those of the matrix library.
+std::vector<std::string> movra_warnings(const std::vector<std::string>& all) {
+  std::vector<std::string> w;
+  for (const std::string& m : all)
+    if (m.rfind("Warning, movra, ", 0) == 0)
+      w.push_back(m);
+  return w;
+}
+
+bool have_dev_full() { return access("/dev/full", W_OK) == 0; }
+
+// Each file of a chain file in turn is a device that refuses every write.
+// The matrices hold 500 or more elements, more than a stream buffer, so
+// their failure shows while they are written; the summary and the
+// rejection rate fail only when their streams are closed.
+class run_output_full : public run_output, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(run_output_full, FailedWriteIsNamedAndTheOtherFilesAreWritten) {
+  if (!have_dev_full())
+    GTEST_SKIP() << "no /dev/full";
+  const std::string failing = GetParam();
+  fs::create_symlink("/dev/full", failing);
+  realmat I(25, 25, 0.0);
+  for (int k = 1; k <= 25; ++k)
+    I(k, k) = 0.5;
+  const realmat rho_sim(2, 300, 0.5);
+  const realmat stats_sim(2, 300, 7.0);
+  const realmat pi_sim(1, 600, -1.0);
+  const realmat rho_hat = column({1.5});
+  const realmat rho_mean(500, 1, 1.5);
+  const realmat rho_mode(500, 1, 1.25);
+  const realmat V_hat(25, 25, 0.25);
+  const realmat invJ(25, 25, 16.0);
+  testsupport::warning_log log;
+  std::ostringstream detail;
+  movra::output(record(false, false), detail, 0, "run", rho_sim, stats_sim, pi_sim, 0.25, rho_hat,
+                V_hat, 4, rho_mean, rho_mode, -3.5, rho_hat, I, invJ, 5);
+  EXPECT_EQ(movra_warnings(log.messages()),
+            std::vector<std::string>{"Warning, movra, cannot write " + failing});
+  const char* files[] = {"run.rho_mean.dat",   "run.rho_mode.dat",   "run.V_hat_hess.dat",
+                         "run.V_hat_sand.dat", "run.V_hat_info.dat", "run.summary.dat",
+                         "run.reject000.dat",  "run.rho000.dat",     "run.stats000.dat",
+                         "run.pi000.dat"};
+  for (const char* f : files) {
+    if (f != failing) {
+      EXPECT_TRUE(fs::is_regular_file(f)) << f;
+    }
+  }
+  if (failing != "run.pi000.dat") {
+    EXPECT_EQ(matrix("run.pi000.dat"), pi_sim);
+  }
+  if (failing != "run.reject000.dat") {
+    EXPECT_EQ(read_file("run.reject000.dat"), "0.25\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(run_output, run_output_full,
+                         ::testing::Values("run.rho_mean.dat", "run.rho_mode.dat",
+                                           "run.V_hat_hess.dat", "run.V_hat_sand.dat",
+                                           "run.V_hat_info.dat", "run.summary.dat",
+                                           "run.reject000.dat", "run.rho000.dat",
+                                           "run.stats000.dat", "run.pi000.dat"));
+
+// A small matrix fits the stream's buffer, so its failure shows only when
+// vecwrite closes the file; where vecwrite reports that, the run names it.
+TEST_F(run_output, SmallMatrixFailingAtTheCloseIsNamed) {
+  if (!have_dev_full())
+    GTEST_SKIP() << "no /dev/full";
+  fs::create_symlink("/dev/full", "probe.dat");
+  {
+    testsupport::warning_log quiet;
+    if (vecwrite("probe.dat", realmat(1, 1, 1.0)) != 0)
+      GTEST_SKIP() << "vecwrite does not report a failure at the close";
+  }
+  fs::create_symlink("/dev/full", "run.rho_mode.dat");
+  testsupport::warning_log log;
+  std::ostringstream detail;
+  write(record(true, false), detail, 0);
+  EXPECT_EQ(movra_warnings(log.messages()),
+            std::vector<std::string>{"Warning, movra, cannot write run.rho_mode.dat"});
+  EXPECT_EQ(matrix("run.rho_mean.dat"), column({1.5, 2.0}));
 }
 
 TEST_F(run_output, RejectionRateUsesSixSignificantDigits) {

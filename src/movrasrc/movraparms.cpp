@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "cutstr.h"
 #include "datread.h"
@@ -33,9 +35,7 @@ public:
     title = t;
     return title;
   }
-  bool operator()(const std::string& line) const {
-    return line.find(title) != std::string::npos;
-  }
+  bool operator()(const std::string& line) const { return line.find(title) != std::string::npos; }
 };
 
 // Index of the first line that holds kw's title, lines.size() when none does.
@@ -179,6 +179,64 @@ void read_scaled_block(const std::vector<std::string>& L, const keyword& kw,
   }
 }
 
+// Whether datread takes the first k observations of the data of dp.
+bool reads_observations(hesk::datparms dp, int k) {
+  dp.n = k;
+  hesk::datread dr;
+  dr.initialize(dp);
+  realmat X;
+  return dr.read_data(X);
+}
+
+// The warning that names the data file of dp, which datread refused, and
+// where its data went wrong. The first observation datread cannot take is
+// found by bisection over the observation counts it does take (its own
+// rule, so no second parser can disagree with it), then its line in the
+// file. A field list that datread refuses whatever the lines hold has
+// already been warned about; then only the file is named.
+std::string data_fault(const hesk::datparms& dp) {
+  const std::string file = dp.dsn;
+  {
+    std::ifstream in(file.c_str());
+    if (!in)
+      return "Warning, movraparms, cannot open data file " + file;
+  }
+  std::vector<int> fields;
+  for (int i = 1; i <= len(dp.fields); ++i)
+    fields.push_back(dp.fields[i]);
+  std::sort(fields.begin(), fields.end());
+  if (static_cast<int>(fields.size()) != dp.M ||
+      std::adjacent_find(fields.begin(), fields.end()) != fields.end())
+    return "Warning, movraparms, cannot read data file " + file;
+
+  int good = 0;   // datread takes this many observations
+  int bad = dp.n; // but not this many
+  while (bad - good > 1) {
+    const int mid = good + (bad - good) / 2;
+    if (reads_observations(dp, mid))
+      good = mid;
+    else
+      bad = mid;
+  }
+
+  // Line of observation bad, the bad-th line that is not blank.
+  std::ifstream in(file.c_str());
+  int line_number = 0;
+  int seen = 0;
+  for (std::string line; seen < bad && std::getline(in, line);) {
+    ++line_number;
+    if (std::any_of(line.begin(), line.end(), [](char c) { return !is_space(c); }))
+      ++seen;
+  }
+  if (in.bad())
+    return "Warning, movraparms, cannot read data file " + file;
+  if (seen < bad)
+    return "Warning, movraparms, data file " + file + " ends after " + std::to_string(good) +
+           " of " + std::to_string(dp.n) + " observations";
+  return "Warning, movraparms, bad data in " + file + " at line " + std::to_string(line_number) +
+         ", observation " + std::to_string(bad);
+}
+
 } // namespace
 
 movraparms::movraparms()
@@ -296,8 +354,10 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
     const hesk::datparms dp = pf.get_datparms();
     nobs = dp.n;
     dr.initialize(dp);
-    if (!dr.read_data(data))
+    if (!dr.read_data(data)) {
+      liberr::warn(data_fault(dp));
       liberr::error("Error, movraparms, read_data failed");
+    }
   }
   if (ep.print) {
     detail << libcpp::starbox("/Test read of score succeeded/MOVRA now controls print//", '/');

@@ -18,8 +18,7 @@ const char* const scaling_title = "PROPOSAL SCALING (required)";
 const char* const grouping_title = "PROPOSAL GROUPING (optional) (frequencies are relative)";
 const char* const user_title =
     "USER PROBLEM DESCRIPTION (optional, must be last block of parmfile)";
-const char* const proptype_label =
-    "Proposal type, 0 group_move, 1 cond_move, 2 usr, proptype, int";
+const char* const proptype_label = "Proposal type, 0 group_move, 1 cond_move, 2 usr, proptype, int";
 
 // s preceded by blanks up to width w; unchanged when it is as long.
 std::string right(const std::string& s, std::size_t w) {
@@ -60,8 +59,10 @@ bool movraparms::write_parms(std::string pfname, std::string prefix, const realm
   alt << "PARMFILE HISTORY (optional)" << '\n';
   alt << "#" << '\n';
   alt << "# This parmfile was written by MOVRA Version " << libcpp::fmt('f', 3, 1, ep.movraver)
-      << " " << "using the following line from" << '\n';
-  alt << "# control.dat, which was read as " << "char*, char*" << '\n';
+      << " "
+      << "using the following line from" << '\n';
+  alt << "# control.dat, which was read as "
+      << "char*, char*" << '\n';
   alt << dashes << '\n';
   alt << "#" << right(pfname, 20) << right(prefix, 20) << '\n';
   alt << dashes << '\n';
@@ -77,19 +78,25 @@ bool movraparms::write_parms(std::string pfname, std::string prefix, const realm
       ++nfree;
 
   alt << "ESTIMATION DESCRIPTION (required)" << '\n';
-  alt << ep.pname << "   " << "Project name, pname, char*" << '\n';
+  alt << ep.pname << "   "
+      << "Project name, pname, char*" << '\n';
   alt << libcpp::fmt('f', 12, 1, ep.movraver) << "   "
       << "MOVRA version, defines format of this file, movraver, float" << '\n';
-  alt << right(ep.score, 12) << "   " << "HESK parmfile, initializes MOVRA, EDF, score, char*"
-      << '\n';
-  alt << dfield(ep.objtype) << "   " << "Objfun type, 0 MOVRA, 1 EDF, 2 usr, objtype, int" << '\n';
+  alt << right(ep.score, 12) << "   "
+      << "HESK parmfile, initializes MOVRA, EDF, score, char*" << '\n';
+  alt << dfield(ep.objtype) << "   "
+      << "Objfun type, 0 MOVRA, 1 EDF, 2 usr, objtype, int" << '\n';
   alt << dfield(nfree >= 2 ? 1 : 0) << "   " << proptype_label << '\n';
-  alt << dfield(ep.print ? 1 : 0) << "   " << "Write detailed output if print=1, int" << '\n';
-  alt << dfield(ep.seed) << "   " << "Seed for simulations, iseed, int" << '\n';
-  alt << dfield(ep.lsim) << "   " << "Number MCMC simulations per file, lsim, int" << '\n';
-  alt << dfield(ep.nfile) << "   " << "Number of MCMC simulation files beyond the first, nfile, int"
-      << '\n';
-  alt << dfield(lrho) << "   " << "Number of parameters, lrho, int" << '\n';
+  alt << dfield(ep.print ? 1 : 0) << "   "
+      << "Write detailed output if print=1, int" << '\n';
+  alt << dfield(ep.seed) << "   "
+      << "Seed for simulations, iseed, int" << '\n';
+  alt << dfield(ep.lsim) << "   "
+      << "Number MCMC simulations per file, lsim, int" << '\n';
+  alt << dfield(ep.nfile) << "   "
+      << "Number of MCMC simulation files beyond the first, nfile, int" << '\n';
+  alt << dfield(lrho) << "   "
+      << "Number of parameters, lrho, int" << '\n';
   alt << libcpp::fmt('f', 12, 1, 1.0) << "   "
       << "Rescale parameter increments by this value, incfac, float" << '\n';
   alt << libcpp::fmt('f', 12, 1, 1.0) << "   "
@@ -98,17 +105,22 @@ bool movraparms::write_parms(std::string pfname, std::string prefix, const realm
     alt << libcpp::fmt('f', 12, 1, ep.temperature);
   else
     alt << libcpp::fmt('g', 12, 5, ep.temperature);
-  alt << "   " << "Rescale objfun by this value, temperature, float" << '\n';
-  alt << dfield(ep.kilse ? 1 : 0) << "   " << "Statistics not computed if kilse=1, int" << '\n';
+  alt << "   "
+      << "Rescale objfun by this value, temperature, float" << '\n';
+  alt << dfield(ep.kilse ? 1 : 0) << "   "
+      << "Statistics not computed if kilse=1, int" << '\n';
 
-  // Scales and correlations of V. Where V gives no finite positive scale
-  // (a fixed parameter, a chain that never moved it) the stored scale is
-  // kept and the parameter's own correlation is 1, so the file reads back.
+  // Scales and correlations of V. A fixed parameter (mask 0) keeps its
+  // stored scale: the chain never moves it, so its V_ii means nothing, and
+  // a huge one would spoil the proposal read back. Where V gives a free
+  // parameter no finite positive scale (a chain that never moved it) the
+  // stored scale is kept too. Either way the parameter's own correlation
+  // is 1, so the file reads back.
   realmat s(lrho, 1);
   realmat C(lrho, lrho);
   for (int i = 1; i <= lrho; ++i) {
     s[i] = std::sqrt(V(i, i));
-    const bool usable = std::isfinite(s[i]) && s[i] > 0.0;
+    const bool usable = rho_mask[i] != 0 && std::isfinite(s[i]) && s[i] > 0.0;
     for (int j = 1; j <= lrho; ++j) {
       if (V(i, i) > 0.0 && V(j, j) > 0.0)
         C(i, j) = V(i, j) / std::sqrt(V(i, i) * V(j, j));
@@ -136,7 +148,8 @@ bool movraparms::write_parms(std::string pfname, std::string prefix, const realm
         << start_tails[static_cast<std::size_t>(i - 1)].substr(0, 49) << '\n';
   }
 
-  alt << "PARAMETER INCREMENTS (required) " << "(fractional powers of two recommended)" << '\n';
+  alt << "PARAMETER INCREMENTS (required) "
+      << "(fractional powers of two recommended)" << '\n';
   for (int i = 1; i <= lrho; ++i)
     alt << efield(rho_increment[i]) << incr_tails[static_cast<std::size_t>(i - 1)].substr(0, 49)
         << '\n';

@@ -43,7 +43,29 @@ void write_summary(std::ostream& os, bool kilse, const realmat& rho_hat, const r
      << "degrees freedom.  See HESK parmfile for ltheta.\n";
 }
 
+// A matrix file of the run: a failed write is named and costs only itself.
+void write_matrix(const std::string& file, const realmat& A) {
+  if (!matrix_written(file, A))
+    warn_unwritten(file);
+}
+
+// Closes a text file of the run; a write that failed, at the close
+// included, is named.
+void close_checked(std::ofstream& os, const std::string& file) {
+  os.close();
+  if (os.fail())
+    warn_unwritten(file);
+}
+
 } // namespace
+
+bool matrix_written(const std::string& file, const realmat& A) {
+  return vecwrite(file.c_str(), A) != 0 || len(A) == 0;
+}
+
+void warn_unwritten(const std::string& file) {
+  liberr::warn("Warning, movra, cannot write " + file);
+}
 
 void output(const estparms& ep, std::ostream& detail, int ifile, std::string prefix,
             const realmat& rho_sim, const realmat& stats_sim, const realmat& pi_sim, double reject,
@@ -53,16 +75,16 @@ void output(const estparms& ep, std::ostream& detail, int ifile, std::string pre
   if (ifile > 999)
     liberr::error("Error, movra, output, nfile too big");
 
-  vecwrite((prefix + ".rho_mean.dat").c_str(), rho_mean);
-  vecwrite((prefix + ".rho_mode.dat").c_str(), rho_mode);
+  write_matrix(prefix + ".rho_mean.dat", rho_mean);
+  write_matrix(prefix + ".rho_mode.dat", rho_mode);
   const realmat V_hess = invJ / n;
-  vecwrite((prefix + ".V_hat_hess.dat").c_str(), V_hess);
+  write_matrix(prefix + ".V_hat_hess.dat", V_hess);
 
   realmat V_info;
   if (!ep.kilse) {
-    vecwrite((prefix + ".V_hat_sand.dat").c_str(), V_hat);
+    write_matrix(prefix + ".V_hat_sand.dat", V_hat);
     V_info = inv(I, 1e-13) / n;
-    vecwrite((prefix + ".V_hat_info.dat").c_str(), V_info);
+    write_matrix(prefix + ".V_hat_info.dat", V_info);
     if (ep.print) {
       detail << libcpp::starbox("/Get symptotics/results are cumulative//", '/') << '\n';
       detail << "\t ifile = " << ifile << '\n' << '\n';
@@ -80,16 +102,18 @@ void output(const estparms& ep, std::ostream& detail, int ifile, std::string pre
     }
   }
 
-  // A summary or rejection file that cannot be opened costs only itself:
-  // the matrix files of the chain file are still written.
+  // A summary or rejection file that cannot be opened or written costs
+  // only itself: the matrix files of the chain file are still written.
   const std::string summary_name = prefix + ".summary.dat";
   {
     std::ofstream summary(summary_name.c_str());
-    if (summary)
+    if (summary) {
       write_summary(summary, ep.kilse, rho_hat, V_hat, rho_mean, rho_mode, post_high, V_hess,
                     V_info);
-    else
+      close_checked(summary, summary_name);
+    } else {
       liberr::warn("Warning, movra, output, cannot open " + summary_name);
+    }
   }
 
   char number[16];
@@ -99,15 +123,17 @@ void output(const estparms& ep, std::ostream& detail, int ifile, std::string pre
   const std::string reject_name = prefix + ".reject" + nnn + ".dat";
   {
     std::ofstream rejfile(reject_name.c_str());
-    if (rejfile)
+    if (rejfile) {
       rejfile << reject << '\n';
-    else
+      close_checked(rejfile, reject_name);
+    } else {
       liberr::warn("Warning, movra, output, cannot open " + reject_name);
+    }
   }
 
-  vecwrite((prefix + ".rho" + nnn + ".dat").c_str(), rho_sim);
-  vecwrite((prefix + ".stats" + nnn + ".dat").c_str(), stats_sim);
-  vecwrite((prefix + ".pi" + nnn + ".dat").c_str(), pi_sim);
+  write_matrix(prefix + ".rho" + nnn + ".dat", rho_sim);
+  write_matrix(prefix + ".stats" + nnn + ".dat", stats_sim);
+  write_matrix(prefix + ".pi" + nnn + ".dat", pi_sim);
 }
 
 } // namespace movra

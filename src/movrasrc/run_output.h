@@ -14,10 +14,20 @@
 
 namespace movra {
 
+// Writes A to file with vecwrite; false when vecwrite reports a failed
+// write. A null matrix counts as written: its count is 0 either way, and
+// vecwrite names its file itself.
+bool matrix_written(const std::string& file, const realmat& A);
+
+// The warning for a file of the run that could not be written; the run
+// goes on without it.
+void warn_unwritten(const std::string& file);
+
 // Writes the files of chain file ifile (0..999) under prefix; ends the run
 // for ifile above 999 before anything is written. rho_sim holds the snapped
 // draws (one per column); the summaries are cumulative over the run. With
 // ep.kilse false and ep.print true a summary block goes to detail as well.
+// A file that cannot be written is named in a warning and skipped.
 void output(const estparms& ep, std::ostream& detail, int ifile, std::string prefix,
             const realmat& rho_sim, const realmat& stats_sim, const realmat& pi_sim, double reject,
             const realmat& rho_hat, const realmat& V_hat, int n, const realmat& rho_mean,

@@ -1,5 +1,7 @@
 #include "run_study.h"
 
+#include <cfloat>
+#include <cmath>
 #include <fstream>
 #include <memory>
 
@@ -59,20 +61,92 @@ libdorl::objfun_base* new_criterion(const estparms& ep, std::ostream& detail,
   return user.new_objfun(ep.score.c_str(), detail);
 }
 
-// One record of the control file: an estimation run of nfile + 1 chain
+// The criterion at key as the grid likelihood evaluates it to check a cache
+// column: DBL_MAX for a failed simulation (stats then q zeros) or a value
+// that is not finite.
+double fresh_value(libdorl::usrmod_base& usrmod, const libdorl::objfun_base& objfun,
+                   const realmat& key, realmat& stats) {
+  usrmod.set_rho(key);
+  realmat sim;
+  if (!usrmod.gen_sim(sim, stats)) {
+    stats.resize(usrmod.len_stats(), 1, 0.0);
+    return DBL_MAX;
+  }
+  const double obj = objfun(sim);
+  return std::isfinite(obj) ? obj : DBL_MAX;
+}
+
+// Whether column k of a cache matrix of p + 1 + q rows (key, value,
+// statistics) agrees with a fresh evaluation at its key, taken as written:
+// a finite fresh value a agrees with the stored c when |a - c| is at most
+// (|a| + 1e-13) 0.001 and every statistic s_i with its stored one when
+// |s_i - c_i| is at most (|s_i| + 1e-13) 0.001 (a NaN never disagrees);
+// a fresh DBL_MAX agrees only with a stored DBL_MAX.
+bool cache_column_agrees(libdorl::usrmod_base& usrmod, const libdorl::objfun_base& objfun,
+                         const realmat& m, int k) {
+  const int p = usrmod.len_rho();
+  const int q = usrmod.len_stats();
+  realmat key(p, 1);
+  for (int j = 1; j <= p; ++j)
+    key[j] = m(j, k);
+  const double c = m(p + 1, k);
+  realmat s;
+  const double a = fresh_value(usrmod, objfun, key, s);
+  if (a == DBL_MAX)
+    return c == DBL_MAX;
+  if (std::fabs(a - c) > (std::fabs(a) + 1e-13) * 0.001)
+    return false;
+  for (int i = 1; i <= q; ++i)
+    if (std::fabs(s[i] - m(p + 1 + i, k)) > (std::fabs(s[i]) + 1e-13) * 0.001)
+      return false;
+  return true;
+}
+
+// Loads the cache file into the likelihood; false when it cannot be read or
+// is refused. The likelihood itself checks the first column, the cache's
+// smallest key, which may lie where the criteria of different data sets
+// hardly differ; since every replicate of a study is offered the same file,
+// the middle and last columns are checked as well, by the same rule, before
+// anything is loaded.
+bool load_cache(libdorl::grid_likehood& likehood, libdorl::usrmod_base& usrmod,
+                const libdorl::objfun_base& objfun, const std::string& file) {
+  std::ifstream is(file.c_str());
+  if (!is)
+    return false;
+  realmat m;
+  if (vecread(is, m) == 0)
+    return false;
+  int disagrees = 0;
+  if (rows(m) == usrmod.len_rho() + 1 + usrmod.len_stats()) {
+    const int n = cols(m);
+    for (const int k : {(n + 1) / 2, n})
+      if (k > 1 && disagrees == 0 && !cache_column_agrees(usrmod, objfun, m, k))
+        disagrees = k;
+  }
+  // The likelihood's own check (and its warnings) comes last, so a cache
+  // that passes leaves the user model where loading it always has.
+  if (!likehood.set_cache(m, disagrees == 0 ? cols(m) : 0))
+    return false;
+  if (disagrees != 0) {
+    liberr::warn("Warning, movra, cache " + file + " does not agree with model at column " +
+                 std::to_string(disagrees));
+    return false;
+  }
+  return true;
+}
+
+// The estimation run of one record, reporting to detail: nfile + 1 chain
 // files. Its result, the first two elements of the last snapped mode and
 // the highest log posterior, goes to replicate i's entries of mode and J.
 // Everything the run builds is released in reverse order of construction,
 // so nothing outlives what it refers to.
-void run_record(const std::string& pfname, const std::string& prefix, int i, user_model_maker& user,
-                realmat& mode, realmat& J) {
-  std::ofstream detail((prefix + ".detail.dat").c_str());
-  if (!detail.good())
-    liberr::error("Error, movra, detail.dat open failed");
-
+void estimate(const std::string& pfname, const std::string& prefix, int i, user_model_maker& user,
+              realmat& mode, realmat& J, std::ofstream& detail) {
   movraparms mp;
   if (!mp.read_parms(pfname.c_str(), detail)) {
     detail.flush();
+    liberr::warn("Warning, movra, MOVRA parmfile " + pfname +
+                 " cannot be opened or holds no valid ESTIMATION DESCRIPTION");
     liberr::error("Error, movra, cannot read MOVRA parmfile");
   }
   const estparms& ep = mp.get_estparms();
@@ -92,7 +166,7 @@ void run_record(const std::string& pfname, const std::string& prefix, int i, use
     liberr::error("Error, movra main, operator new failed.");
 
   libdorl::grid_likehood likehood(*usrmod, *objfun, mp.get_rho_increment());
-  if (!likehood.read_cache((prefix + ".movracache.dat").c_str()))
+  if (!load_cache(likehood, *usrmod, *objfun, prefix + ".movracache.dat"))
     liberr::warn("Warning, movra, movracache read failed, using default instead");
 
   libdorl::dorl_mcmc mcmc(*proposal, likehood, *usrmod);
@@ -117,8 +191,11 @@ void run_record(const std::string& pfname, const std::string& prefix, int i, use
   for (int j = 0; j <= ep.nfile; ++j) {
     const double reject = mcmc.draw(seed, rho, rho_sim, stats_sim, pi_sim);
 
-    if (!likehood.write_cache((prefix + ".movracache.new").c_str()))
+    const std::string cache_new = prefix + ".movracache.new";
+    if (!likehood.write_cache(cache_new.c_str())) {
       liberr::warn("Warning, movra, movracache write failed");
+      warn_unwritten(cache_new);
+    }
 
     asymptotics->set_asymptotics(rho_sim);
     realmat rho_hat, V_hat;
@@ -137,7 +214,9 @@ void run_record(const std::string& pfname, const std::string& prefix, int i, use
       (*objfun)(sim);
     else
       liberr::warn("Warning, movra, gen_sim failed at the mode, criterion not evaluated");
-    objfun->write_diagnostics((prefix + ".diagnostics.dat").c_str());
+    const std::string diagnostics = prefix + ".diagnostics.dat";
+    if (!objfun->write_diagnostics(diagnostics.c_str()))
+      warn_unwritten(diagnostics);
 
     likehood.get_grid(rho_mode);
     mp.write_parms(pfname, prefix, rho_mode, invJ / n);
@@ -155,6 +234,21 @@ void run_record(const std::string& pfname, const std::string& prefix, int i, use
   mode[2 * (i - 1) + 1] = last_mode[1];
   mode[2 * (i - 1) + 2] = last_mode[2];
   J[i] = last_high;
+}
+
+// One record of the control file. The report stream outlives everything
+// the run builds and is checked when the record ends: a report that could
+// not be written is named, and the study goes on.
+void run_record(const std::string& pfname, const std::string& prefix, int i, user_model_maker& user,
+                realmat& mode, realmat& J) {
+  const std::string detail_name = prefix + ".detail.dat";
+  std::ofstream detail(detail_name.c_str());
+  if (!detail.good())
+    liberr::error("Error, movra, detail.dat open failed");
+  estimate(pfname, prefix, i, user, mode, J, detail);
+  detail.close();
+  if (detail.fail())
+    warn_unwritten(detail_name);
 }
 
 } // namespace
@@ -177,8 +271,12 @@ int run_study(const std::string& control, int nrep, user_model_maker& user) {
     realmat jumps, periods;
     vecread(("jm_3_00_" + number + ".dat").c_str(), jumps);
     vecread(("iv_3_00_" + number + ".dat").c_str(), periods);
-    vecwrite("jumps.dat", jumps);
-    vecwrite("iv.dat", periods);
+    // Only the user criterion reads these copies, and a damaged one ends
+    // the run there; a failed write is named and the study goes on.
+    if (!matrix_written("jumps.dat", jumps))
+      warn_unwritten("jumps.dat");
+    if (!matrix_written("iv.dat", periods))
+      warn_unwritten("iv.dat");
 
     std::unique_ptr<std::ifstream> records(new (std::nothrow) std::ifstream(control.c_str()));
     if (!records || !records->good())
@@ -187,10 +285,18 @@ int run_study(const std::string& control, int nrep, user_model_maker& user) {
     std::string pfname, prefix;
     while (*records >> pfname && *records >> prefix)
       run_record(pfname, prefix, i, user, mode, J);
+    // The loop also stops at a read that failed for another reason than
+    // the end of the file (a directory, an I/O error): that is no study.
+    if (records->bad())
+      liberr::error("Error, movra, " + control + " read failed");
     records.reset();
 
-    vecwrite("mode.dat", mode);
-    vecwrite("J.dat", J);
+    // The study's result: a failed write may have cost the copy of the
+    // replicate before, so the study stops and says so.
+    if (!matrix_written("mode.dat", mode))
+      liberr::error("Error, movra, mode.dat write failed");
+    if (!matrix_written("J.dat", J))
+      liberr::error("Error, movra, J.dat write failed");
   }
   return 0;
 }

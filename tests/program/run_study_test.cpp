@@ -5,10 +5,13 @@
 // maximum-likelihood estimates.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -111,6 +114,21 @@ public:
 };
 
 using bootstrap_maker = movra::user_model_of<spread_usrmod, centred_objfun>;
+
+// The quadratic criterion with a one-line diagnostics file, reporting the
+// stream's state after a flush as the delivered criteria do.
+class diagnosed_objfun : public quad_objfun {
+public:
+  using quad_objfun::quad_objfun;
+  bool write_diagnostics(const char* file) const override {
+    std::ofstream os(file);
+    os << "quadratic criterion\n";
+    os.flush();
+    return os.good();
+  }
+};
+
+using diagnosed_maker = movra::user_model_of<quad_usrmod, diagnosed_objfun>;
 
 // After the first record it is asked for, this maker rewrites the control
 // file, so the next replicate runs the record given.
@@ -283,6 +301,17 @@ TEST_F(study, EmptyControlFileStillWritesTheResultFiles) {
   EXPECT_EQ(matrix("iv.dat"), realmat(1, 1, -2.0));
 }
 
+TEST_F(study, UnreadableControlFileEndsTheStudyBeforeTheResultFiles) {
+  // A directory opens as a stream but every read from it fails.
+  fs::create_directory("control.dat");
+  quad_maker m;
+  EXPECT_LIB_ERROR(movra::run_study("control.dat", 2, m), "Error, movra, control.dat read failed");
+  EXPECT_FALSE(fs::exists("mode.dat"));
+  EXPECT_FALSE(fs::exists("J.dat"));
+  fs::create_directory("runs.dat");
+  EXPECT_LIB_ERROR(movra::run_study("runs.dat", 1, m), "Error, movra, runs.dat read failed");
+}
+
 TEST_F(study, OddWordCountIgnoresTheLastWord) {
   prepare_run(run_settings(), "test.parmfile\n  run\nextra\n");
   quad_maker m;
@@ -445,12 +474,184 @@ TEST_F(study, CopiedCacheIsReadAndReproducesTheDrawsWithoutAMiss) {
   testsupport::warning_log log;
   EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
   EXPECT_TRUE(log.messages().empty());
-  // One evaluation checks the cache's first cell; every draw is a hit.
+  // Three evaluations check the cache's first, middle and last cells;
+  // every draw is a hit.
   EXPECT_GT(first_evaluations, 10);
-  EXPECT_EQ(likelihood_evaluations, 1);
+  EXPECT_EQ(likelihood_evaluations, 3);
   EXPECT_EQ(read_file("run.rho000.dat"), rho0);
   EXPECT_EQ(read_file("run.rho001.dat"), rho1);
   EXPECT_EQ(read_file("run.movracache.new"), read_file("run.movracache.dat"));
+}
+
+// A run's own cache with one stored value changed: a change within the
+// relative tolerance 0.001 of the fresh value is accepted; a larger one in
+// the first, middle or last column refuses the whole cache, and the run
+// draws as it does without one.
+struct cache_change {
+  const char* label;
+  int column; // 1 first, 2 middle, 3 last
+  int row;    // 3 the value, 4 or 5 a statistic
+  double factor;
+  std::vector<std::string> warnings;
+};
+
+void PrintTo(const cache_change& c, std::ostream* os) { *os << c.label; }
+
+class study_cache : public study, public ::testing::WithParamInterface<cache_change> {};
+
+TEST_P(study_cache, ChangedCellDecidesWhetherTheCacheIsLoaded) {
+  const cache_change& c = GetParam();
+  prepare_run();
+  quad_maker m;
+  {
+    testsupport::warning_log log;
+    EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
+  }
+  const std::string rho0 = read_file("run.rho000.dat");
+  realmat cache = matrix("run.movracache.new");
+  const int n = cols(cache);
+  ASSERT_GT(n, 10);
+  const int k = c.column == 1 ? 1 : c.column == 2 ? (n + 1) / 2 : n;
+  cache(c.row, k) *= c.factor;
+  vecwrite("run.movracache.dat", cache);
+
+  likelihood_evaluations = 0;
+  testsupport::warning_log log;
+  EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
+  std::vector<std::string> expected = c.warnings;
+  for (std::string& w : expected) {
+    const std::size_t at = w.find("<k>");
+    if (at != std::string::npos)
+      w.replace(at, 3, std::to_string(k));
+  }
+  EXPECT_EQ(log.messages(), expected);
+  EXPECT_EQ(read_file("run.rho000.dat"), rho0);
+  if (expected.empty()) {
+    EXPECT_EQ(likelihood_evaluations, 3);
+  } else {
+    EXPECT_GT(likelihood_evaluations, 10);
+  }
+}
+
+const std::string refused = "Warning, movra, movracache read failed, using default instead";
+const std::string disagrees_at = "Warning, movra, cache run.movracache.dat does not agree with "
+                                 "model at column <k>";
+
+INSTANTIATE_TEST_SUITE_P(
+    study, study_cache,
+    ::testing::Values(cache_change{"MiddleValueWithinTolerance", 2, 3, 1.0009, {}},
+                      cache_change{"LastStatisticWithinTolerance", 3, 5, 0.9991, {}},
+                      cache_change{
+                          "FirstValue",
+                          1,
+                          3,
+                          1.01,
+                          {"Warning, likehood, cache read in does not agree with model", refused}},
+                      cache_change{"MiddleValue", 2, 3, 1.01, {disagrees_at, refused}},
+                      cache_change{"MiddleStatistic", 2, 4, 0.99, {disagrees_at, refused}},
+                      cache_change{"LastValue", 3, 3, 0.99, {disagrees_at, refused}},
+                      cache_change{"LastStatistic", 3, 5, 1.01, {disagrees_at, refused}}),
+    [](const ::testing::TestParamInfo<cache_change>& p) { return std::string(p.param.label); });
+
+// ---------------------------------------------------------------------------
+// Files that cannot be written: each in turn is a device that refuses every
+// write. The matrices are larger than a stream buffer, so their failure
+// shows while they are written; the text files fail when they are closed.
+
+bool have_dev_full() { return access("/dev/full", W_OK) == 0; }
+
+// The log without the matrix library's own warnings and the run's warning
+// that there is no cache to start from.
+std::vector<std::string> naming_warnings(const std::vector<std::string>& all) {
+  std::vector<std::string> w;
+  for (const std::string& m : all)
+    if (m.rfind("Warning, realmat, ", 0) != 0 &&
+        m != "Warning, movra, movracache read failed, using default instead")
+      w.push_back(m);
+  return w;
+}
+
+struct unwritable {
+  const char* file;
+  std::vector<std::string> warnings; // of the two chain files of one replicate
+};
+
+void PrintTo(const unwritable& u, std::ostream* os) { *os << u.file; }
+
+class study_unwritable : public study, public ::testing::WithParamInterface<unwritable> {};
+
+TEST_P(study_unwritable, FileIsNamedAndTheStudyGoesOn) {
+  if (!have_dev_full())
+    GTEST_SKIP() << "no /dev/full";
+  const unwritable& c = GetParam();
+  vecwrite("jm_3_00_1.dat", realmat(1000, 1, 1.0));
+  vecwrite("iv_3_00_1.dat", realmat(1000, 1, -1.0));
+  run_settings s;
+  s.print = 1;
+  s.lsim = 500;
+  prepare_run(s);
+  fs::create_symlink("/dev/full", c.file);
+  diagnosed_maker m;
+  testsupport::warning_log log;
+  EXPECT_EQ(movra::run_study("control.dat", 1, m), 0);
+  EXPECT_EQ(naming_warnings(log.messages()), c.warnings);
+  const realmat mode = matrix("mode.dat");
+  EXPECT_NE(mode[1], 0.0);
+  EXPECT_NE(matrix("J.dat")[1], 0.0);
+}
+
+std::vector<std::string> twice(const std::vector<std::string>& w) {
+  std::vector<std::string> v = w;
+  v.insert(v.end(), w.begin(), w.end());
+  return v;
+}
+
+const std::string cannot_write = "Warning, movra, cannot write ";
+const std::string parmfile_failed = "Warning, movraparms, write_parms, write failed for ";
+
+INSTANTIATE_TEST_SUITE_P(
+    study, study_unwritable,
+    ::testing::Values(
+        unwritable{"jumps.dat", {cannot_write + "jumps.dat"}},
+        unwritable{"iv.dat", {cannot_write + "iv.dat"}},
+        unwritable{"run.detail.dat", {cannot_write + "run.detail.dat"}},
+        unwritable{"run.movracache.new", twice({"Warning, movra, movracache write failed",
+                                                cannot_write + "run.movracache.new"})},
+        unwritable{"run.diagnostics.dat", twice({cannot_write + "run.diagnostics.dat"})},
+        unwritable{"run.parmfile.alt", twice({parmfile_failed + "run.parmfile.alt"})},
+        unwritable{"run.parmfile.fit", twice({parmfile_failed + "run.parmfile.fit"})},
+        unwritable{"run.summary.dat", twice({cannot_write + "run.summary.dat"})},
+        unwritable{"run.reject000.dat", {cannot_write + "run.reject000.dat"}},
+        unwritable{"run.rho000.dat", {cannot_write + "run.rho000.dat"}},
+        unwritable{"run.stats000.dat", {cannot_write + "run.stats000.dat"}},
+        unwritable{"run.pi001.dat", {cannot_write + "run.pi001.dat"}}),
+    [](const ::testing::TestParamInfo<unwritable>& p) {
+      std::string name = p.param.file;
+      for (char& ch : name)
+        if (ch == '.')
+          ch = '_';
+      return name;
+    });
+
+// mode.dat and J.dat are rewritten after every replicate; a failed write may
+// have destroyed the copy before, so the study ends and names the file.
+TEST_F(study, ResultFileThatCannotBeWrittenEndsTheStudy) {
+  if (!have_dev_full())
+    GTEST_SKIP() << "no /dev/full";
+  prepare_run();
+  quad_maker m;
+  testsupport::warning_log log;
+  fs::create_symlink("/dev/full", "mode.dat");
+  EXPECT_EQ(error_of([&] { movra::run_study("control.dat", 2, m); }),
+            "Error, movra, mode.dat write failed");
+  EXPECT_FALSE(fs::exists("J.dat"));
+  EXPECT_EQ(matrix("jumps.dat"), realmat(1, 1, 1.0)); // replicate 2 never started
+  fs::remove("mode.dat");
+  fs::create_symlink("/dev/full", "J.dat");
+  EXPECT_EQ(error_of([&] { movra::run_study("control.dat", 2, m); }),
+            "Error, movra, J.dat write failed");
+  EXPECT_EQ(matrix("mode.dat")[1], matrix("run.rho_mode.dat")[1]);
+  EXPECT_EQ(matrix("mode.dat")[3], 0.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -512,6 +713,48 @@ INSTANTIATE_TEST_SUITE_P(
         bad_input{"LsimZero", with_lsim(0), true,
                   "Error, dorl_mcmc, simulation_size must be positive"}),
     [](const ::testing::TestParamInfo<bad_input>& p) { return std::string(p.param.label); });
+
+// A MOVRA parameter file that cannot be read is named just before the run
+// ends.
+TEST_F(study, UnreadableParmfileIsNamed) {
+  const std::string named = "Warning, movra, MOVRA parmfile bad.parmfile cannot be opened or "
+                            "holds no valid ESTIMATION DESCRIPTION";
+  struct kind {
+    const char* label;
+    std::function<void()> make;
+    std::vector<std::string> warnings;
+  };
+  const std::vector<kind> kinds = {
+      {"missing", [] {}, {named}},
+      {"empty", [] { std::ofstream("bad.parmfile"); }, {named}},
+      {"binary",
+       [] {
+         std::ofstream os("bad.parmfile", std::ios::binary);
+         for (int k = 0; k < 4096; ++k)
+           os.put(static_cast<char>((k * 37) % 256));
+       },
+       {named}},
+      {"directory", [] { fs::create_directory("bad.parmfile"); }, {named}},
+      {"bad estimation description",
+       [] {
+         run_settings s;
+         s.seed = 0;
+         write_parmfile("bad.parmfile", s);
+       },
+       {"Warning, bad or too few items in ESTIMATION DESCRIPTION", named}},
+  };
+  control("bad.parmfile run\n");
+  quad_maker m;
+  for (const kind& k : kinds) {
+    fs::remove_all("bad.parmfile");
+    k.make();
+    testsupport::warning_log log;
+    EXPECT_EQ(error_of([&] { movra::run_study("control.dat", 1, m); }),
+              "Error, movra, cannot read MOVRA parmfile")
+        << k.label;
+    EXPECT_EQ(log.messages(), k.warnings) << k.label;
+  }
+}
 
 TEST_F(study, MissingReplicateFileEndsTheStudyAfterTheEarlierOnes) {
   fs::remove("jm_3_00_3.dat");
@@ -604,6 +847,86 @@ TEST_F(example_study, ThreeReplicatesRunEndToEnd) {
   EXPECT_TRUE(fs::exists("study.parmfile.fit"));
   EXPECT_FALSE(fs::exists("study.diagnostics.dat"));
   EXPECT_FALSE(fs::exists("study.usrvar.dat"));
+}
+
+// The first build's user model, counting its simulations with statistics:
+// the likelihood's evaluations.
+int example_evaluations = 0;
+
+class counted_iv_usrmod : public movra::iv_usrmod {
+public:
+  using movra::iv_usrmod::iv_usrmod;
+  bool gen_sim(realmat& sim, realmat& stats) override {
+    ++example_evaluations;
+    return movra::iv_usrmod::gen_sim(sim, stats);
+  }
+  using movra::iv_usrmod::gen_sim;
+};
+
+using counted_first_build = movra::user_model_of<counted_iv_usrmod, movra::iv_objfun>;
+
+class example_cache : public example_study {
+protected:
+  // Runs the example's record on replicate r of the generator alone (as
+  // replicate 1 of a study) and returns its mode's two elements.
+  static std::vector<double> run_replicate(int r, std::vector<std::string>& warnings) {
+    EXPECT_TRUE(example::write_replicate(1, example::make_replicate(r)));
+    counted_first_build user;
+    testsupport::warning_log log;
+    example_evaluations = 0;
+    EXPECT_EQ(movra::run_study("control.dat", 1, user), 0);
+    warnings = log.messages();
+    const realmat mode = matrix("mode.dat");
+    return {mode[1], mode[2]};
+  }
+};
+
+// Replicates 208 and 742 agree with replicate 1000's cache at its first
+// cell, far from every mode, but not at its middle and last cells: the
+// cache is refused and the run gives the mode of a run without a cache.
+TEST_F(example_cache, CacheOfAnotherReplicateIsRefused) {
+  prepare(0);
+  std::vector<std::string> warnings;
+  const std::vector<double> mode1000 = run_replicate(1000, warnings);
+  fs::copy_file("study.movracache.new", "cache1000.dat");
+  const int n = cols(matrix("cache1000.dat"));
+  // The modes of these replicates in the example study of 1000 replicates.
+  EXPECT_EQ(mode1000, (std::vector<double>{0.2958984375, 58.0625}));
+  const std::vector<double> study_mode[2] = {{0.2822265625, 58.4375}, {0.2236328125, 61.3125}};
+  for (const int r : {208, 742}) {
+    fs::remove("study.movracache.dat");
+    const std::vector<double> without = run_replicate(r, warnings);
+    EXPECT_EQ(warnings, std::vector<std::string>{refused});
+    EXPECT_EQ(without, study_mode[r == 208 ? 0 : 1]) << r;
+
+    fs::copy_file("cache1000.dat", "study.movracache.dat");
+    const std::vector<double> with = run_replicate(r, warnings);
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"Warning, movra, cache study.movracache.dat does not "
+                                        "agree with model at column " +
+                                            std::to_string((n + 1) / 2),
+                                        refused}))
+        << r;
+    EXPECT_EQ(with, without) << r;
+  }
+}
+
+// A rerun of one replicate with its own cache checks three cells and finds
+// every draw in the cache.
+TEST_F(example_cache, OwnCacheIsHitAtEveryCell) {
+  prepare(0);
+  std::vector<std::string> warnings;
+  const std::vector<double> first = run_replicate(1000, warnings);
+  const int first_evaluations = example_evaluations;
+  const std::string rho0 = read_file("study.rho000.dat");
+  fs::copy_file("study.movracache.new", "study.movracache.dat");
+  const std::vector<double> again = run_replicate(1000, warnings);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_GT(first_evaluations, 100);
+  EXPECT_EQ(example_evaluations, 3);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(read_file("study.rho000.dat"), rho0);
+  EXPECT_EQ(read_file("study.movracache.new"), read_file("study.movracache.dat"));
 }
 
 TEST_F(example_study, TwoRunsWriteIdenticalFiles) {
