@@ -1,6 +1,9 @@
 // Each library is used through its umbrella header alone: this program
 // includes nothing else, and names one declaration of every public header,
-// so a header missing from an umbrella fails to compile here.
+// so a header missing from an umbrella fails to compile here. The upper
+// libraries have programs of their own (umbrella_hesksrc_test,
+// umbrella_movrasrc_test), since their links differ and movrasrc.h
+// includes hesksrc.h.
 #include "libdorl.h"
 #include "libhesk.h"
 
