@@ -1,5 +1,6 @@
 // Auxiliary density library: the Hermite-series density and the location,
-// coefficient and scale functions of the auxiliary model.
+// coefficient and scale functions of the auxiliary model, and the
+// squashing functions of its transformation.
 #pragma once
 
 #include "libcpp.h"
@@ -10,3 +11,4 @@
 #include "heskden.h"
 #include "afunc.h"
 #include "rfunc.h"
+#include "squash.h"

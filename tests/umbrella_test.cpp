@@ -1,6 +1,9 @@
 // Each library is used through its umbrella header alone: this program
 // includes nothing else, and names one declaration of every public header,
-// so a header missing from an umbrella fails to compile here.
+// so a header missing from an umbrella fails to compile here. The upper
+// libraries have programs of their own (umbrella_hesksrc_test,
+// umbrella_movrasrc_test), since their links differ and movrasrc.h
+// includes hesksrc.h.
 #include "libdorl.h"
 #include "libhesk.h"
 
@@ -71,8 +74,9 @@ TEST(umbrella, every_public_header_is_reachable) {
   using storage_t = decltype(libhesk::gen2sym(p, n));
   using drinv_t = decltype(libhesk::drinv(p, n));
   using factor_t = decltype(libhesk::factor(p, p, n, 0.0));
+  using squash_t = decltype(libhesk::gst0(0.0, 1.0));
   EXPECT_TRUE((std::is_void<storage_t>::value && std::is_void<drinv_t>::value &&
-               std::is_same<factor_t, int>::value));
+               std::is_same<factor_t, int>::value && std::is_same<squash_t, double>::value));
   EXPECT_GT(sizeof(libhesk::heskden) + sizeof(libhesk::ufunc) + sizeof(libhesk::afunc) +
                 sizeof(libhesk::rfunc),
             0u);

@@ -2,31 +2,25 @@
 # name, only headers of its own library and of the libraries it depends on,
 # and an internal header (<name>_detail.h) only from its own library.
 #
-#   cmake -DSRC=<src directory> -DOWNERS=<file> -P check_layering.cmake
+#   cmake -DSRC=<src directory> -DOWNERS=<file> -DRULES=<file> -P check_layering.cmake
 #
-# OWNERS sets owned_<library> for the libraries whose files share the top
-# directory SRC (families and header-only members by name). The libraries
-# of the subdirectories are known by directory, so that files added there
-# later are checked without any list.
+# OWNERS sets top_libraries, the libraries whose files share the top
+# directory SRC, and owned_<library> for each (families and header-only
+# members by name). RULES sets directory_libraries, pairs of a
+# subdirectory of SRC and its library (whose files are known by directory,
+# so that files added there later are checked without any list), and
+# uses_<library>, the libraries whose headers it may include besides its
+# own. The build writes both from its library targets.
 
 cmake_minimum_required(VERSION 3.25)
 
-# What each library may include besides itself.
-set(uses_libcpp "")
-set(uses_libdorl libcpp)
-set(uses_libhesk libcpp)
-set(uses_libhesksrc libcpp libhesk)
-set(uses_libmovrasrc libcpp libdorl libhesk libhesksrc usermodel)
-set(uses_usermodel libcpp libdorl)
-
-# Directory libraries: subdirectory of SRC and library.
-set(directory_libraries hesksrc libhesksrc movrasrc libmovrasrc usermodel usermodel)
-
-if(NOT SRC OR NOT OWNERS)
-  message(FATAL_ERROR "usage: cmake -DSRC=<dir> -DOWNERS=<file> -P check_layering.cmake")
+if(NOT SRC OR NOT OWNERS OR NOT RULES)
+  message(FATAL_ERROR
+          "usage: cmake -DSRC=<dir> -DOWNERS=<file> -DRULES=<file> -P check_layering.cmake")
 endif()
 get_filename_component(SRC ${SRC} ABSOLUTE)
 include(${OWNERS})
+include(${RULES})
 
 set(problems "")
 macro(problem text)
