@@ -1,9 +1,10 @@
 // Writer of the HESK parameter file: the history header with the fitting
 // run's control line, the description blocks, neutral increment blocks, the
 // start values with their masks, the transform's start values and, unless
-// statistics are switched off, the fit report. Every field is checked before
-// the file is opened, so that a file is written only when it reads back as
-// the object holds it.
+// statistics are switched off, the fit report. Every field, and the data of
+// the log-likelihood that the fit report evaluates, is checked before the
+// file is opened, so that a file is written only when it reads back as the
+// object holds it and a failure leaves an existing file as it was.
 #include "parmfile.h"
 
 #include <cctype>
@@ -193,6 +194,16 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
       !masks_ok(uf.get_b0(), ufm.get_b0(), 1, "b0") || !masks_ok(uf.get_B(), ufm.get_B(), 1, "B") ||
       !masks_ok(rparms, rparms_mask, 1, "Rparms"))
     return false;
+
+  // The fit report evaluates ll on its data: a log-likelihood without data
+  // ends the run here, with the evaluation's own message, before an
+  // existing file is replaced.
+  if (!op.kilse) {
+    if (len(ll.get_rho()) == 0)
+      liberr::error("Error, heskll, can't use if default construced");
+    if (ll.get_X() == nullptr || ll.get_Y() == nullptr)
+      liberr::error("Error, heskll, log_likehood, data not initialized");
+  }
 
   std::ofstream os(filename, std::ios::out | std::ios::trunc);
   if (!os)
