@@ -195,10 +195,10 @@ const std::string poly = "POLYNOMIAL START VALUE DESCRIPTION";
 const std::string mean = "MEAN FUNCTION START VALUE DESCRIPTION";
 const std::string var = "VARIANCE FUNCTION START VALUE DESCRIPTION";
 
-// The example with the polynomial lag Lp, as the first file.
+// The example with the polynomial lag Lp (222222235 once ran out of memory).
 lines_t example_lag(long long Lp) { return with(example(), poly, 4, Lp); }
 
-// The second file: Lp = 1000, Kx = Ix = 2, one series.
+// A 2 KB file that once ran out of memory: Lp = 1000, Kx = Ix = 2, one series.
 lines_t lag_1000_degree_2() { return with(with(example_lag(1000), poly, 7, 2), poly, 8, 2); }
 
 // The example without its intercept: every order at its least, so that a
@@ -361,7 +361,7 @@ TEST(parmfile_budget, SeriesCountAtTheBoundary) {
   EXPECT_EQ(pf.get_heskden().get_la(), 0);
 }
 
-// ------------------------------------------------------- the files
+// ------------------------------------------------------------ oversize files
 
 TEST(parmfile_budget, OversizeFilesAreRefusedWithTheMessage) {
   const struct {
@@ -407,10 +407,10 @@ TEST_F(parmfile_budget_file, OversizeFileEndsTheRunWithStatusOne) {
 #endif
 #endif
 
-// The criterion reads the second file in a child process limited to
-// 1 GB of address space: it ends with the reader's refusal and status 1,
-// where it once ran into the limit. Sanitizers reserve far more address
-// space than any such limit allows.
+// The criterion reads the file of Lp = 1000, Kx = Ix = 2 in a child process
+// limited to 1 GB of address space: it ends with the reader's refusal and
+// status 1, where it once ran into the limit. Sanitizers reserve far more
+// address space than any such limit allows.
 TEST_F(parmfile_budget_file, RefusalUnderAnAddressSpaceLimit) {
 #ifdef PARMFILE_SANITIZED
   GTEST_SKIP() << "address-space limits break the sanitizers";
