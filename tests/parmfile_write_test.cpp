@@ -651,4 +651,43 @@ TEST_F(parmfile_write, open_and_write_failures_give_false) {
   }
 }
 
+// The fit report needs the log-likelihood's data: without them the run ends
+// with the evaluation's message before the file is opened, so a good file
+// already there keeps every byte.
+TEST_F(parmfile_write, a_log_likelihood_without_data_leaves_an_existing_file_alone) {
+  std::ostringstream detail;
+  hesk::parmfile pf;
+  {
+    testsupport::throwing_handlers handlers;
+    ASSERT_TRUE(pf.set_parms(full_file(rich), detail)); // kilse 0: the report is due
+  }
+  const std::string earlier = "PARMFILE HISTORY (optional)\n# an earlier good fit\n";
+  const std::string name = file("kept.hsk");
+  std::ofstream(name, std::ios::binary) << earlier;
+
+  hesk::heskll no_data = model_of(pf);
+  EXPECT_LIB_ERROR(pf.write_parms(name.c_str(), control_line, no_data),
+                   "Error, heskll, log_likehood, data not initialized");
+  EXPECT_EQ(read_file(name), earlier);
+  hesk::heskll unbuilt;
+  EXPECT_LIB_ERROR(pf.write_parms(name.c_str(), control_line, unbuilt),
+                   "Error, heskll, can't use if default construced");
+  EXPECT_EQ(read_file(name), earlier);
+
+  EXPECT_EXIT(pf.write_parms(name.c_str(), control_line, no_data), testing::ExitedWithCode(1),
+              "^Error, heskll, log_likehood, data not initialized\n$");
+  EXPECT_EQ(read_file(name), earlier);
+
+  // With data the same call replaces the file.
+  const realmat y = test_data();
+  hesk::heskll with_data = model_of(pf);
+  with_data.set_XY(&y, &y);
+  {
+    testsupport::throwing_handlers handlers;
+    ASSERT_TRUE(pf.write_parms(name.c_str(), control_line, with_data));
+  }
+  EXPECT_NE(read_file(name).find("SUMMARY STATISTICS (optional)\nFit criteria:\n"),
+            std::string::npos);
+}
+
 } // namespace

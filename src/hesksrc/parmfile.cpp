@@ -3,18 +3,24 @@
 // of the density and of the coefficient, location and scale functions.
 //
 // Every count that comes from the file is taken in 64 bits and tested
-// against the int range before it sizes anything; a model whose sizes reach
-// INT_MAX is refused like a record that fails its test.
+// against the int range before it sizes anything; a model whose cost, summed
+// over everything that reading it and a criterion built from it hold at
+// once, exceeds a fixed budget is refused like a record that fails its
+// test, before any part of it is built.
 #include "parmfile.h"
 
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
+#include <new>
 
 #include "cutstr.h"
 #include "liberr.h"
+#include "parmfile_detail.h"
 
 namespace hesk {
 
@@ -146,114 +152,6 @@ bool refuse(const char* title) {
   return false;
 }
 
-// -------------------------------------------------------------- model sizes
-
-// Number of multi-indices of an orthonormal Hermite basis in d variables of
-// degree K and interaction degree I (I above K acts as K): those with at
-// most one nonzero entry, up to K, or with entries summing to at most I,
-// C(d + I, I) + d (K - I). Saturates at the size limit.
-double basis_terms(double d, long long K, long long I) {
-  if (I > K)
-    I = K;
-  // C(d + I, I) = C(d + I, d), formed over the smaller of the two.
-  const double k = std::fmin(d, static_cast<double>(I));
-  const double nn = d + static_cast<double>(I);
-  double c = 1.0;
-  for (double j = 1.0; j <= k && c < size_limit; j += 1.0)
-    c = c * (nn - k + j) / j;
-  return std::fmin(c + d * static_cast<double>(K - I), size_limit);
-}
-
-// Multi-indices in d variables with at least two nonzero entries and entries
-// summing to at most t.
-double interaction_terms(double d, long long t) {
-  if (t < 2)
-    return 0.0;
-  return std::fmax(basis_terms(d, t, t) - 1.0 - d * static_cast<double>(t), 0.0);
-}
-
-// Bytes of a list of n multi-indices of dimension d: per entry the integer
-// vector with its buffer, and about 64 bytes of allocation overhead and of
-// the basis's search-tree node that holds the same entry.
-double index_list_bytes(double n, double d) {
-  return n * (static_cast<double>(sizeof(intvec)) + d * sizeof(int) + 64.0);
-}
-
-// The polynomial part of dimension M: the density's basis (la terms) and
-// its ly x ly work, the coefficient function's lag stack L, basis beta
-// (ncolA terms), the blocks a0 and A and the derivative of a with respect
-// to vec(A), and the two multi-index lists. Negative degrees are left to
-// the constructors, which refuse them.
-bool poly_too_large(int M, long long Kz, long long Iz, long long Lp, long long maxKz,
-                    long long maxIz, long long Kx, long long Ix) {
-  if (Kz < 0 || Iz < 0 || Kx < 0 || Ix < 0)
-    return false;
-  const double d = M;
-  const double la = basis_terms(d, Kz, Iz);
-  const long long Izk = Iz < Kz ? Iz : Kz;
-  const long long one = maxKz < Kz ? maxKz : Kz;
-  const double nrowA = std::fmin(1.0 + d * static_cast<double>(one > 0 ? one : 0) +
-                                     interaction_terms(d, maxIz < Izk ? maxIz : Izk),
-                                 la);
-  const double L = d * static_cast<double>(Lp > 0 ? Lp : 1);
-  const double ncolA = L < size_limit ? basis_terms(L, Kx, Ix) : size_limit;
-  const double sizes[] = {d * d,
-                          la,
-                          la * d,
-                          L,
-                          ncolA,
-                          ncolA * L,
-                          la - nrowA,
-                          nrowA * ncolA,
-                          la * nrowA * ncolA,
-                          index_list_bytes(la, d),
-                          index_list_bytes(ncolA, L)};
-  for (double s : sizes)
-    if (!(s < size_limit))
-      return true;
-  return false;
-}
-
-// The location part: B is M x M*max(Lu, 1), the lag stack M*max(Lu, 1).
-bool mean_too_large(int M, long long Lu) {
-  const double d = M;
-  return !(d * d * static_cast<double>(Lu > 0 ? Lu : 1) < size_limit);
-}
-
-// The scale part: the packed R0 (M(M+1)/2), each coefficient block present
-// ('s' 1 x L, 'd' M x L, 'f' M x M*L), their sum lRparms, and the bytes of
-// the lag records kept for the ARCH, GARCH, leverage and level lags.
-bool var_too_large(int M, long long p, char Ptype, long long q, char Qtype, long long v, char Vtype,
-                   long long w, char Wtype) {
-  const double d = M;
-  const double lR = d * (d + 1.0) / 2.0;
-  double total = lR;
-  double records = 0.0;
-  const long long Ls[4] = {p, q, v, w};
-  const char types[4] = {Ptype, Qtype, Vtype, Wtype};
-  const double rec[4] = {sizeof(libhesk::rfunc::sE_k), sizeof(libhesk::rfunc::sH_k),
-                         sizeof(libhesk::rfunc::sE_k), sizeof(libhesk::rfunc::sX_k)};
-  if (!(lR < size_limit))
-    return true;
-  for (int b = 0; b < 4; ++b) {
-    if (Ls[b] <= 0)
-      continue;
-    const double L = static_cast<double>(Ls[b]);
-    double elems = 0.0;
-    if (types[b] == 's')
-      elems = L;
-    else if (types[b] == 'd')
-      elems = d * L;
-    else if (types[b] == 'f')
-      elems = d * d * L;
-    if (!(elems < size_limit))
-      return true;
-    total += elems;
-    records += L * rec[b];
-  }
-  return !(total < size_limit) || !(records < size_limit);
-}
-
 // ----------------------------------------------------------- record tests
 
 bool check_optparms(optparms op) {
@@ -323,6 +221,463 @@ void read_start_values(const lines_t& lines, std::size_t t, realmat& values, rea
 }
 
 } // namespace
+
+// ------------------------------------------------------------- model cost
+
+namespace parmfile_detail {
+
+namespace {
+
+// Byte counts saturate at 2^62, far above any budget, so that sums and
+// products of counts read from a file never wrap.
+using count = std::uint64_t;
+constexpr count cap = count{1} << 62;
+
+count sum(count a, count b) { return a + b < cap ? a + b : cap; }
+count product(count a, count b) {
+  if (a == 0 || b == 0)
+    return 0;
+  return a > cap / b ? cap : (a * b < cap ? a * b : cap);
+}
+count sum(std::initializer_list<count> terms) {
+  count s = 0;
+  for (count t : terms)
+    s = sum(s, t);
+  return s;
+}
+count at_least(long long v, long long low) { return static_cast<count>(v > low ? v : low); }
+
+// One heap block of n bytes with the allocator's overhead: a block holds its
+// size word and is rounded up to 16 bytes, at least 32, all within n + 32.
+count block(count n) { return n == 0 ? 0 : sum(n, 32); }
+count doubles(count n) { return block(product(n, sizeof(double))); }
+count ints(count n) { return block(product(n, sizeof(int))); }
+
+// A vector of n multi-indices of dimension d: the vector's buffer of
+// integer vectors and the buffer of each.
+count index_list(count n, count d) {
+  return sum(block(product(n, sizeof(intvec))), product(n, ints(d)));
+}
+
+// A search tree (std::map) of n multi-indices of dimension d mapped to a
+// value of v bytes: per node the colour and three links, the key's integer
+// vector, the value, and the key's buffer.
+count index_tree(count n, count d, count v) {
+  return product(n, sum(block(4 * sizeof(void*) + sizeof(intvec) + v), ints(d)));
+}
+
+// C(n, k), exact until it saturates; C(n, j) grows with j up to n/2, so a
+// saturated step means a result beyond the cap's range of interest.
+count binomial(count n, count k) {
+  if (k > n - k)
+    k = n - k;
+  count c = 1;
+  for (count j = 1; j <= k; ++j) {
+    const count f = n - k + j;
+    if (c > cap / f)
+      return cap;
+    c = c * f / j;
+  }
+  return c;
+}
+
+// Terms of a Hermite basis in d variables of degree K and interaction
+// degree I (I above K acts as K): the multi-indices with at most one
+// nonzero entry, up to K, or with entries summing to at most I,
+// C(d + I, I) + d (K - I).
+count basis_terms(count d, count K, count I) {
+  if (I > K)
+    I = K;
+  return sum(binomial(sum(d, I), I), product(d, K - I));
+}
+
+// Sizes of the polynomial part for M series: the density's basis of la
+// terms split into the nrowA rows of A and the nrowa0 of a0, the lag stack
+// of L = M Lp and the x basis of ncolA terms. Negative degrees are refused
+// by the constructors before they allocate; they count as 0 here.
+struct poly_sizes {
+  count M, Kz1, la, lR, nrowA, nrowa0, L, Kx1, ncolA;
+};
+
+poly_sizes sizes_of(int M_, const poly_orders& o) {
+  poly_sizes s{};
+  const count M = static_cast<count>(M_);
+  const count Kz = at_least(o.Kz, 0);
+  const count Iz = at_least(o.Iz, 0) < Kz ? at_least(o.Iz, 0) : Kz;
+  const count Kx = at_least(o.Kx, 0);
+  s.M = M;
+  s.Kz1 = sum(Kz, 1);
+  s.la = basis_terms(M, Kz, Iz);
+  s.lR = product(M, M + 1) / 2;
+  s.L = product(M, at_least(o.Lp, 1));
+  s.Kx1 = sum(Kx, 1);
+  s.ncolA = basis_terms(s.L, Kx, at_least(o.Ix, 0));
+  // Rows of A: the zero index, the one-variable terms up to maxKz and the
+  // interactions (two or more nonzero entries) of total degree up to maxIz,
+  // C(M + t, t) - 1 - M t of them for t = min(maxIz, Iz).
+  const count one = at_least(o.maxKz, 0) < Kz ? at_least(o.maxKz, 0) : Kz;
+  const count t = at_least(o.maxIz, 0) < Iz ? at_least(o.maxIz, 0) : Iz;
+  const count all = binomial(sum(M, t), t);
+  const count simple = sum(1, product(M, t));
+  const count inter = all > simple ? all - simple : 0;
+  const count rows = sum(sum(1, product(M, one)), inter);
+  s.nrowA = rows < s.la ? rows : s.la;
+  s.nrowa0 = s.la - s.nrowA;
+  return s;
+}
+
+// The density: its zero point, the basis (point, factor values and
+// derivatives, the search tree of its terms and the work of its walk), a,
+// u, R, the multi-index list alpha, the moment table, the evaluation's
+// multi-index array, square roots and work array.
+count density_bytes(const poly_sizes& s) {
+  const count M = s.M;
+  const count work = sum({product(M, M), product(3, M), product(product(2, M), s.Kz1), s.la,
+                          product(s.la, M), product(M, s.lR), s.lR});
+  return sum({doubles(M), doubles(M), product(2, doubles(product(M, s.Kz1))),
+              index_tree(s.la, M, sizeof(double) + sizeof(intvec)), product(3, ints(sum(M, 1))),
+              doubles(s.la), doubles(M), doubles(s.lR), index_list(s.la, M), doubles(16),
+              ints(product(s.la, M)), doubles(s.Kz1), doubles(work)});
+}
+
+// The coefficient function: its copy of alpha, the lag stack, the x basis
+// (point, factor values and derivatives, the search tree of its terms), the
+// list beta, idx and odx, A, a0, a and the basis values of a step.
+count coefficient_bytes(const poly_sizes& s) {
+  return sum({index_list(s.la, s.M), doubles(s.L), doubles(s.L),
+              product(2, doubles(product(s.L, s.Kx1))),
+              index_tree(s.ncolA, s.L, sizeof(double) + sizeof(intvec)), index_list(s.ncolA, s.L),
+              ints(s.nrowA), ints(s.nrowa0), doubles(product(s.nrowA, s.ncolA)), doubles(s.nrowa0),
+              doubles(s.la), doubles(s.ncolA)});
+}
+
+// While one coefficient function is built: the growing lists of the rows
+// of A and a0 (up to twice their length, the old buffer beside the new),
+// the zero index of the lag stack and the basis walk's key and counters.
+count coefficient_build_bytes(const poly_sizes& s) {
+  return sum(product(2, sum(ints(product(2, s.la)), ints(s.la))), product(4, ints(sum(s.L, 1))));
+}
+
+// The nesting constructors' tables for a rebuild from o to n: the
+// density's and the coefficient function's position trees of alpha, the
+// old basis list brought to the new stack length (with a key being built
+// and its padding), and the table of the (alpha, beta) pairs of every cell
+// of A, each key holding copies of both multi-indices.
+count nesting_bytes(const poly_sizes& o, const poly_sizes& n) {
+  const count Lmax = o.L > n.L ? o.L : n.L;
+  const count cell =
+      sum({block(4 * sizeof(void*) + 2 * sizeof(intvec) + 2 * sizeof(int)), ints(n.M), ints(n.L)});
+  return sum({product(2, index_tree(n.la, n.M, sizeof(int) + sizeof(intvec))),
+              index_list(o.ncolA, Lmax), product(3, ints(n.L)),
+              product(product(n.nrowA, n.ncolA), cell)});
+}
+
+// The location function: u, the lag stack, b0 and B; a lag below 1 counts
+// as one lag (0 evaluates like 1, a negative one is refused unbuilt).
+count location_bytes(count M, const mean_orders& o) {
+  const count lags = at_least(o.Lu, 1);
+  return sum({doubles(M), doubles(product(M, lags)), o.icept ? doubles(M) : 0,
+              doubles(product(product(M, M), lags))});
+}
+
+// Elements of one coefficient block of the scale function ('s' 1 x L, 'd'
+// M x L, 'f' M x M L; another type is refused before its matrix exists).
+count scale_block(count M, long long L, char type) {
+  if (L <= 0)
+    return 0;
+  const count l = static_cast<count>(L);
+  return type == 's'   ? l
+         : type == 'd' ? product(M, l)
+         : type == 'f' ? product(product(M, M), l)
+                       : 0;
+}
+
+struct scale_sizes {
+  count lR, lRparms, P, Q, V, W;
+};
+
+scale_sizes sizes_of(count M, const var_orders& o) {
+  scale_sizes s{};
+  s.lR = product(M, M + 1) / 2;
+  s.P = scale_block(M, o.Lr, o.Ptype);
+  s.Q = scale_block(M, o.Lg, o.Qtype);
+  s.V = scale_block(M, o.Lv, o.Vtype);
+  s.W = scale_block(M, o.Lw, o.Wtype);
+  s.lRparms = sum({s.lR, s.P, s.Q, s.V, s.W});
+  return s;
+}
+
+// The scale function: R, R0, the coefficient blocks, the parameter column
+// and the lag records (empty until the first evaluation).
+count scale_bytes(count M, const var_orders& o) {
+  const scale_sizes s = sizes_of(M, o);
+  const count arch = block(product(at_least(o.Lr, 0), sizeof(libhesk::rfunc::sE_k)));
+  const count garch = block(product(at_least(o.Lg, 0), sizeof(libhesk::rfunc::sH_k)));
+  const count lev = block(product(at_least(o.Lv, 0), sizeof(libhesk::rfunc::sE_k)));
+  const count level = block(product(at_least(o.Lw, 0), sizeof(libhesk::rfunc::sX_k)));
+  return sum({doubles(s.lR), doubles(s.lR), doubles(s.P), doubles(s.Q), doubles(s.V), doubles(s.W),
+              doubles(s.lRparms), arch, garch, lev, level});
+}
+
+// The lag records that an evaluation of the scale function fills: per
+// GARCH lag the variance and its Jacobians (M^2 rows, one column per
+// location and variance parameter), per ARCH and leverage lag the
+// observation, its location and the location's derivatives, per level lag
+// the conditioning vector.
+count scale_record_bytes(count M, const var_orders& o, count nB) {
+  const scale_sizes s = sizes_of(M, o);
+  const count M2 = product(M, M);
+  const count columns = sum({M, nB, s.lRparms});
+  const count garch = sum(7 * 32, doubles(product(M2, sum(columns, 1)))); // seven blocks
+  const count arch = sum({product(2, doubles(M)), product(2, doubles(M2)), doubles(nB)});
+  return sum({product(at_least(o.Lg, 0), garch),
+              product(sum(at_least(o.Lr, 0), at_least(o.Lv, 0)), arch),
+              product(at_least(o.Lw, 0), doubles(M))});
+}
+
+// The scale function's work of an evaluation step: the Jacobians of vec(H)
+// and of the packed R (twice, with the packing form's temporaries), the
+// constant term's derivative, the factor's Jacobian and the vectors of the
+// chain rule.
+count scale_work_bytes(count M, const var_orders& o, count nB) {
+  const scale_sizes s = sizes_of(M, o);
+  const count M2 = product(M, M);
+  const count columns = sum({M, nB, s.lRparms});
+  return sum({doubles(product(M2, columns)), product(2, doubles(product(s.lR, columns))),
+              doubles(product(M2, s.lR)), doubles(product(s.lR, s.lR)),
+              product(20, doubles(product(M2, M)))});
+}
+
+} // namespace
+
+model_orders least_model(int M) {
+  model_orders m;
+  m.M = M;
+  m.has_poly = m.has_mean = m.has_var = true;
+  m.poly_start = m.poly_rebuilt = {0, 0, 1, 0, 0, 0, 0};
+  m.mean_start = m.mean_rebuilt = {0, false};
+  m.var_start = m.var_rebuilt = {0, ' ', 0, ' ', 0, ' ', 0, ' '};
+  return m;
+}
+
+std::int64_t transform_cost(int M) {
+  const count m = static_cast<count>(M > 0 ? M : 0);
+  // The record's mean and variance, held by the file object, the criterion's
+  // transformation and the record it stores back.
+  const count bytes = product(3, sum(doubles(m), doubles(product(m, m))));
+  return static_cast<std::int64_t>((bytes + 7) / 8);
+}
+
+namespace {
+
+// Bytes of the reader's peak and of what a criterion adds to the stored model.
+struct cost_parts {
+  count reader;
+  count criterion;
+};
+
+cost_parts parts_of(const model_orders& m) {
+  const count M = static_cast<count>(m.M > 0 ? m.M : 0);
+  count reader = 0; // the reader's peak over the parts it builds
+  count stored = 0; // one copy of the stored model
+  count theta = 0;  // parameters of the stored model
+  count eval = 0;   // arrays of one evaluation beyond the stored model
+  count nB = 0;     // location parameters B, columns of the scale Jacobians
+  if (m.has_poly) {
+    const poly_sizes s = sizes_of(m.M, m.poly_start);
+    const poly_sizes n = sizes_of(m.M, m.poly_rebuilt);
+    const count nA_s = product(s.nrowA, s.ncolA);
+    const count nA_n = product(n.nrowA, n.ncolA);
+    // Start objects (density, its alpha, value and mask) with the start
+    // values and masks read into them; rebuilt density twice (local and
+    // member) with its alpha, rebuilt value and mask twice (local and
+    // member); one function under construction; the nesting tables; the
+    // echo's coded copies of a mask.
+    reader = sum({density_bytes(s), index_list(s.la, M), product(2, coefficient_bytes(s)),
+                  product(2, doubles(s.nrowa0)), product(2, doubles(nA_s)),
+                  product(2, density_bytes(n)), index_list(n.la, M),
+                  product(4, coefficient_bytes(n)), coefficient_build_bytes(s.L > n.L ? s : n),
+                  nesting_bytes(s, n), product(2, doubles(nA_s > nA_n ? nA_s : nA_n))});
+    stored = sum(density_bytes(n), product(2, coefficient_bytes(n)));
+    theta = sum(n.nrowa0, nA_n);
+    // da/dvec(A) and da/da0 of a step.
+    eval = sum(doubles(product(n.la, nA_n)), doubles(product(n.la, n.nrowa0)));
+  }
+  if (m.has_mean) {
+    const mean_orders& s = m.mean_start;
+    const mean_orders& n = m.mean_rebuilt;
+    const count Bs = product(product(M, M), at_least(s.Lu, 1));
+    nB = product(product(M, M), at_least(n.Lu, 1));
+    // Value and mask from the start orders with the start values and
+    // masks read for them, the rebuilt value and mask twice.
+    reader = sum({reader, product(2, location_bytes(M, s)), s.icept ? product(2, doubles(M)) : 0,
+                  product(2, doubles(Bs)), product(4, location_bytes(M, n))});
+    stored = sum(stored, product(2, location_bytes(M, n)));
+    theta = sum({theta, n.icept ? M : 0, nB});
+    // The step's lag transpose, identity and the Kronecker derivatives of
+    // the current and the lagged location.
+    const count lags = product(M, at_least(n.Lu, 1));
+    eval = sum({eval, product(3, doubles(lags)), product(3, doubles(product(M, M)))});
+  }
+  if (m.has_var) {
+    const scale_sizes s = sizes_of(M, m.var_start);
+    const scale_sizes n = sizes_of(M, m.var_rebuilt);
+    // Value and mask from the start orders with the column of start values
+    // and its mask, the rebuilt value and mask twice.
+    reader = sum({reader, product(2, scale_bytes(M, m.var_start)), product(2, doubles(s.lRparms)),
+                  product(4, scale_bytes(M, m.var_rebuilt))});
+    stored = sum(stored, product(2, scale_bytes(M, m.var_rebuilt)));
+    theta = sum(theta, n.lRparms);
+    // The evaluated log-likelihood and the work copy made of it both hold
+    // the filled lag records; the step's work and the Jacobians of R with
+    // respect to the location and the variance parameters.
+    eval = sum({eval, product(2, scale_record_bytes(M, m.var_rebuilt, nB)),
+                scale_work_bytes(M, m.var_rebuilt, nB),
+                product(2, doubles(product(n.lR, sum({M, nB, n.lRparms}))))});
+  }
+  // The criterion copies the stored model into its log-likelihood (the
+  // by-value arguments, the member and the shared work copy, three at most
+  // at once beside the file object), each with about ten words per
+  // parameter (theta, rho, the five blocks, a mask copy, the (rho, theta)
+  // pairs at twice their length); its first evaluation adds the score and
+  // accumulator vectors and the information sum with its copies, its
+  // inverse and the inverse's work, eight p x p matrices at most for
+  // p <= len theta.
+  const count copies =
+      product(3, sum({stored, product(8, doubles(theta)), block(product(theta, 16)),
+                      block(product(theta, 8)), product(3, ints(theta))}));
+  eval = sum({eval, product(4, doubles(theta)), product(8, doubles(product(theta, theta)))});
+  return {reader, sum(copies, eval)};
+}
+
+std::int64_t words(count bytes) { return static_cast<std::int64_t>((bytes + 7) / 8); }
+
+} // namespace
+
+std::int64_t reader_cost(const model_orders& m) { return words(parts_of(m).reader); }
+
+std::int64_t model_cost(const model_orders& m) {
+  const cost_parts c = parts_of(m);
+  return transform_cost(m.M) + words(sum(c.reader, c.criterion));
+}
+
+const char* over_budget(const std::vector<std::string>& lines, int M) {
+  // Every part starts at its least orders; the blocks replace them in the
+  // reader's order. A block is named when the model known up to it, with
+  // everything after it at its least, exceeds the budget: no later block
+  // can bring such a model back within it. A part's rebuilt orders stay
+  // at their least until its increments are read, or equal its start
+  // orders when it has no increments.
+  model_orders m = least_model(M);
+  const auto over = [&]() { return model_cost(m) > model_budget; };
+  // The title line of a block with need value lines, no_block when it is
+  // absent or cut short (the reader stops there with its own outcome).
+  const auto block_at = [&](const char* title, std::size_t need) {
+    const std::size_t t = find_title(lines, title);
+    return t != no_block && lines.size() - t - 1 >= need ? t : no_block;
+  };
+  const auto present = [&](const char* title) { return find_title(lines, title) != no_block; };
+
+  std::size_t t = block_at("POLYNOMIAL START VALUE DESCRIPTION", 8);
+  if (t == no_block)
+    return nullptr;
+  long long p[7];
+  const int poly_line[7] = {0, 1, 3, 4, 5, 6, 7}; // Kz Iz Lp maxKz maxIz Kx Ix (eps0 skipped)
+  for (int k = 0; k < 7; ++k)
+    p[k] = int_field(lines[t + 1 + poly_line[k]]);
+  const auto poly_of = [&](poly_orders& o) {
+    for (long long v : p)
+      if (!in_int(v))
+        return false;
+    o = {p[0], p[1], p[2] < 1 ? 1 : p[2], p[3], p[4], p[5], p[6]};
+    return true;
+  };
+  if (!poly_of(m.poly_start))
+    return nullptr;
+  const bool poly_incr = present("POLYNOMIAL DESCRIPTION");
+  if (!poly_incr)
+    m.poly_rebuilt = m.poly_start;
+  if (over())
+    return "POLYNOMIAL START VALUE DESCRIPTION";
+  if (poly_incr) {
+    t = block_at("POLYNOMIAL DESCRIPTION", 8);
+    if (t == no_block)
+      return nullptr;
+    p[2] = m.poly_start.Lp; // the lag after its reset
+    for (int k = 0; k < 7; ++k)
+      p[k] += int_field(lines[t + 1 + poly_line[k]]);
+    if (!poly_of(m.poly_rebuilt))
+      return nullptr;
+    if (over())
+      return "POLYNOMIAL DESCRIPTION";
+  }
+
+  t = block_at("MEAN FUNCTION START VALUE DESCRIPTION", 2);
+  if (t == no_block)
+    return nullptr;
+  long long Lu = int_field(lines[t + 1]);
+  const long long ic = int_field(lines[t + 2]);
+  if (!in_int(Lu) || !in_int(ic))
+    return nullptr;
+  m.mean_start = {Lu, ic != 0};
+  const bool mean_incr = present("MEAN FUNCTION DESCRIPTION");
+  if (!mean_incr)
+    m.mean_rebuilt = m.mean_start;
+  if (over())
+    return "MEAN FUNCTION START VALUE DESCRIPTION";
+  if (mean_incr) {
+    t = block_at("MEAN FUNCTION DESCRIPTION", 2);
+    if (t == no_block)
+      return nullptr;
+    Lu += int_field(lines[t + 1]);
+    const long long icept = (m.mean_start.icept ? 1 : 0) + int_field(lines[t + 2]);
+    if (!in_int(Lu) || !in_int(icept))
+      return nullptr;
+    m.mean_rebuilt = {Lu, icept != 0};
+    if (over())
+      return "MEAN FUNCTION DESCRIPTION";
+  }
+
+  t = block_at("VARIANCE FUNCTION START VALUE DESCRIPTION", 8);
+  if (t == no_block)
+    return nullptr;
+  long long lags[4]; // Lg Lr Lv Lw, each followed by its type in the file
+  char types[4];
+  for (int k = 0; k < 4; ++k) {
+    lags[k] = int_field(lines[t + 1 + 2 * k]);
+    types[k] = char_field(lines[t + 2 + 2 * k]);
+  }
+  const auto var_of = [&](var_orders& o) {
+    for (long long v : lags)
+      if (!in_int(v))
+        return false;
+    o = {lags[0], types[0], lags[1], types[1], lags[2], types[2], lags[3], types[3]};
+    return true;
+  };
+  if (!var_of(m.var_start))
+    return nullptr;
+  const bool var_incr = present("VARIANCE FUNCTION DESCRIPTION");
+  if (!var_incr)
+    m.var_rebuilt = m.var_start;
+  if (over())
+    return "VARIANCE FUNCTION START VALUE DESCRIPTION";
+  if (var_incr) {
+    t = block_at("VARIANCE FUNCTION DESCRIPTION", 8);
+    if (t == no_block)
+      return nullptr;
+    for (int k = 0; k < 4; ++k) {
+      lags[k] += int_field(lines[t + 1 + 2 * k]);
+      types[k] = char_field(lines[t + 2 + 2 * k]);
+    }
+    if (!var_of(m.var_rebuilt))
+      return nullptr;
+    if (over())
+      return "VARIANCE FUNCTION DESCRIPTION";
+  }
+  return nullptr;
+}
+
+} // namespace parmfile_detail
 
 // ------------------------------------------------------------------ object
 
@@ -487,8 +842,11 @@ bool parmfile::set_parms(const std::vector<std::string>& lines, std::ostream& de
     tran_parms.inflec = double_field(L[3]);
     if (print)
       echo_tranparms(detail, tran_parms);
-    // The variance is M x M.
-    if (static_cast<long long>(M) * M >= INT_MAX)
+    // The variance is M x M. Even the least model of M series, with these
+    // arrays, must fit the model's budget.
+    if (static_cast<long long>(M) * M >= INT_MAX ||
+        parmfile_detail::model_cost(parmfile_detail::least_model(M)) >
+            parmfile_detail::model_budget)
       return refuse("TRANSFORM DESCRIPTION");
   }
 
@@ -530,17 +888,26 @@ bool parmfile::set_parms(const std::vector<std::string>& lines, std::ostream& de
   if (!tran_ints_ok || !check_tranparms(tran_parms))
     return refuse("TRANSFORM DESCRIPTION");
 
-  t = find_block(lines, "POLYNOMIAL START VALUE DESCRIPTION", 8);
-  if (t == no_block || !make_poly(lines, t, detail))
-    return false;
+  // The whole model is costed before any part of it is built. Within the
+  // budget an allocation can still fail when the machine has less to give:
+  // the run then ends with a message rather than an exception.
+  if (const char* title = parmfile_detail::over_budget(lines, M))
+    return refuse(title);
+  try {
+    t = find_block(lines, "POLYNOMIAL START VALUE DESCRIPTION", 8);
+    if (t == no_block || !make_poly(lines, t, detail))
+      return false;
 
-  t = find_block(lines, "MEAN FUNCTION START VALUE DESCRIPTION", 2);
-  if (t == no_block || !make_mean(lines, t, detail))
-    return false;
+    t = find_block(lines, "MEAN FUNCTION START VALUE DESCRIPTION", 2);
+    if (t == no_block || !make_mean(lines, t, detail))
+      return false;
 
-  t = find_block(lines, "VARIANCE FUNCTION START VALUE DESCRIPTION", 8);
-  if (t == no_block || !make_var(lines, t, detail))
-    return false;
+    t = find_block(lines, "VARIANCE FUNCTION START VALUE DESCRIPTION", 8);
+    if (t == no_block || !make_var(lines, t, detail))
+      return false;
+  } catch (const std::bad_alloc&) {
+    liberr::error("Error, parmfile, operator new failed.");
+  }
 
   parms_ok = true;
   return true;
@@ -561,8 +928,8 @@ bool parmfile::make_poly(const std::vector<std::string>& lines, std::size_t t,
   long long maxIz = int_field(L[5]);
   long long Kx = int_field(L[6]);
   long long Ix = int_field(L[7]);
-  // Orders outside int, or sizing a model beyond it, are refused under the
-  // block's title; a lag below 1 becomes 1.
+  // Orders outside int are refused under the block's title (the model's
+  // size was costed before); a lag below 1 becomes 1.
   const auto settle = [&](const char* title) {
     if (!in_int(Kz) || !in_int(Iz) || !in_int(Lp) || !in_int(maxKz) || !in_int(maxIz) ||
         !in_int(Kx) || !in_int(Ix))
@@ -571,8 +938,6 @@ bool parmfile::make_poly(const std::vector<std::string>& lines, std::size_t t,
       Lp = 1;
       liberr::warn("Warning, parmfile, lagP reset to 1");
     }
-    if (poly_too_large(M, Kz, Iz, Lp, maxKz, maxIz, Kx, Ix))
-      return refuse(title);
     return true;
   };
   if (!settle("POLYNOMIAL START VALUE DESCRIPTION"))
@@ -663,7 +1028,7 @@ bool parmfile::make_mean(const std::vector<std::string>& lines, std::size_t t,
   const int M = dat_parms.M;
   long long Lu = int_field(lines[t + 1]);
   const long long ic = int_field(lines[t + 2]);
-  if (!in_int(Lu) || !in_int(ic) || mean_too_large(M, Lu))
+  if (!in_int(Lu) || !in_int(ic))
     return refuse("MEAN FUNCTION START VALUE DESCRIPTION");
   bool icept = ic != 0;
 
@@ -707,7 +1072,7 @@ bool parmfile::make_mean(const std::vector<std::string>& lines, std::size_t t,
   if (s != no_block) {
     Lu += int_field(lines[s + 1]);
     const long long sum = (icept ? 1 : 0) + int_field(lines[s + 2]);
-    if (!in_int(Lu) || !in_int(sum) || mean_too_large(M, Lu))
+    if (!in_int(Lu) || !in_int(sum))
       return refuse("MEAN FUNCTION DESCRIPTION");
     icept = sum != 0;
   }
@@ -738,8 +1103,7 @@ bool parmfile::make_var(const std::vector<std::string>& lines, std::size_t t,
   char Vtype = char_field(L[5]);
   long long Lw = int_field(L[6]);
   char Wtype = char_field(L[7]);
-  if (!in_int(Lg) || !in_int(Lr) || !in_int(Lv) || !in_int(Lw) ||
-      var_too_large(M, Lr, Ptype, Lg, Qtype, Lv, Vtype, Lw, Wtype))
+  if (!in_int(Lg) || !in_int(Lr) || !in_int(Lv) || !in_int(Lw))
     return refuse("VARIANCE FUNCTION START VALUE DESCRIPTION");
 
   // The ARCH lags and type come first in the constructor, the GARCH second.
@@ -774,8 +1138,7 @@ bool parmfile::make_var(const std::vector<std::string>& lines, std::size_t t,
     Vtype = char_field(D[5]);
     Lw += int_field(D[6]);
     Wtype = char_field(D[7]);
-    if (!in_int(Lg) || !in_int(Lr) || !in_int(Lv) || !in_int(Lw) ||
-        var_too_large(M, Lr, Ptype, Lg, Qtype, Lv, Vtype, Lw, Wtype))
+    if (!in_int(Lg) || !in_int(Lr) || !in_int(Lv) || !in_int(Lw))
       return refuse("VARIANCE FUNCTION DESCRIPTION");
   }
 

@@ -100,7 +100,9 @@ public:
 
   // Writes the object as a HESK parameter file with line, the fitting run's
   // control line, in its history header and the fit report of ll; false
-  // when the file cannot be opened, else the stream's good state.
+  // when the file cannot be opened, else the stream's good state. When the
+  // fit report is due and ll has no data, the run ends before the file is
+  // opened.
   bool write_parms(const char* filename, std::string line, heskll& ll) const;
 };
 

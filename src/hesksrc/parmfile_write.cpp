@@ -1,9 +1,10 @@
 // Writer of the HESK parameter file: the history header with the fitting
 // run's control line, the description blocks, neutral increment blocks, the
 // start values with their masks, the transform's start values and, unless
-// statistics are switched off, the fit report. Every field is checked before
-// the file is opened, so that a file is written only when it reads back as
-// the object holds it.
+// statistics are switched off, the fit report. Every field, and the data of
+// the log-likelihood that the fit report evaluates, is checked before the
+// file is opened, so that a file is written only when it reads back as the
+// object holds it and a failure leaves an existing file as it was.
 #include "parmfile.h"
 
 #include <cctype>
@@ -30,7 +31,8 @@ std::string fix_field(double v) { return libcpp::fmt('f', 10, 1, v).get_ostr(); 
 // The reader takes columns 1 to 10 of a scalar line: a wider value would
 // run into the label and read back as another number.
 bool fits(const std::string& field, const char* name) {
-  if (field.size() <= 10) return true;
+  if (field.size() <= 10)
+    return true;
   liberr::warn(std::string("Warning, parmfile, write_parms, ") + name +
                " too wide for its field, nothing written");
   return false;
@@ -40,7 +42,8 @@ bool fits(const std::string& field, const char* name) {
 // takes the last non-blank character of columns 1 to 10, a blank when all
 // are blank.
 bool type_ok(char c, const char* name) {
-  if (std::isprint(static_cast<unsigned char>(c))) return true;
+  if (std::isprint(static_cast<unsigned char>(c)))
+    return true;
   liberr::warn(std::string("Warning, parmfile, write_parms, ") + name +
                " is not a printable character, nothing written");
   return false;
@@ -86,7 +89,8 @@ void char_line(std::ostream& os, char c, const char* label) {
 void start_line(std::ostream& os, double value, int mask) {
   const std::string m = libcpp::fmt('d', 5, mask).get_ostr();
   os << libcpp::fmt('e', 26, 17, value);
-  if (m[0] != ' ') os << ' ';
+  if (m[0] != ' ')
+    os << ' ';
   os << m << '\n';
 }
 
@@ -151,7 +155,8 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
     return false;
   bool dsn_ok = !dp.dsn.empty();
   for (char c : dp.dsn)
-    if (std::isspace(static_cast<unsigned char>(c))) dsn_ok = false;
+    if (std::isspace(static_cast<unsigned char>(c)))
+      dsn_ok = false;
   if (!dsn_ok) {
     liberr::warn("Warning, parmfile, write_parms, dsn empty or holds a blank, nothing written");
     return false;
@@ -159,7 +164,8 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
   // The reader scans M unsigned numbers and refuses a last one of 0.
   bool fields_ok = dp.M > 0 && dp.fields.size() == dp.M;
   for (int i = 1; fields_ok && i <= dp.M; ++i)
-    if (dp.fields[i] < 0 || (i == dp.M && dp.fields[i] == 0)) fields_ok = false;
+    if (dp.fields[i] < 0 || (i == dp.M && dp.fields[i] == 0))
+      fields_ok = false;
   if (!fields_ok) {
     liberr::warn("Warning, parmfile, write_parms, fields do not match M, nothing written");
     return false;
@@ -177,21 +183,31 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
       !fits(int_field(af.get_maxKz()), "maxKz") || !fits(int_field(af.get_maxIz()), "maxIz") ||
       !fits(int_field(af.get_Kx()), "Kx") || !fits(int_field(af.get_Ix()), "Ix"))
     return false;
-  if (!fits(int_field(uf.get_lag()), "Lu")) return false;
+  if (!fits(int_field(uf.get_lag()), "Lu"))
+    return false;
   if (!fits(int_field(rf.get_q()), "Lg") || !type_ok(rf.get_Qtype(), "Qtype") ||
       !fits(int_field(rf.get_p()), "Lr") || !type_ok(rf.get_Ptype(), "Ptype") ||
       !fits(int_field(rf.get_v()), "Lv") || !type_ok(rf.get_Vtype(), "Vtype") ||
       !fits(int_field(rf.get_w()), "Lw") || !type_ok(rf.get_Wtype(), "Wtype"))
     return false;
-  if (!masks_ok(af.get_a0(), afm.get_a0(), 1, "a0") ||
-      !masks_ok(af.get_A(), afm.get_A(), 2, "A") ||
-      !masks_ok(uf.get_b0(), ufm.get_b0(), 1, "b0") ||
-      !masks_ok(uf.get_B(), ufm.get_B(), 1, "B") ||
+  if (!masks_ok(af.get_a0(), afm.get_a0(), 1, "a0") || !masks_ok(af.get_A(), afm.get_A(), 2, "A") ||
+      !masks_ok(uf.get_b0(), ufm.get_b0(), 1, "b0") || !masks_ok(uf.get_B(), ufm.get_B(), 1, "B") ||
       !masks_ok(rparms, rparms_mask, 1, "Rparms"))
     return false;
 
+  // The fit report evaluates ll on its data: a log-likelihood without data
+  // ends the run here, with the evaluation's own message, before an
+  // existing file is replaced.
+  if (!op.kilse) {
+    if (len(ll.get_rho()) == 0)
+      liberr::error("Error, heskll, can't use if default construced");
+    if (ll.get_X() == nullptr || ll.get_Y() == nullptr)
+      liberr::error("Error, heskll, log_likehood, data not initialized");
+  }
+
   std::ofstream os(filename, std::ios::out | std::ios::trunc);
-  if (!os) return false;
+  if (!os)
+    return false;
 
   const char* const rule = "# -------------------------------------------"
                            "----------------------------------\n";
@@ -208,10 +224,12 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
   os << "# If fnew is negative, only the polynomial part of the model is perturbed.\n";
   os << "# Similarly for fold.\n";
   os << "#\n";
-  for (const std::string& h : history) os << h << "\n";
+  for (const std::string& h : history)
+    os << h << "\n";
 
   os << "OPTIMIZATION DESCRIPTION (required)\n";
-  os << op.pname << "     " << "Project name, pname, char*\n";
+  os << op.pname << "     "
+     << "Project name, pname, char*\n";
   scalar_line(os, fix_field(op.heskver),
               "HESK version, defines format of this file, heskver, float\n");
   scalar_line(os, int_field(op.itmax0), "Maximum number of primary iterations, itmax0, int\n");
@@ -235,10 +253,13 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
   scalar_line(os, int_field(dp.reread ? 1 : 0),
               "Reread, do not use data from prior fit, if reread=1, int\n");
   os << dp.dsn << ' ';
-  if (dp.dsn.size() <= 13) os << std::string(14 - dp.dsn.size(), ' ');
+  if (dp.dsn.size() <= 13)
+    os << std::string(14 - dp.dsn.size(), ' ');
   os << "File name, any length, no embedded blanks, dsn, string\n";
-  for (int i = 1; i <= dp.M; ++i) os << dp.fields[i] << ' ';
-  if (2 * M <= 14) os << std::string(static_cast<std::size_t>(15 - 2 * M), ' ');
+  for (int i = 1; i <= dp.M; ++i)
+    os << dp.fields[i] << ' ';
+  if (2 * M <= 14)
+    os << std::string(static_cast<std::size_t>(15 - 2 * M), ' ');
   os << "Read these white space separated fields, fields, intvec\n";
 
   os << "TRANSFORM DESCRIPTION (required)\n";
@@ -322,7 +343,8 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
   start_block(os, rparms, rparms_mask, false);
 
   os << "TRANSFORM START VALUES FOR mean (optional)\n";
-  for (int i = 1; i <= len(tp.mean); ++i) os << libcpp::fmt('e', 26, 17, tp.mean[i]) << '\n';
+  for (int i = 1; i <= len(tp.mean); ++i)
+    os << libcpp::fmt('e', 26, 17, tp.mean[i]) << '\n';
   os << "TRANSFORM START VALUES FOR variance (optional)\n";
   for (int i = 1; i <= len(tp.variance); ++i)
     os << libcpp::fmt('e', 26, 17, tp.variance[i]) << '\n';
@@ -337,7 +359,8 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
   os.flush();
   bool ok = os.good();
   os.close();
-  if (os.fail()) ok = false;
+  if (os.fail())
+    ok = false;
   return ok;
 }
 
