@@ -725,59 +725,18 @@ bool read_element(std::istream& is, double& v) {
   return true;
 }
 
-} // namespace
+// The readers and the writer proper. Each returns the element count, or -1
+// when it has warned, so that the file forms can tell a failure from a null
+// matrix (both 0 to the caller of the stream forms).
 
-int vecread(const char* file, realmat& A) {
-  std::ifstream is(file);
-  if (!is)
-    liberr::error(std::string("Error, realmat, vecread, cannot open ") + file);
-  return vecread(is, A);
-}
-
-int vecread(std::istream& is, realmat& A) {
-  std::string token;
-  int r = 0;
-  int c = 0;
-  is >> token;
-  if (!is.good()) {
-    liberr::warn("Warning, realmat, vecread, read error.");
-    return 0;
-  }
-  if (!header_count(token, r)) {
-    liberr::warn("Warning, realmat, vecread, invalid number of rows.");
-    return 0;
-  }
-  is >> token;
-  if (!is.good()) {
-    liberr::warn("Warning, realmat, vecread, read error.");
-    return 0;
-  }
-  if (!header_count(token, c)) {
-    liberr::warn("Warning, realmat, vecread, invalid number of cols.");
-    return 0;
-  }
-  if (static_cast<double>(r) * static_cast<double>(c) >= 2147483647.0) {
-    liberr::warn("Warning, realmat, vecread, matrix too big.");
-    return 0;
-  }
-  return vecread(is, A, r, c);
-}
-
-int vecread(const char* file, realmat& A, int r, int c) {
-  std::ifstream is(file);
-  if (!is)
-    liberr::error(std::string("Error, realmat, vecread, cannot open ") + file);
-  return vecread(is, A, r, c);
-}
-
-int vecread(std::istream& is, realmat& A, int r, int c) {
+int read_shape(std::istream& is, realmat& A, int r, int c) {
   if (r < 0) {
     liberr::warn("Warning, realmat, vecread, invalid number of rows.");
-    return 0;
+    return -1;
   }
   if (c < 0) {
     liberr::warn("Warning, realmat, vecread, invalid number of cols.");
-    return 0;
+    return -1;
   }
   const long long n = static_cast<long long>(r) * c;
   if (n == 0) {
@@ -786,7 +745,7 @@ int vecread(std::istream& is, realmat& A, int r, int c) {
   }
   if (n >= 2147483647LL) {
     liberr::warn("Warning, realmat, vecread, matrix too big.");
-    return 0;
+    return -1;
   }
   // The buffer grows as values arrive, so a header that promises more than
   // the stream holds costs no more memory than the values actually present.
@@ -818,21 +777,43 @@ int vecread(std::istream& is, realmat& A, int r, int c) {
   std::snprintf(msg, sizeof msg, "Warning, realmat, vecread, read failed, cnt = %d",
                 static_cast<int>(cnt));
   liberr::warn(msg);
-  return 0;
+  return -1;
 }
 
-int vecwrite(const char* file, const realmat& A) {
-  std::ofstream os(file, std::ios::out | std::ios::trunc);
-  if (!os)
-    liberr::error(std::string("Error, realmat, vecwrite, cannot open ") + file);
-  return vecwrite(os, A);
+int read_matrix(std::istream& is, realmat& A) {
+  std::string token;
+  int r = 0;
+  int c = 0;
+  is >> token;
+  if (!is.good()) {
+    liberr::warn("Warning, realmat, vecread, read error.");
+    return -1;
+  }
+  if (!header_count(token, r)) {
+    liberr::warn("Warning, realmat, vecread, invalid number of rows.");
+    return -1;
+  }
+  is >> token;
+  if (!is.good()) {
+    liberr::warn("Warning, realmat, vecread, read error.");
+    return -1;
+  }
+  if (!header_count(token, c)) {
+    liberr::warn("Warning, realmat, vecread, invalid number of cols.");
+    return -1;
+  }
+  if (static_cast<double>(r) * static_cast<double>(c) >= 2147483647.0) {
+    liberr::warn("Warning, realmat, vecread, matrix too big.");
+    return -1;
+  }
+  return read_shape(is, A, r, c);
 }
 
-int vecwrite(std::ostream& os, const realmat& A) {
+int write_matrix(std::ostream& os, const realmat& A) {
   os << rows(A) << "\n" << cols(A) << "\n";
   if (!os.good()) {
     liberr::warn("Warning, realmat, vecwrite, write error.");
-    return 0;
+    return -1;
   }
   const std::streamsize precision = os.precision();
   os.precision(16);
@@ -852,8 +833,46 @@ int vecwrite(std::ostream& os, const realmat& A) {
   char msg[80];
   std::snprintf(msg, sizeof msg, "Warning, realmat, vecwrite, write failed, cnt = %d", cnt);
   liberr::warn(msg);
+  return -1;
+}
+
+} // namespace
+
+int vecread(const char* file, realmat& A) {
+  std::ifstream is(file);
+  if (!is)
+    liberr::error(std::string("Error, realmat, vecread, cannot open ") + file);
+  return std::max(read_matrix(is, A), 0);
+}
+
+int vecread(std::istream& is, realmat& A) { return std::max(read_matrix(is, A), 0); }
+
+int vecread(const char* file, realmat& A, int r, int c) {
+  std::ifstream is(file);
+  if (!is)
+    liberr::error(std::string("Error, realmat, vecread, cannot open ") + file);
+  return std::max(read_shape(is, A, r, c), 0);
+}
+
+int vecread(std::istream& is, realmat& A, int r, int c) {
+  return std::max(read_shape(is, A, r, c), 0);
+}
+
+int vecwrite(const char* file, const realmat& A) {
+  std::ofstream os(file, std::ios::out | std::ios::trunc);
+  if (!os)
+    liberr::error(std::string("Error, realmat, vecwrite, cannot open ") + file);
+  const int n = write_matrix(os, A);
+  // Most of a small matrix reaches the file only on the flush of the close,
+  // so the stream is judged after it.
+  os.close();
+  if (n >= 0 && !os.fail())
+    return n;
+  liberr::warn(std::string("Warning, realmat, vecwrite, cannot write ") + file);
   return 0;
 }
+
+int vecwrite(std::ostream& os, const realmat& A) { return std::max(write_matrix(os, A), 0); }
 
 std::ostream& operator<<(std::ostream& os, const realmat& A) {
   return libcpp::dgmpnt(os, xptr(A), rows(A), cols(A));

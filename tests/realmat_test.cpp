@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "support/handlers.h"
 #include "support/matrices.h"
 #include "support/matrix_compare.h"
+#include "support/scratch_test.h"
 
 namespace {
 
@@ -461,6 +463,44 @@ TEST(realmat_cmp, nan_orders_after_numbers_and_keeps_a_strict_weak_order) {
 
 // --- matrix text file --------------------------------------------------------
 
+struct bad {
+  std::string text;
+  std::string warning;
+};
+
+// Matrix texts the reader refuses, each with its warning.
+std::vector<bad> refusal_cases() {
+  return {
+      {"2\n2\n1\n3\n2\n4", "Warning, realmat, vecread, read failed, cnt = 4"},
+      {"2\n2\n1\n3\n2\n", "Warning, realmat, vecread, read failed, cnt = 3"},
+      {"2\n2\n1\nx\n2\n4\n", "Warning, realmat, vecread, read failed, cnt = 1"},
+      // Only the words the writer produces for non-finite values are read.
+      {"1\n2\nnanx\n1\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\ninfinity\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\n+inf\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\n- inf\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\nNaN\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\nin\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n2\n1\ninf", "Warning, realmat, vecread, read failed, cnt = 2"},
+      {"1\n1\n--1\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\n1e999\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"2", "Warning, realmat, vecread, read error."},
+      {"2\n", "Warning, realmat, vecread, read error."},
+      {"", "Warning, realmat, vecread, read error."},
+      {"2\n2", "Warning, realmat, vecread, read error."},
+      {"2.0\n2\n", "Warning, realmat, vecread, invalid number of rows."},
+      {"-1\n2\n", "Warning, realmat, vecread, invalid number of rows."},
+      {"2147483647\n1\n", "Warning, realmat, vecread, invalid number of rows."},
+      {"abc\n2\n", "Warning, realmat, vecread, invalid number of rows."},
+      {"2\n2x\n", "Warning, realmat, vecread, invalid number of cols."},
+      {"2\n-3\n", "Warning, realmat, vecread, invalid number of cols."},
+      {"50000\n50000\n", "Warning, realmat, vecread, matrix too big."},
+      {"2147483646\n2\n", "Warning, realmat, vecread, matrix too big."},
+      // A corrupt header in a truncated file costs only what is present.
+      {"40000\n50000\n1\n2\n", "Warning, realmat, vecread, read failed, cnt = 2"},
+  };
+}
+
 TEST(realmat_file, writes_the_documented_lines_and_reads_them_back) {
   const realmat a = make(2, 2, {1, 3, 2, 4});
   std::stringstream ss;
@@ -578,40 +618,7 @@ TEST(realmat_file, writer_leaves_precision_and_clears_the_floatfield) {
 }
 
 TEST(realmat_file, bad_content_is_refused_with_a_warning_and_the_target_kept) {
-  struct bad {
-    std::string text;
-    std::string warning;
-  };
-  const std::vector<bad> cases = {
-      {"2\n2\n1\n3\n2\n4", "Warning, realmat, vecread, read failed, cnt = 4"},
-      {"2\n2\n1\n3\n2\n", "Warning, realmat, vecread, read failed, cnt = 3"},
-      {"2\n2\n1\nx\n2\n4\n", "Warning, realmat, vecread, read failed, cnt = 1"},
-      // Only the words the writer produces for non-finite values are read.
-      {"1\n2\nnanx\n1\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"1\n1\ninfinity\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"1\n1\n+inf\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"1\n1\n- inf\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"1\n1\nNaN\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"1\n1\nin\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"1\n2\n1\ninf", "Warning, realmat, vecread, read failed, cnt = 2"},
-      {"1\n1\n--1\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"1\n1\n1e999\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"2", "Warning, realmat, vecread, read error."},
-      {"2\n", "Warning, realmat, vecread, read error."},
-      {"", "Warning, realmat, vecread, read error."},
-      {"2\n2", "Warning, realmat, vecread, read error."},
-      {"2.0\n2\n", "Warning, realmat, vecread, invalid number of rows."},
-      {"-1\n2\n", "Warning, realmat, vecread, invalid number of rows."},
-      {"2147483647\n1\n", "Warning, realmat, vecread, invalid number of rows."},
-      {"abc\n2\n", "Warning, realmat, vecread, invalid number of rows."},
-      {"2\n2x\n", "Warning, realmat, vecread, invalid number of cols."},
-      {"2\n-3\n", "Warning, realmat, vecread, invalid number of cols."},
-      {"50000\n50000\n", "Warning, realmat, vecread, matrix too big."},
-      {"2147483646\n2\n", "Warning, realmat, vecread, matrix too big."},
-      // A corrupt header in a truncated file costs only what is present.
-      {"40000\n50000\n1\n2\n", "Warning, realmat, vecread, read failed, cnt = 2"},
-  };
-  for (const bad& c : cases) {
+  for (const bad& c : refusal_cases()) {
     realmat a = make(1, 2, {7, 8});
     std::istringstream is(c.text);
     EXPECT_LIB_WARN(vecread(is, a), c.warning);
@@ -696,6 +703,50 @@ TEST(realmat_file, failing_output_streams_warn) {
   std::ostream os(&buf);
   EXPECT_LIB_WARN(vecwrite(os, make(3, 1, {1, 2, 3})),
                   "Warning, realmat, vecwrite, write failed, cnt = 1");
+}
+
+// --- named matrix files that cannot be read or written -----------------------
+
+class realmat_named_file : public testsupport::scratch_test {
+protected:
+  static void put(const char* name, const std::string& text) {
+    std::ofstream os(name, std::ios::binary);
+    os << text;
+  }
+};
+
+// Every write to /dev/full fails for want of space. A matrix that fits in
+// the stream's buffer fails only when the close flushes it; a larger one
+// fails while its elements are written.
+TEST_F(realmat_named_file, a_failed_write_warns_naming_the_file) {
+  if (!std::filesystem::exists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full on this system";
+  std::filesystem::create_symlink("/dev/full", "full.dat");
+  for (const realmat& small : {make(2, 2, {1, 3, 2, 4}), realmat()}) {
+    testsupport::warning_log log;
+    EXPECT_EQ(vecwrite("full.dat", small), 0);
+    EXPECT_EQ(log.messages(),
+              std::vector<std::string>{"Warning, realmat, vecwrite, cannot write full.dat"});
+  }
+  EXPECT_LIB_WARN(vecwrite("full.dat", make(1, 1, {1})),
+                  "Warning, realmat, vecwrite, cannot write full.dat");
+
+  const int n = 100000; // 2.4 MB of text
+  const realmat big(n, 1, 0.5);
+  testsupport::warning_log log;
+  EXPECT_EQ(vecwrite("full.dat", big), 0);
+  ASSERT_EQ(log.messages().size(), 2u);
+  const std::string prefix = "Warning, realmat, vecwrite, write failed, cnt = ";
+  ASSERT_EQ(log.messages()[0].compare(0, prefix.size(), prefix), 0) << log.messages()[0];
+  const int cnt = std::stoi(log.messages()[0].substr(prefix.size()));
+  EXPECT_GE(cnt, 0);
+  EXPECT_LT(cnt, n);
+  EXPECT_EQ(log.messages()[1], "Warning, realmat, vecwrite, cannot write full.dat");
+
+  // The same matrix to an ordinary file is written whole, without a word.
+  log.messages().clear();
+  EXPECT_EQ(vecwrite("ok.dat", big), n);
+  EXPECT_TRUE(log.messages().empty());
 }
 
 } // namespace
