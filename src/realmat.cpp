@@ -836,13 +836,21 @@ int write_matrix(std::ostream& os, const realmat& A) {
   return -1;
 }
 
+// A failed read of a named file is followed by a warning naming it.
+int named_read_result(int n, const char* file) {
+  if (n >= 0)
+    return n;
+  liberr::warn(std::string("Warning, realmat, vecread, cannot read ") + file);
+  return 0;
+}
+
 } // namespace
 
 int vecread(const char* file, realmat& A) {
   std::ifstream is(file);
   if (!is)
     liberr::error(std::string("Error, realmat, vecread, cannot open ") + file);
-  return std::max(read_matrix(is, A), 0);
+  return named_read_result(read_matrix(is, A), file);
 }
 
 int vecread(std::istream& is, realmat& A) { return std::max(read_matrix(is, A), 0); }
@@ -851,7 +859,7 @@ int vecread(const char* file, realmat& A, int r, int c) {
   std::ifstream is(file);
   if (!is)
     liberr::error(std::string("Error, realmat, vecread, cannot open ") + file);
-  return std::max(read_shape(is, A, r, c), 0);
+  return named_read_result(read_shape(is, A, r, c), file);
 }
 
 int vecread(std::istream& is, realmat& A, int r, int c) {

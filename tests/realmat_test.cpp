@@ -715,6 +715,83 @@ protected:
   }
 };
 
+TEST_F(realmat_named_file, a_failed_read_is_followed_by_a_warning_naming_the_file) {
+  for (const bad& c : refusal_cases()) {
+    put("m.dat", c.text);
+    realmat a = make(1, 2, {7, 8});
+    testsupport::warning_log log;
+    EXPECT_EQ(vecread("m.dat", a), 0) << c.text;
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{c.warning, "Warning, realmat, vecread, cannot read m.dat"}))
+        << c.text;
+    EXPECT_MATRIX_EQ(a, make(1, 2, {7, 8})) << c.text;
+  }
+  // Under the throwing handlers the reader's own warning comes first.
+  put("short.dat", "2\n2\n1\n3\n2\n");
+  realmat a;
+  EXPECT_LIB_WARN(vecread("short.dat", a), "Warning, realmat, vecread, read failed, cnt = 3");
+}
+
+TEST_F(realmat_named_file, a_null_matrix_is_no_failure) {
+  for (const char* text : {"0\n0\n", "0\n3\n", "4\n0\n"}) {
+    put("null.dat", text);
+    realmat a(2, 2, 1.0);
+    testsupport::warning_log log;
+    EXPECT_EQ(vecread("null.dat", a), 0) << text;
+    EXPECT_TRUE(log.messages().empty()) << text;
+    expect_null(a);
+  }
+  put("any.dat", "1 2\n");
+  realmat b(1, 1, 3.0);
+  testsupport::warning_log log;
+  EXPECT_EQ(vecread("any.dat", b, 0, 4), 0);
+  EXPECT_TRUE(log.messages().empty());
+  expect_null(b);
+}
+
+TEST_F(realmat_named_file, a_failed_fixed_shape_read_names_the_file) {
+  struct fixed {
+    std::string text;
+    int r, c;
+    std::string warning;
+  };
+  const std::vector<fixed> cases = {
+      {"1 2 3\n", 2, 2, "Warning, realmat, vecread, read failed, cnt = 3"},
+      {"1 2 3 4", 2, 2, "Warning, realmat, vecread, read failed, cnt = 4"},
+      {"1 x 3 4\n", 2, 2, "Warning, realmat, vecread, read failed, cnt = 1"},
+      {"1 2\n", -1, 2, "Warning, realmat, vecread, invalid number of rows."},
+      {"1 2\n", 2, -1, "Warning, realmat, vecread, invalid number of cols."},
+      {"1 2\n", 65536, 65536, "Warning, realmat, vecread, matrix too big."},
+  };
+  for (const fixed& c : cases) {
+    put("f.dat", c.text);
+    realmat a = make(1, 1, {5});
+    testsupport::warning_log log;
+    EXPECT_EQ(vecread("f.dat", a, c.r, c.c), 0) << c.text;
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{c.warning, "Warning, realmat, vecread, cannot read f.dat"}))
+        << c.text;
+    EXPECT_MATRIX_EQ(a, make(1, 1, {5})) << c.text;
+  }
+}
+
+// A directory opens as a file but every read of it fails.
+TEST_F(realmat_named_file, an_unreadable_file_warns_twice) {
+  std::filesystem::create_directory("dir.dat");
+  realmat a = make(1, 1, {5});
+  testsupport::warning_log log;
+  EXPECT_EQ(vecread("dir.dat", a), 0);
+  EXPECT_EQ(log.messages(),
+            (std::vector<std::string>{"Warning, realmat, vecread, read error.",
+                                      "Warning, realmat, vecread, cannot read dir.dat"}));
+  log.messages().clear();
+  EXPECT_EQ(vecread("dir.dat", a, 1, 1), 0);
+  EXPECT_EQ(log.messages(),
+            (std::vector<std::string>{"Warning, realmat, vecread, read failed, cnt = 0",
+                                      "Warning, realmat, vecread, cannot read dir.dat"}));
+  EXPECT_MATRIX_EQ(a, make(1, 1, {5}));
+}
+
 // Every write to /dev/full fails for want of space. A matrix that fits in
 // the stream's buffer fails only when the close flushes it; a larger one
 // fails while its elements are written.
