@@ -2,18 +2,23 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <limits>
+#include <locale>
 #include <memory>
 #include <new>
 #include <ostream>
+#include <streambuf>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -725,59 +730,18 @@ bool read_element(std::istream& is, double& v) {
   return true;
 }
 
-} // namespace
+// The readers and the writer proper. Each returns the element count, or -1
+// when it has warned, so that the file forms can tell a failure from a null
+// matrix (both 0 to the caller of the stream forms).
 
-int vecread(const char* file, realmat& A) {
-  std::ifstream is(file);
-  if (!is)
-    liberr::error(std::string("Error, realmat, vecread, cannot open ") + file);
-  return vecread(is, A);
-}
-
-int vecread(std::istream& is, realmat& A) {
-  std::string token;
-  int r = 0;
-  int c = 0;
-  is >> token;
-  if (!is.good()) {
-    liberr::warn("Warning, realmat, vecread, read error.");
-    return 0;
-  }
-  if (!header_count(token, r)) {
-    liberr::warn("Warning, realmat, vecread, invalid number of rows.");
-    return 0;
-  }
-  is >> token;
-  if (!is.good()) {
-    liberr::warn("Warning, realmat, vecread, read error.");
-    return 0;
-  }
-  if (!header_count(token, c)) {
-    liberr::warn("Warning, realmat, vecread, invalid number of cols.");
-    return 0;
-  }
-  if (static_cast<double>(r) * static_cast<double>(c) >= 2147483647.0) {
-    liberr::warn("Warning, realmat, vecread, matrix too big.");
-    return 0;
-  }
-  return vecread(is, A, r, c);
-}
-
-int vecread(const char* file, realmat& A, int r, int c) {
-  std::ifstream is(file);
-  if (!is)
-    liberr::error(std::string("Error, realmat, vecread, cannot open ") + file);
-  return vecread(is, A, r, c);
-}
-
-int vecread(std::istream& is, realmat& A, int r, int c) {
+int read_shape(std::istream& is, realmat& A, int r, int c) {
   if (r < 0) {
     liberr::warn("Warning, realmat, vecread, invalid number of rows.");
-    return 0;
+    return -1;
   }
   if (c < 0) {
     liberr::warn("Warning, realmat, vecread, invalid number of cols.");
-    return 0;
+    return -1;
   }
   const long long n = static_cast<long long>(r) * c;
   if (n == 0) {
@@ -786,7 +750,7 @@ int vecread(std::istream& is, realmat& A, int r, int c) {
   }
   if (n >= 2147483647LL) {
     liberr::warn("Warning, realmat, vecread, matrix too big.");
-    return 0;
+    return -1;
   }
   // The buffer grows as values arrive, so a header that promises more than
   // the stream holds costs no more memory than the values actually present.
@@ -818,32 +782,278 @@ int vecread(std::istream& is, realmat& A, int r, int c) {
   std::snprintf(msg, sizeof msg, "Warning, realmat, vecread, read failed, cnt = %d",
                 static_cast<int>(cnt));
   liberr::warn(msg);
-  return 0;
+  return -1;
 }
 
-int vecwrite(const char* file, const realmat& A) {
-  std::ofstream os(file, std::ios::out | std::ios::trunc);
-  if (!os)
-    liberr::error(std::string("Error, realmat, vecwrite, cannot open ") + file);
-  return vecwrite(os, A);
+int read_matrix(std::istream& is, realmat& A) {
+  std::string token;
+  int r = 0;
+  int c = 0;
+  is >> token;
+  if (!is.good()) {
+    liberr::warn("Warning, realmat, vecread, read error.");
+    return -1;
+  }
+  if (!header_count(token, r)) {
+    liberr::warn("Warning, realmat, vecread, invalid number of rows.");
+    return -1;
+  }
+  is >> token;
+  if (!is.good()) {
+    liberr::warn("Warning, realmat, vecread, read error.");
+    return -1;
+  }
+  if (!header_count(token, c)) {
+    liberr::warn("Warning, realmat, vecread, invalid number of cols.");
+    return -1;
+  }
+  if (static_cast<double>(r) * static_cast<double>(c) >= 2147483647.0) {
+    liberr::warn("Warning, realmat, vecread, matrix too big.");
+    return -1;
+  }
+  return read_shape(is, A, r, c);
 }
 
-int vecwrite(std::ostream& os, const realmat& A) {
+// --- Fast paths of the file forms ------------------------------------------
+//
+// The reader takes the file's bytes in one read and converts them with
+// std::from_chars, which rounds correctly like the stream's extraction, so
+// every value it accepts is the one the stream would give, bit for bit. It
+// accepts a token only in the plain form that both conversions read alike;
+// on anything else the whole text goes through the stream reader above, so
+// that odd input is accepted or refused as before, with the same messages
+// and counts.
+
+// White space as the classic locale's ctype classifies it.
+inline bool blank(char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
+
+inline bool digit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// A header count at p: plain digits, at most 2147483646, followed by white
+// space. On success p is moved past the count.
+bool plain_count(const char*& p, const char* end, int& value) {
+  while (p < end && blank(*p))
+    ++p;
+  const char* q = p;
+  long long v = 0;
+  while (q < end && digit(*q) && q - p < 10)
+    v = 10 * v + (*q++ - '0');
+  if (q == p || q == end || !blank(*q) || v > 2147483646LL)
+    return false;
+  value = static_cast<int>(v);
+  p = q;
+  return true;
+}
+
+// An element at p: a token that starts with a digit or '.', or '-' and one
+// of those, that from_chars converts whole without a range error, and that
+// white space follows. This leaves to the stream reader the words for
+// values that are not finite, a '+' sign, the prefixes from_chars would
+// take of "1e" or "1.0e+00x", values beyond the range (which the stream
+// reads as 0 or refuses), and a last value that meets the end of the file.
+bool plain_element(const char*& p, const char* end, double& v) {
+  while (p < end && blank(*p))
+    ++p;
+  const char* q = p;
+  if (q < end && *q == '-')
+    ++q;
+  if (q == end || !(digit(*q) || *q == '.'))
+    return false;
+  const std::from_chars_result r = std::from_chars(p, end, v);
+  if (r.ec != std::errc() || r.ptr == end || !blank(*r.ptr))
+    return false;
+  p = r.ptr;
+  return true;
+}
+
+// Reads the r x c elements of [p, end) into A when every one is plain;
+// false, with A as it was, otherwise. n = r * c is in 1 ... 2147483646.
+bool plain_elements(const char* p, const char* end, realmat& A, int r, int c) {
+  const long long n = static_cast<long long>(r) * c;
+  // Each element takes at least two bytes (a character and the white space
+  // after it), so a header that promises more than the text holds costs no
+  // allocation.
+  if (end - p < 2 * n)
+    return false;
+  std::unique_ptr<double[]> buf = K::alloc(n);
+  if (!buf)
+    liberr::error("Error, realmat, vecread, operator new failed.");
+  double* x = buf.get();
+  for (long long k = 0; k < n; ++k)
+    if (!plain_element(p, end, x[k]))
+      return false;
+  K::adopt(A, std::move(buf), r, c);
+  return true;
+}
+
+// Reads the matrix from [p, end), with its header or with the shape r x c,
+// when every item is plain; false, with A as it was, otherwise.
+bool plain_read(const char* p, const char* end, realmat& A, bool header, int r, int c, int& n) {
+  if (header) {
+    if (!plain_count(p, end, r) || !plain_count(p, end, c) ||
+        static_cast<double>(r) * static_cast<double>(c) >= 2147483647.0)
+      return false;
+    if (r == 0 || c == 0) {
+      K::make_null(A);
+      n = 0;
+      return true;
+    }
+  }
+  if (!plain_elements(p, end, A, r, c))
+    return false;
+  n = r * c;
+  return true;
+}
+
+// A read buffer that serves the bytes already taken from a file and then
+// whatever the file still holds, so that the stream reader sees the file's
+// text whole. A failure of the file's own buffer reaches the reading stream
+// as it would from the file.
+class replay_buf : public std::streambuf {
+public:
+  replay_buf(char* b, char* e, std::streambuf* rest) : rest_(rest) { setg(b, b, e); }
+
+protected:
+  int_type underflow() override {
+    if (gptr() < egptr())
+      return traits_type::to_int_type(*gptr());
+    if (!rest_)
+      return traits_type::eof();
+    const std::streamsize got = rest_->sgetn(more_, sizeof more_);
+    if (got <= 0) {
+      rest_ = nullptr;
+      return traits_type::eof();
+    }
+    setg(more_, more_, more_ + got);
+    return traits_type::to_int_type(*gptr());
+  }
+
+private:
+  std::streambuf* rest_;
+  char more_[4096];
+};
+
+// The largest text the fast reader holds in memory; a larger file is read by
+// the stream reader alone.
+constexpr std::size_t max_text = std::size_t(1) << 28;
+
+// The text of a file in one buffer, sized from the file's length (grown by
+// doubling when the length is unknown or the file has grown). complete is
+// false when the read failed, memory was short or the file is longer than
+// max_text; buf then holds the first size bytes and the stream is where the
+// reading stopped.
+struct file_text {
+  std::unique_ptr<char[]> buf;
+  std::size_t size = 0;
+  bool complete = false;
+};
+
+file_text read_text(std::ifstream& is, const char* file) {
+  file_text t;
+  std::error_code ec;
+  const std::uintmax_t length = std::filesystem::file_size(file, ec);
+  // One byte more than the length, so that the read meeting the end of the
+  // file fits in the first buffer.
+  std::size_t cap = 65536;
+  if (!ec && length < max_text)
+    cap = std::max(static_cast<std::size_t>(length) + 1, std::size_t(4096));
+  t.buf.reset(new (std::nothrow) char[cap]);
+  if (!t.buf)
+    return t;
+  for (;;) {
+    is.read(t.buf.get() + t.size, static_cast<std::streamsize>(cap - t.size));
+    t.size += static_cast<std::size_t>(is.gcount());
+    if (is.bad())
+      return t;
+    if (is.eof()) {
+      t.complete = true;
+      return t;
+    }
+    if (cap >= max_text)
+      return t;
+    const std::size_t grown = std::min(2 * cap, max_text);
+    std::unique_ptr<char[]> bigger(new (std::nothrow) char[grown]);
+    if (!bigger)
+      return t;
+    std::memcpy(bigger.get(), t.buf.get(), t.size);
+    t.buf = std::move(bigger);
+    cap = grown;
+  }
+}
+
+// The file forms' reader: with a header (header true) or the fixed shape
+// r x c. The fast path needs the classic locale, whose white space and
+// number format the conversions above assume.
+int read_file(std::ifstream& is, const char* file, realmat& A, bool header, int r, int c) {
+  if (!header && (r <= 0 || c <= 0 || static_cast<long long>(r) * c >= 2147483647LL))
+    return read_shape(is, A, r, c);
+  if (is.getloc() != std::locale::classic())
+    return header ? read_matrix(is, A) : read_shape(is, A, r, c);
+  file_text t = read_text(is, file);
+  int n = 0;
+  if (t.complete && plain_read(t.buf.get(), t.buf.get() + t.size, A, header, r, c, n))
+    return n;
+  char* b = t.buf.get();
+  replay_buf replay(b, b + t.size, t.complete ? nullptr : is.rdbuf());
+  std::istream text(&replay);
+  return header ? read_matrix(text, A) : read_shape(text, A, r, c);
+}
+
+// Whether the stream writes a double in scientific notation, precision 16,
+// exactly as std::to_chars does: no forced sign, upper case or point, and
+// the classic locale's decimal point. The field width is spent by the
+// header, so it plays no part.
+bool plain_format(const std::ostream& os) {
+  const std::ios::fmtflags f = std::ios::showpos | std::ios::uppercase | std::ios::showpoint;
+  return (os.flags() & f) == 0 && os.getloc() == std::locale::classic();
+}
+
+// One element's line as the stream writes it in scientific notation with
+// precision 16 (the characters of "%.16e", or the words of the values that
+// are not finite), and the newline; returns the end of the line. line holds
+// at least 32 characters.
+char* format_element(char* line, double v) {
+  char* p = line;
+  if (std::isfinite(v)) {
+    p = std::to_chars(line, line + 31, v, std::chars_format::scientific, 16).ptr;
+  } else {
+    const char* word =
+        std::isnan(v) ? (std::signbit(v) ? "-nan" : "nan") : (std::signbit(v) ? "-inf" : "inf");
+    while (*word)
+      *p++ = *word++;
+  }
+  *p++ = '\n';
+  return p;
+}
+
+int write_matrix(std::ostream& os, const realmat& A) {
   os << rows(A) << "\n" << cols(A) << "\n";
   if (!os.good()) {
     liberr::warn("Warning, realmat, vecwrite, write error.");
-    return 0;
+    return -1;
   }
   const std::streamsize precision = os.precision();
   os.precision(16);
   os.setf(std::ios::scientific, std::ios::floatfield);
   const double* x = xptr(A);
+  const int n = len(A);
   int cnt = 0;
-  for (int k = 0; k < len(A); ++k) {
-    os << x[k] << "\n";
-    if (os.fail())
-      break;
-    ++cnt;
+  if (plain_format(os)) {
+    // The characters the stream writes, formatted here: each line is one
+    // write, and the stream's buffer does the blocking.
+    char line[32];
+    for (; cnt < n; ++cnt) {
+      char* end = format_element(line, x[cnt]);
+      os.write(line, end - line);
+      if (os.fail())
+        break;
+    }
+  } else {
+    for (; cnt < n; ++cnt) {
+      os << x[cnt] << "\n";
+      if (os.fail())
+        break;
+    }
   }
   os.precision(precision);
   os.unsetf(std::ios::floatfield);
@@ -852,8 +1062,54 @@ int vecwrite(std::ostream& os, const realmat& A) {
   char msg[80];
   std::snprintf(msg, sizeof msg, "Warning, realmat, vecwrite, write failed, cnt = %d", cnt);
   liberr::warn(msg);
+  return -1;
+}
+
+// A failed read of a named file is followed by a warning naming it.
+int named_read_result(int n, const char* file) {
+  if (n >= 0)
+    return n;
+  liberr::warn(std::string("Warning, realmat, vecread, cannot read ") + file);
   return 0;
 }
+
+} // namespace
+
+int vecread(const char* file, realmat& A) {
+  std::ifstream is(file);
+  if (!is)
+    liberr::error(std::string("Error, realmat, vecread, cannot open ") + file);
+  return named_read_result(read_file(is, file, A, true, 0, 0), file);
+}
+
+int vecread(std::istream& is, realmat& A) { return std::max(read_matrix(is, A), 0); }
+
+int vecread(const char* file, realmat& A, int r, int c) {
+  std::ifstream is(file);
+  if (!is)
+    liberr::error(std::string("Error, realmat, vecread, cannot open ") + file);
+  return named_read_result(read_file(is, file, A, false, r, c), file);
+}
+
+int vecread(std::istream& is, realmat& A, int r, int c) {
+  return std::max(read_shape(is, A, r, c), 0);
+}
+
+int vecwrite(const char* file, const realmat& A) {
+  std::ofstream os(file, std::ios::out | std::ios::trunc);
+  if (!os)
+    liberr::error(std::string("Error, realmat, vecwrite, cannot open ") + file);
+  const int n = write_matrix(os, A);
+  // Most of a small matrix reaches the file only on the flush of the close,
+  // so the stream is judged after it.
+  os.close();
+  if (n >= 0 && !os.fail())
+    return n;
+  liberr::warn(std::string("Warning, realmat, vecwrite, cannot write ") + file);
+  return 0;
+}
+
+int vecwrite(std::ostream& os, const realmat& A) { return std::max(write_matrix(os, A), 0); }
 
 std::ostream& operator<<(std::ostream& os, const realmat& A) {
   return libcpp::dgmpnt(os, xptr(A), rows(A), cols(A));

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "support/gauss_model.h"
 #include "support/handlers.h"
 #include "support/matrices.h"
+#include "support/scratch_test.h"
 
 using testsupport::column;
 using testsupport::gauss_objfun;
@@ -433,4 +435,44 @@ TEST(grid_likehood, WriteCacheReportsFailures) {
     testsupport::warning_log log; // the matrix writer may warn as well
     EXPECT_FALSE(lik.write_cache("/dev/full"));
   }
+}
+
+// A cache file on a device that takes no data: a memory small enough to stay
+// in the stream's buffer fails only at the close, a large one while its
+// columns are written (the matrix writer then says so); either way the write
+// is reported as failed, for the caller to warn.
+class grid_likehood_full : public testsupport::scratch_test {};
+
+TEST_F(grid_likehood_full, WriteCacheFailsOnAFullDevice) {
+  if (!std::filesystem::exists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full on this system";
+  std::filesystem::create_symlink("/dev/full", "cache.dat");
+  gauss_usrmod m(1);
+  gauss_objfun f(column({0}), column({1}));
+  libdorl::grid_likehood lik(m, f, column({1.0}));
+  realmat s;
+  lik(column({0.3}), s);
+  {
+    testsupport::warning_log log;
+    EXPECT_FALSE(lik.write_cache("cache.dat"));
+    EXPECT_TRUE(log.messages().empty());
+  }
+  EXPECT_TRUE(lik.write_cache("cache_ok.dat"));
+
+  for (int k = 1; k <= 2000; ++k) // 2000 cells of 3 rows: 144 kB of text
+    lik(column({k + 0.5}), s);
+  {
+    testsupport::warning_log log;
+    EXPECT_FALSE(lik.write_cache("cache.dat"));
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0].rfind("Warning, realmat, vecwrite, write failed, cnt = ", 0), 0u)
+        << log.messages()[0];
+  }
+  EXPECT_TRUE(lik.write_cache("cache_ok.dat"));
+  libdorl::grid_likehood back(m, f, column({1.0}));
+  EXPECT_TRUE(back.read_cache("cache_ok.dat"));
+  realmat a, b;
+  lik.get_cache(a);
+  back.get_cache(b);
+  EXPECT_TRUE(same_bits(a, b));
 }

@@ -4,19 +4,29 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <locale>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "support/allocation_counter.h"
 #include "support/handlers.h"
 #include "support/matrices.h"
 #include "support/matrix_compare.h"
+#include "support/scratch_test.h"
+#include "support/text_files.h"
 
 namespace {
 
@@ -461,6 +471,44 @@ TEST(realmat_cmp, nan_orders_after_numbers_and_keeps_a_strict_weak_order) {
 
 // --- matrix text file --------------------------------------------------------
 
+struct bad {
+  std::string text;
+  std::string warning;
+};
+
+// Matrix texts the reader refuses, each with its warning.
+std::vector<bad> refusal_cases() {
+  return {
+      {"2\n2\n1\n3\n2\n4", "Warning, realmat, vecread, read failed, cnt = 4"},
+      {"2\n2\n1\n3\n2\n", "Warning, realmat, vecread, read failed, cnt = 3"},
+      {"2\n2\n1\nx\n2\n4\n", "Warning, realmat, vecread, read failed, cnt = 1"},
+      // Only the words the writer produces for non-finite values are read.
+      {"1\n2\nnanx\n1\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\ninfinity\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\n+inf\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\n- inf\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\nNaN\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\nin\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n2\n1\ninf", "Warning, realmat, vecread, read failed, cnt = 2"},
+      {"1\n1\n--1\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\n1e999\n", "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"2", "Warning, realmat, vecread, read error."},
+      {"2\n", "Warning, realmat, vecread, read error."},
+      {"", "Warning, realmat, vecread, read error."},
+      {"2\n2", "Warning, realmat, vecread, read error."},
+      {"2.0\n2\n", "Warning, realmat, vecread, invalid number of rows."},
+      {"-1\n2\n", "Warning, realmat, vecread, invalid number of rows."},
+      {"2147483647\n1\n", "Warning, realmat, vecread, invalid number of rows."},
+      {"abc\n2\n", "Warning, realmat, vecread, invalid number of rows."},
+      {"2\n2x\n", "Warning, realmat, vecread, invalid number of cols."},
+      {"2\n-3\n", "Warning, realmat, vecread, invalid number of cols."},
+      {"50000\n50000\n", "Warning, realmat, vecread, matrix too big."},
+      {"2147483646\n2\n", "Warning, realmat, vecread, matrix too big."},
+      // A corrupt header in a truncated file costs only what is present.
+      {"40000\n50000\n1\n2\n", "Warning, realmat, vecread, read failed, cnt = 2"},
+  };
+}
+
 TEST(realmat_file, writes_the_documented_lines_and_reads_them_back) {
   const realmat a = make(2, 2, {1, 3, 2, 4});
   std::stringstream ss;
@@ -578,40 +626,7 @@ TEST(realmat_file, writer_leaves_precision_and_clears_the_floatfield) {
 }
 
 TEST(realmat_file, bad_content_is_refused_with_a_warning_and_the_target_kept) {
-  struct bad {
-    std::string text;
-    std::string warning;
-  };
-  const std::vector<bad> cases = {
-      {"2\n2\n1\n3\n2\n4", "Warning, realmat, vecread, read failed, cnt = 4"},
-      {"2\n2\n1\n3\n2\n", "Warning, realmat, vecread, read failed, cnt = 3"},
-      {"2\n2\n1\nx\n2\n4\n", "Warning, realmat, vecread, read failed, cnt = 1"},
-      // Only the words the writer produces for non-finite values are read.
-      {"1\n2\nnanx\n1\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"1\n1\ninfinity\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"1\n1\n+inf\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"1\n1\n- inf\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"1\n1\nNaN\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"1\n1\nin\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"1\n2\n1\ninf", "Warning, realmat, vecread, read failed, cnt = 2"},
-      {"1\n1\n--1\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"1\n1\n1e999\n", "Warning, realmat, vecread, read failed, cnt = 0"},
-      {"2", "Warning, realmat, vecread, read error."},
-      {"2\n", "Warning, realmat, vecread, read error."},
-      {"", "Warning, realmat, vecread, read error."},
-      {"2\n2", "Warning, realmat, vecread, read error."},
-      {"2.0\n2\n", "Warning, realmat, vecread, invalid number of rows."},
-      {"-1\n2\n", "Warning, realmat, vecread, invalid number of rows."},
-      {"2147483647\n1\n", "Warning, realmat, vecread, invalid number of rows."},
-      {"abc\n2\n", "Warning, realmat, vecread, invalid number of rows."},
-      {"2\n2x\n", "Warning, realmat, vecread, invalid number of cols."},
-      {"2\n-3\n", "Warning, realmat, vecread, invalid number of cols."},
-      {"50000\n50000\n", "Warning, realmat, vecread, matrix too big."},
-      {"2147483646\n2\n", "Warning, realmat, vecread, matrix too big."},
-      // A corrupt header in a truncated file costs only what is present.
-      {"40000\n50000\n1\n2\n", "Warning, realmat, vecread, read failed, cnt = 2"},
-  };
-  for (const bad& c : cases) {
+  for (const bad& c : refusal_cases()) {
     realmat a = make(1, 2, {7, 8});
     std::istringstream is(c.text);
     EXPECT_LIB_WARN(vecread(is, a), c.warning);
@@ -696,6 +711,403 @@ TEST(realmat_file, failing_output_streams_warn) {
   std::ostream os(&buf);
   EXPECT_LIB_WARN(vecwrite(os, make(3, 1, {1, 2, 3})),
                   "Warning, realmat, vecwrite, write failed, cnt = 1");
+}
+
+// --- named matrix files that cannot be read or written -----------------------
+
+class realmat_named_file : public testsupport::scratch_test {
+protected:
+  static void put(const char* name, const std::string& text) {
+    std::ofstream os(name, std::ios::binary);
+    os << text;
+  }
+};
+
+TEST_F(realmat_named_file, a_failed_read_is_followed_by_a_warning_naming_the_file) {
+  for (const bad& c : refusal_cases()) {
+    put("m.dat", c.text);
+    realmat a = make(1, 2, {7, 8});
+    testsupport::warning_log log;
+    EXPECT_EQ(vecread("m.dat", a), 0) << c.text;
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{c.warning, "Warning, realmat, vecread, cannot read m.dat"}))
+        << c.text;
+    EXPECT_MATRIX_EQ(a, make(1, 2, {7, 8})) << c.text;
+  }
+  // Under the throwing handlers the reader's own warning comes first.
+  put("short.dat", "2\n2\n1\n3\n2\n");
+  realmat a;
+  EXPECT_LIB_WARN(vecread("short.dat", a), "Warning, realmat, vecread, read failed, cnt = 3");
+}
+
+TEST_F(realmat_named_file, a_null_matrix_is_no_failure) {
+  for (const char* text : {"0\n0\n", "0\n3\n", "4\n0\n"}) {
+    put("null.dat", text);
+    realmat a(2, 2, 1.0);
+    testsupport::warning_log log;
+    EXPECT_EQ(vecread("null.dat", a), 0) << text;
+    EXPECT_TRUE(log.messages().empty()) << text;
+    expect_null(a);
+  }
+  put("any.dat", "1 2\n");
+  realmat b(1, 1, 3.0);
+  testsupport::warning_log log;
+  EXPECT_EQ(vecread("any.dat", b, 0, 4), 0);
+  EXPECT_TRUE(log.messages().empty());
+  expect_null(b);
+}
+
+TEST_F(realmat_named_file, a_failed_fixed_shape_read_names_the_file) {
+  struct fixed {
+    std::string text;
+    int r, c;
+    std::string warning;
+  };
+  const std::vector<fixed> cases = {
+      {"1 2 3\n", 2, 2, "Warning, realmat, vecread, read failed, cnt = 3"},
+      {"1 2 3 4", 2, 2, "Warning, realmat, vecread, read failed, cnt = 4"},
+      {"1 x 3 4\n", 2, 2, "Warning, realmat, vecread, read failed, cnt = 1"},
+      {"1 2\n", -1, 2, "Warning, realmat, vecread, invalid number of rows."},
+      {"1 2\n", 2, -1, "Warning, realmat, vecread, invalid number of cols."},
+      {"1 2\n", 65536, 65536, "Warning, realmat, vecread, matrix too big."},
+  };
+  for (const fixed& c : cases) {
+    put("f.dat", c.text);
+    realmat a = make(1, 1, {5});
+    testsupport::warning_log log;
+    EXPECT_EQ(vecread("f.dat", a, c.r, c.c), 0) << c.text;
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{c.warning, "Warning, realmat, vecread, cannot read f.dat"}))
+        << c.text;
+    EXPECT_MATRIX_EQ(a, make(1, 1, {5})) << c.text;
+  }
+}
+
+// A directory opens as a file but every read of it fails.
+TEST_F(realmat_named_file, an_unreadable_file_warns_twice) {
+  std::filesystem::create_directory("dir.dat");
+  realmat a = make(1, 1, {5});
+  testsupport::warning_log log;
+  EXPECT_EQ(vecread("dir.dat", a), 0);
+  EXPECT_EQ(log.messages(),
+            (std::vector<std::string>{"Warning, realmat, vecread, read error.",
+                                      "Warning, realmat, vecread, cannot read dir.dat"}));
+  log.messages().clear();
+  EXPECT_EQ(vecread("dir.dat", a, 1, 1), 0);
+  EXPECT_EQ(log.messages(),
+            (std::vector<std::string>{"Warning, realmat, vecread, read failed, cnt = 0",
+                                      "Warning, realmat, vecread, cannot read dir.dat"}));
+  EXPECT_MATRIX_EQ(a, make(1, 1, {5}));
+}
+
+// Every write to /dev/full fails for want of space. A matrix that fits in
+// the stream's buffer fails only when the close flushes it; a larger one
+// fails while its elements are written.
+TEST_F(realmat_named_file, a_failed_write_warns_naming_the_file) {
+  if (!std::filesystem::exists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full on this system";
+  std::filesystem::create_symlink("/dev/full", "full.dat");
+  for (const realmat& small : {make(2, 2, {1, 3, 2, 4}), realmat()}) {
+    testsupport::warning_log log;
+    EXPECT_EQ(vecwrite("full.dat", small), 0);
+    EXPECT_EQ(log.messages(),
+              std::vector<std::string>{"Warning, realmat, vecwrite, cannot write full.dat"});
+  }
+  EXPECT_LIB_WARN(vecwrite("full.dat", make(1, 1, {1})),
+                  "Warning, realmat, vecwrite, cannot write full.dat");
+
+  const int n = 100000; // 2.4 MB of text
+  const realmat big(n, 1, 0.5);
+  testsupport::warning_log log;
+  EXPECT_EQ(vecwrite("full.dat", big), 0);
+  ASSERT_EQ(log.messages().size(), 2u);
+  const std::string prefix = "Warning, realmat, vecwrite, write failed, cnt = ";
+  ASSERT_EQ(log.messages()[0].compare(0, prefix.size(), prefix), 0) << log.messages()[0];
+  const int cnt = std::stoi(log.messages()[0].substr(prefix.size()));
+  EXPECT_GE(cnt, 0);
+  EXPECT_LT(cnt, n);
+  EXPECT_EQ(log.messages()[1], "Warning, realmat, vecwrite, cannot write full.dat");
+
+  // The same matrix to an ordinary file is written whole, without a word.
+  log.messages().clear();
+  EXPECT_EQ(vecwrite("ok.dat", big), n);
+  EXPECT_TRUE(log.messages().empty());
+}
+
+// --- the named forms read and write exactly as the stream forms ---------------
+
+// The matrix file as a stream writes it with precision 16 in scientific
+// notation, one insertion per element: the writer's bytes by definition.
+std::string stream_text(const std::vector<double>& v, int r, int c,
+                        std::ios::fmtflags flags = std::ios::fmtflags(0),
+                        const std::locale& loc = std::locale::classic()) {
+  std::ostringstream os;
+  os.imbue(loc);
+  os.flags(flags);
+  os << r << "\n" << c << "\n";
+  os.precision(16);
+  os.setf(std::ios::scientific, std::ios::floatfield);
+  for (const double x : v)
+    os << x << "\n";
+  return os.str();
+}
+
+bool same_value(double a, double b) {
+  if (std::isnan(a) || std::isnan(b))
+    return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Doubles over the whole range: random bit patterns (every exponent,
+// subnormals, infinities and NaNs among them), random fractions and small
+// integers, the neighbours of the powers of ten, the extremes, and exact
+// ties at the seventeenth significant digit (an odd K / 2^f with 18 - f
+// integer digits has 18 significant digits, the last a 5), which both
+// conversions round to even.
+std::vector<double> test_doubles() {
+  std::vector<double> v;
+  std::mt19937_64 g(20240611);
+  for (int k = 0; k < 20000; ++k) {
+    const std::uint64_t u = g();
+    double d;
+    std::memcpy(&d, &u, sizeof d);
+    v.push_back(d);
+  }
+  for (int k = 0; k < 4000; ++k) {
+    const std::uint64_t u = g() & 0x800fffffffffffffULL;
+    double d;
+    std::memcpy(&d, &u, sizeof d);
+    v.push_back(d);
+  }
+  std::uniform_real_distribution<double> unif(0.0, 1.0);
+  for (int k = 0; k < 4000; ++k) {
+    v.push_back(unif(g));
+    v.push_back(static_cast<double>(static_cast<int>(g() % 10000)) - 5000.0);
+  }
+  for (int e = -324; e <= 308; ++e) {
+    const double p = std::pow(10.0, e);
+    for (const double q : {p, std::nextafter(p, 0.0), std::nextafter(p, HUGE_VAL), -p})
+      v.push_back(q);
+  }
+  const double dmax = std::numeric_limits<double>::max();
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const double dmin = std::numeric_limits<double>::min();
+  for (const double q : {0.0, -0.0, dmax, -dmax, tiny, -tiny, dmin, -dmin, 2251799813685247.75,
+                         2251799813685246.25, 0.5, 1e23, 1.0 / 3.0})
+    v.push_back(q);
+  for (int digits = 1; digits <= 16; ++digits) {
+    const int f = 18 - digits;
+    const double lo = std::ldexp(std::pow(10.0, digits - 1), f);
+    const double hi = std::min(std::ldexp(std::pow(10.0, digits), f), 9007199254740992.0);
+    if (lo >= hi)
+      continue;
+    for (int k = 0; k < 200; ++k) {
+      std::uint64_t K = static_cast<std::uint64_t>(lo) + g() % static_cast<std::uint64_t>(hi - lo);
+      K |= 1;
+      if (static_cast<double>(K) >= hi)
+        K -= 2;
+      const double t = std::ldexp(static_cast<double>(K), -f);
+      v.push_back(t);
+      v.push_back(-t);
+    }
+  }
+  return v;
+}
+
+TEST_F(realmat_named_file, doubles_round_trip_bit_for_bit_in_the_streams_bytes) {
+  const std::vector<double> v = test_doubles();
+  const int n = static_cast<int>(v.size());
+  realmat a(n, 1);
+  for (int k = 0; k < n; ++k)
+    a[k + 1] = v[static_cast<size_t>(k)];
+  const std::string expected = stream_text(v, n, 1);
+
+  ASSERT_EQ(vecwrite("d.dat", a), n);
+  EXPECT_TRUE(testsupport::read_file("d.dat") == expected);
+  std::ostringstream os;
+  ASSERT_EQ(vecwrite(os, a), n);
+  EXPECT_TRUE(os.str() == expected);
+
+  realmat b;
+  ASSERT_EQ(vecread("d.dat", b), n);
+  ASSERT_EQ(rows(b), n);
+  int differ = 0;
+  for (int k = 1; k <= n; ++k)
+    differ += !same_value(a[k], b[k]);
+  EXPECT_EQ(differ, 0);
+
+  // The elements alone, read with a fixed shape.
+  put("body.dat", expected.substr(expected.find('\n', expected.find('\n') + 1) + 1));
+  realmat c;
+  ASSERT_EQ(vecread("body.dat", c, 2, n / 2), 2 * (n / 2));
+  differ = 0;
+  for (int k = 1; k <= 2 * (n / 2); ++k)
+    differ += !same_value(a[k], c[k]);
+  EXPECT_EQ(differ, 0);
+}
+
+// Texts where std::from_chars and the stream's extraction part ways, or
+// that only the stream path reads: each reads as the stream reads it.
+TEST_F(realmat_named_file, every_trap_reads_as_the_stream_reads_it) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  struct trap {
+    std::string text;
+    std::vector<double> values; // read, or
+    std::string warning;        // refused with this warning
+  };
+  const std::vector<trap> cases = {
+      {"1\n1\n1e\n", {}, "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\n1e+\n", {}, "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\n1.5e-\n", {}, "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n2\n1e 5\n", {}, "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\n1.0e+00x\n", {1.0}, ""},
+      {"1\n2\n1.0e+00x 2\n", {}, "Warning, realmat, vecread, read failed, cnt = 1"},
+      {"1 1 1e5e5\n", {1e5}, ""},
+      {"1 1 0x10\n", {0.0}, ""},
+      {"1 1 1,5\n", {1.0}, ""},
+      {std::string("1 1 1\0\n", 7), {1.0}, ""},
+      {"1\n1\n1e-400\n", {0.0}, ""},
+      {"1\n1\n-1e-400\n", {-0.0}, ""},
+      {"1\n1\n2.4703282292062327e-324\n", {0.0}, ""},
+      {"1\n1\n2.4703282292062328e-324\n", {tiny}, ""},
+      {"1\n1\n1e-99999999999\n", {0.0}, ""},
+      {"1 1 1.7976931348623159e308\n", {}, "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1 1 -1.7976931348623159e308\n", {}, "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1\n1\ninfinity\n", {}, "Warning, realmat, vecread, read failed, cnt = 0"},
+      {"1 2 -inf -nan\n", {-inf, -nan}, ""},
+      {"1 2 nan 5e-1\n", {nan, 0.5}, ""},
+      {"1\n1\n+5\n", {5.0}, ""},
+      {"1 1 +.5\n", {0.5}, ""},
+      {"+2\n1\n5\n6\n", {5.0, 6.0}, ""},
+      {"2\t1\r\n5\v6\f", {5.0, 6.0}, ""},
+      {"1 1 5\t", {5.0}, ""},
+      {"1\n1\n5", {}, "Warning, realmat, vecread, read failed, cnt = 1"},
+      {"1 3 1 2 3", {}, "Warning, realmat, vecread, read failed, cnt = 3"},
+      {"2 2 1 2 3 4 5\n", {1.0, 2.0, 3.0, 4.0}, ""},
+      {"0\n0", {}, "Warning, realmat, vecread, read error."},
+  };
+  for (const trap& c : cases) {
+    put("t.dat", c.text);
+    realmat a = make(1, 1, {7});
+    realmat b = make(1, 1, {7});
+    std::istringstream is(c.text);
+    testsupport::warning_log log;
+    const int got = vecread("t.dat", a);
+    const std::vector<std::string> said = log.messages();
+    log.messages().clear();
+    EXPECT_EQ(vecread(is, b), got) << c.text;
+    if (c.warning.empty()) {
+      EXPECT_EQ(got, static_cast<int>(c.values.size())) << c.text;
+      EXPECT_TRUE(said.empty()) << c.text;
+      ASSERT_EQ(len(a), static_cast<int>(c.values.size())) << c.text;
+      for (int k = 1; k <= len(a); ++k) {
+        EXPECT_TRUE(same_value(a[k], c.values[static_cast<size_t>(k - 1)])) << c.text << " " << k;
+        EXPECT_TRUE(same_value(b[k], a[k])) << c.text << " " << k;
+      }
+    } else {
+      EXPECT_EQ(got, 0) << c.text;
+      EXPECT_EQ(said, (std::vector<std::string>{c.warning,
+                                                "Warning, realmat, vecread, cannot read t.dat"}))
+          << c.text;
+      EXPECT_EQ(log.messages(), std::vector<std::string>{c.warning}) << c.text;
+      EXPECT_MATRIX_EQ(a, make(1, 1, {7})) << c.text;
+    }
+  }
+  put("null.dat", "0 0 junk");
+  realmat z = make(1, 1, {7});
+  EXPECT_EQ(vecread("null.dat", z), 0);
+  expect_null(z);
+}
+
+// A numeric punctuation whose decimal point is a comma.
+struct comma_point : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+};
+
+TEST(realmat_file, stream_form_writes_in_the_streams_own_format) {
+  const std::vector<double> v = {1.5, -0.0, 1e-310, std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN()};
+  realmat a(5, 1);
+  for (int k = 1; k <= 5; ++k)
+    a[k] = v[static_cast<size_t>(k - 1)];
+  const std::locale comma(std::locale::classic(), new comma_point);
+  struct format {
+    std::ios::fmtflags flags;
+    std::locale loc;
+  };
+  const std::vector<format> formats = {
+      {std::ios::fmtflags(0), std::locale::classic()},
+      {std::ios::showpos, std::locale::classic()},
+      {std::ios::uppercase, std::locale::classic()},
+      {std::ios::showpoint, std::locale::classic()},
+      {std::ios::left | std::ios::showbase | std::ios::hex, std::locale::classic()},
+      {std::ios::fmtflags(0), comma},
+  };
+  for (const format& f : formats) {
+    std::ostringstream os;
+    os.imbue(f.loc);
+    os.flags(f.flags);
+    EXPECT_EQ(vecwrite(os, a), 5);
+    EXPECT_EQ(os.str(), stream_text(v, 5, 1, f.flags, f.loc));
+  }
+  // A width set before the call is spent on the row count, as a stream
+  // spends it on its next insertion.
+  std::ostringstream os;
+  os.width(6);
+  os.fill('*');
+  EXPECT_EQ(vecwrite(os, a), 5);
+  EXPECT_EQ(os.str(), "*****" + stream_text(v, 5, 1));
+}
+
+// A pipe tells no length: its text is taken in growing pieces.
+TEST_F(realmat_named_file, a_file_of_unknown_length_reads_whole) {
+  std::vector<double> v(20000); // 480 kB of text
+  for (size_t k = 0; k < v.size(); ++k)
+    v[k] = 1.0 / static_cast<double>(k + 1);
+  const std::string text = stream_text(v, 4, 5000);
+  ASSERT_EQ(mkfifo("pipe.dat", 0600), 0);
+  for (const std::string& t : {text, text + "junk", std::string("2 2 1 2 3 inf\n")}) {
+    std::thread writer([&t] {
+      std::ofstream os("pipe.dat", std::ios::binary);
+      os << t;
+    });
+    realmat a;
+    const int n = vecread("pipe.dat", a);
+    writer.join();
+    if (t.size() < 100) {
+      EXPECT_EQ(n, 4);
+      EXPECT_EQ(a[4], std::numeric_limits<double>::infinity());
+      continue;
+    }
+    ASSERT_EQ(n, 20000);
+    ASSERT_EQ(rows(a), 4);
+    int differ = 0;
+    for (int k = 1; k <= n; ++k)
+      differ += !same_value(a[k], v[static_cast<size_t>(k - 1)]);
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+// The named forms allocate per call, never per element.
+TEST_F(realmat_named_file, allocations_do_not_grow_with_the_element_count) {
+  long reads[2], writes[2];
+  const int sizes[2] = {100, 20000};
+  for (int s = 0; s < 2; ++s) {
+    const realmat a(sizes[s], 1, 0.25);
+    long before = testsupport::allocation_count();
+    ASSERT_EQ(vecwrite("m.dat", a), sizes[s]);
+    writes[s] = testsupport::allocation_count() - before;
+    realmat b;
+    before = testsupport::allocation_count();
+    ASSERT_EQ(vecread("m.dat", b), sizes[s]);
+    reads[s] = testsupport::allocation_count() - before;
+  }
+  EXPECT_EQ(writes[1], writes[0]);
+  EXPECT_EQ(reads[1], reads[0]);
+  EXPECT_LE(reads[0], 8);
+  EXPECT_LE(writes[0], 8);
 }
 
 } // namespace
