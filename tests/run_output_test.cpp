@@ -167,7 +167,8 @@ TEST_F(run_output, UnopenableSummaryAndRejectionFilesAreNamedAndSkipped) {
 std::vector<std::string> movra_warnings(const std::vector<std::string>& all) {
   std::vector<std::string> w;
   for (const std::string& m : all)
-    if (m.rfind("Warning, movra, ", 0) == 0)
+    if (m.rfind("Warning, movra, ", 0) == 0 ||
+        m.rfind("Warning, realmat, vecwrite, cannot write ", 0) == 0)
       w.push_back(m);
   return w;
 }
@@ -200,8 +201,12 @@ TEST_P(run_output_full, FailedWriteIsNamedAndTheOtherFilesAreWritten) {
   std::ostringstream detail;
   movra::output(record(false, false), detail, 0, "run", rho_sim, stats_sim, pi_sim, 0.25, rho_hat,
                 V_hat, 4, rho_mean, rho_mode, -3.5, rho_hat, I, invJ, 5);
+  // A matrix file is named by vecwrite itself; the text files by the run.
+  const bool text = failing == "run.summary.dat" || failing == "run.reject000.dat";
   EXPECT_EQ(movra_warnings(log.messages()),
-            std::vector<std::string>{"Warning, movra, cannot write " + failing});
+            std::vector<std::string>{(text ? "Warning, movra, cannot write "
+                                           : "Warning, realmat, vecwrite, cannot write ") +
+                                     failing});
   const char* files[] = {"run.rho_mean.dat",   "run.rho_mode.dat",   "run.V_hat_hess.dat",
                          "run.V_hat_sand.dat", "run.V_hat_info.dat", "run.summary.dat",
                          "run.reject000.dat",  "run.rho000.dat",     "run.stats000.dat",
@@ -227,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(run_output, run_output_full,
                                            "run.stats000.dat", "run.pi000.dat"));
 
 // A small matrix fits the stream's buffer, so its failure shows only when
-// vecwrite closes the file; where vecwrite reports that, the run names it.
+// vecwrite closes the file, and vecwrite names it.
 TEST_F(run_output, SmallMatrixFailingAtTheCloseIsNamed) {
   if (!have_dev_full())
     GTEST_SKIP() << "no /dev/full";
@@ -242,7 +247,7 @@ TEST_F(run_output, SmallMatrixFailingAtTheCloseIsNamed) {
   std::ostringstream detail;
   write(record(true, false), detail, 0);
   EXPECT_EQ(movra_warnings(log.messages()),
-            std::vector<std::string>{"Warning, movra, cannot write run.rho_mode.dat"});
+            std::vector<std::string>{"Warning, realmat, vecwrite, cannot write run.rho_mode.dat"});
   EXPECT_EQ(matrix("run.rho_mean.dat"), column({1.5, 2.0}));
 }
 

@@ -43,11 +43,9 @@ void write_summary(std::ostream& os, bool kilse, const realmat& rho_hat, const r
      << "degrees freedom.  See HESK parmfile for ltheta.\n";
 }
 
-// A matrix file of the run: a failed write is named and costs only itself.
-void write_matrix(const std::string& file, const realmat& A) {
-  if (!matrix_written(file, A))
-    warn_unwritten(file);
-}
+// A matrix file of the run: a failed write costs only itself; vecwrite
+// names the file in its own warning.
+void write_matrix(const std::string& file, const realmat& A) { vecwrite(file.c_str(), A); }
 
 // Closes a text file of the run; a write that failed, at the close
 // included, is named.

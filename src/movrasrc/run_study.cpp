@@ -272,11 +272,10 @@ int run_study(const std::string& control, int nrep, user_model_maker& user) {
     vecread(("jm_3_00_" + number + ".dat").c_str(), jumps);
     vecread(("iv_3_00_" + number + ".dat").c_str(), periods);
     // Only the user criterion reads these copies, and a damaged one ends
-    // the run there; a failed write is named and the study goes on.
-    if (!matrix_written("jumps.dat", jumps))
-      warn_unwritten("jumps.dat");
-    if (!matrix_written("iv.dat", periods))
-      warn_unwritten("iv.dat");
+    // the run there; a failed write is named by vecwrite and the study
+    // goes on.
+    vecwrite("jumps.dat", jumps);
+    vecwrite("iv.dat", periods);
 
     std::unique_ptr<std::ifstream> records(new (std::nothrow) std::ifstream(control.c_str()));
     if (!records || !records->good())

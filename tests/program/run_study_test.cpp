@@ -565,7 +565,8 @@ bool have_dev_full() { return access("/dev/full", W_OK) == 0; }
 std::vector<std::string> naming_warnings(const std::vector<std::string>& all) {
   std::vector<std::string> w;
   for (const std::string& m : all)
-    if (m.rfind("Warning, realmat, ", 0) != 0 &&
+    if ((m.rfind("Warning, realmat, ", 0) != 0 ||
+         m.rfind("Warning, realmat, vecwrite, cannot write ", 0) == 0) &&
         m != "Warning, movra, movracache read failed, using default instead")
       w.push_back(m);
   return w;
@@ -607,13 +608,14 @@ std::vector<std::string> twice(const std::vector<std::string>& w) {
 }
 
 const std::string cannot_write = "Warning, movra, cannot write ";
+const std::string vecwrite_failed = "Warning, realmat, vecwrite, cannot write ";
 const std::string parmfile_failed = "Warning, movraparms, write_parms, write failed for ";
 
 INSTANTIATE_TEST_SUITE_P(
     study, study_unwritable,
     ::testing::Values(
-        unwritable{"jumps.dat", {cannot_write + "jumps.dat"}},
-        unwritable{"iv.dat", {cannot_write + "iv.dat"}},
+        unwritable{"jumps.dat", {vecwrite_failed + "jumps.dat"}},
+        unwritable{"iv.dat", {vecwrite_failed + "iv.dat"}},
         unwritable{"run.detail.dat", {cannot_write + "run.detail.dat"}},
         unwritable{"run.movracache.new", twice({"Warning, movra, movracache write failed",
                                                 cannot_write + "run.movracache.new"})},
@@ -622,9 +624,9 @@ INSTANTIATE_TEST_SUITE_P(
         unwritable{"run.parmfile.fit", twice({parmfile_failed + "run.parmfile.fit"})},
         unwritable{"run.summary.dat", twice({cannot_write + "run.summary.dat"})},
         unwritable{"run.reject000.dat", {cannot_write + "run.reject000.dat"}},
-        unwritable{"run.rho000.dat", {cannot_write + "run.rho000.dat"}},
-        unwritable{"run.stats000.dat", {cannot_write + "run.stats000.dat"}},
-        unwritable{"run.pi001.dat", {cannot_write + "run.pi001.dat"}}),
+        unwritable{"run.rho000.dat", {vecwrite_failed + "run.rho000.dat"}},
+        unwritable{"run.stats000.dat", {vecwrite_failed + "run.stats000.dat"}},
+        unwritable{"run.pi001.dat", {vecwrite_failed + "run.pi001.dat"}}),
     [](const ::testing::TestParamInfo<unwritable>& p) {
       std::string name = p.param.file;
       for (char& ch : name)
