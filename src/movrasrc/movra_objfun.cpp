@@ -133,9 +133,11 @@ movra_objfun::movra_objfun(const char* file, std::ostream& detail)
     iter = 15;
   }
   toler = op.toler;
-  if (toler < 3.162277660168379e-7 || toler > 0.1) {
+  // "Root EPS": the minimiser's default tolerance, the square root of 1e-13.
+  const double root_eps = libcpp::nlopt::default_tolerance;
+  if (toler < root_eps || toler > 0.1) {
     liberr::warn(prefix + " value for toler invalid, reset to root EPS");
-    toler = 3.162277660168379e-7;
+    toler = root_eps;
   }
 
   const hesk::datparms dp = pf.get_datparms();
