@@ -19,6 +19,7 @@
 #include "nleqns.h"
 #include "nlopt.h"
 #include "parmfile.h"
+#include "squash_detail.h"
 #include "starbox.h"
 
 namespace movra {
@@ -86,13 +87,9 @@ private:
 void attach_series(const hesk::trnfrm& tr, hesk::heskll& ll, realmat& Y, realmat& X) {
   tr.normalize(Y);
   const int squash = tr.get_tpm().squash;
-  if (squash == 1) {
+  if (hesk::detail::squashes(squash)) {
     X = Y;
-    tr.spline(X);
-    ll.set_XY(&X, &Y);
-  } else if (squash == 2) {
-    X = Y;
-    tr.logistic(X);
+    hesk::detail::apply_squash(tr, squash, X);
     ll.set_XY(&X, &Y);
   } else {
     ll.set_XY(&Y, &Y);
@@ -171,10 +168,7 @@ movra_objfun::movra_objfun(const char* file, std::ostream& detail)
   realmat X = Y;
   tr.normalize(Y);
   tr.normalize(X);
-  if (tp.squash == 1)
-    tr.spline(X);
-  else if (tp.squash == 2)
-    tr.logistic(X);
+  hesk::detail::apply_squash(tr, tp.squash, X);
 
   if (print) {
     detail << libcpp::starbox("/First 12 normalized observations//", '/');
