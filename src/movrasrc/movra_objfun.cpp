@@ -19,6 +19,7 @@
 #include "nleqns.h"
 #include "nlopt.h"
 #include "parmfile.h"
+#include "report_detail.h"
 #include "squash_detail.h"
 #include "starbox.h"
 
@@ -105,9 +106,6 @@ bool all_finite(const realmat& A) {
   return true;
 }
 
-// Columns first..last of Y (all rows), those outside the matrix dropped.
-realmat columns(const realmat& Y, int first, int last) { return Y("", seq(first, last)); }
-
 } // namespace
 
 movra_objfun::movra_objfun(const char* file, std::ostream& detail)
@@ -148,10 +146,7 @@ movra_objfun::movra_objfun(const char* file, std::ostream& detail)
   }
 
   if (print) {
-    detail << libcpp::starbox("/First 12 observations//", '/');
-    detail << columns(Y, 1, 12);
-    detail << libcpp::starbox("/Last 12 observations//", '/');
-    detail << columns(Y, n - 11, n);
+    movra::detail::write_first_last_12(detail, "observations", Y, n);
   }
 
   tr = hesk::trnfrm(dp, pf.get_tranparms(), Y);
@@ -171,16 +166,9 @@ movra_objfun::movra_objfun(const char* file, std::ostream& detail)
   hesk::detail::apply_squash(tr, tp.squash, X);
 
   if (print) {
-    detail << libcpp::starbox("/First 12 normalized observations//", '/');
-    detail << columns(Y, 1, 12);
-    detail << libcpp::starbox("/Last 12 normalized observations//", '/');
-    detail << columns(Y, n - 11, n);
-    if (tp.squash > 0) {
-      detail << libcpp::starbox("/First 12 transformed observations//", '/');
-      detail << columns(X, 1, 12);
-      detail << libcpp::starbox("/Last 12 transformed observations//", '/');
-      detail << columns(X, n - 11, n);
-    }
+    movra::detail::write_first_last_12(detail, "normalized observations", Y, n);
+    if (tp.squash > 0)
+      movra::detail::write_first_last_12(detail, "transformed observations", X, n);
     detail.flush();
   }
 
