@@ -1,3 +1,7 @@
+// The MOVRA parameter file reader: the ESTIMATION DESCRIPTION and its
+// checks, a test read of the HESK parameter file and its data, the blocks of
+// start values and masks, increments, proposal scales and groups, and the
+// user's lines.
 #include "movraparms.h"
 
 #include <algorithm>

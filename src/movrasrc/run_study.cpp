@@ -1,3 +1,7 @@
+// The study loop: for each replicate the copies of its jump and period
+// files, then each record of the control file as one estimation run (user
+// model, proposal, criterion, cached grid likelihood, chain, asymptotics,
+// built in that order), and the study's mode.dat and J.dat.
 #include "run_study.h"
 
 #include <cfloat>
@@ -166,6 +170,9 @@ void estimate(const std::string& pfname, const std::string& prefix, int i, user_
 
   std::unique_ptr<libdorl::proposal_base> proposal(new_proposal(ep, mp.get_prop_groups(), detail));
 
+  // The user's criterion (an objtype other than 0 and 1) reads "jumps.dat"
+  // and "iv.dat" as it is built here: run_study, two calls up, wrote them
+  // for this replicate before it read the control file.
   std::unique_ptr<libdorl::objfun_base> objfun(checked(new_criterion(ep, detail, user)));
 
   libdorl::grid_likehood likehood(*usrmod, *objfun, mp.get_rho_increment());
@@ -176,6 +183,9 @@ void estimate(const std::string& pfname, const std::string& prefix, int i, user_
   mcmc.set_simulation_size(ep.lsim);
   mcmc.set_temp(ep.temperature);
 
+  // The data exist twice on purpose: this copy, read with the parameter
+  // file from its HESK parameter file, feeds the asymptotics; the criterion
+  // read its own when it was built.
   const realmat data(mp.get_data());
   std::unique_ptr<libdorl::asymptotics_base> asymptotics;
   if (ep.kilse)
@@ -220,11 +230,14 @@ void estimate(const std::string& pfname, const std::string& prefix, int i, user_
     if (!objfun->write_diagnostics(diagnostics.c_str()))
       warn_unwritten(diagnostics);
 
+    // get_grid snaps its argument in place: from here on rho_mode is the
+    // centre of its grid cell.
     likehood.get_grid(rho_mode);
     mp.write_parms(pfname, prefix, rho_mode, invJ / n);
     usrmod->set_rho(rho_mode);
     usrmod->write_usrvar((prefix + ".usrvar.dat").c_str());
 
+    // In place again: the draws are written snapped to the grid.
     likehood.get_grid(rho_sim);
     output(ep, detail, j, prefix, rho_sim, stats_sim, pi_sim, reject, rho_hat, V_hat, n, rho_mean,
            rho_mode, post_high, foc_hat, I, invJ, reps);
