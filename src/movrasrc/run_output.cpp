@@ -1,3 +1,6 @@
+// The result files of one chain file: posterior mean and mode, the three
+// variance estimates, the summary table and the numbered draw and rejection
+// files. A file that cannot be written is named and costs only itself.
 #include "run_output.h"
 
 #include <cmath>

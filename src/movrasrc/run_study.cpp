@@ -1,3 +1,7 @@
+// The study loop: for each replicate the copies of its jump and period
+// files, then each record of the control file as one estimation run (user
+// model, proposal, criterion, cached grid likelihood, chain, asymptotics,
+// built in that order), and the study's mode.dat and J.dat.
 #include "run_study.h"
 
 #include <cfloat>
@@ -20,6 +24,14 @@ namespace movra {
 
 namespace {
 
+// p, or the end of the run when p is null: an object that the run builds
+// could not be allocated.
+template <class T> T* checked(T* p) {
+  if (p == nullptr)
+    liberr::error("Error, movra main, operator new failed.");
+  return p;
+}
+
 // The chain's proposal from a copy of the parameter file's groups: grouped
 // Gaussian moves (proptype 0) or conditional regression moves (proptype 1).
 libdorl::proposal_base* new_proposal(const estparms& ep,
@@ -32,9 +44,7 @@ libdorl::proposal_base* new_proposal(const estparms& ep,
     p = new (std::nothrow) libdorl::conditional_move(groups, detail, ep.print);
   else
     liberr::error("Error, movra, no user proposal type implemented");
-  if (p == nullptr)
-    liberr::error("Error, movra main, operator new failed.");
-  return p;
+  return checked(p);
 }
 
 // A criterion built on the HESK parameter file's auxiliary model; it reports
@@ -155,15 +165,15 @@ void estimate(const std::string& pfname, const std::string& prefix, int i, user_
   if (ep.nfile > 999)
     liberr::error("Error, movra, output, nfile too big");
 
-  std::unique_ptr<libdorl::usrmod_base> usrmod(user.new_usrmod(mp.get_user_lines(), detail));
-  if (!usrmod)
-    liberr::error("Error, movra main, operator new failed.");
+  std::unique_ptr<libdorl::usrmod_base> usrmod(
+      checked(user.new_usrmod(mp.get_user_lines(), detail)));
 
   std::unique_ptr<libdorl::proposal_base> proposal(new_proposal(ep, mp.get_prop_groups(), detail));
 
-  std::unique_ptr<libdorl::objfun_base> objfun(new_criterion(ep, detail, user));
-  if (!objfun)
-    liberr::error("Error, movra main, operator new failed.");
+  // The user's criterion (an objtype other than 0 and 1) reads "jumps.dat"
+  // and "iv.dat" as it is built here: run_study, two calls up, wrote them
+  // for this replicate before it read the control file.
+  std::unique_ptr<libdorl::objfun_base> objfun(checked(new_criterion(ep, detail, user)));
 
   libdorl::grid_likehood likehood(*usrmod, *objfun, mp.get_rho_increment());
   if (!load_cache(likehood, *usrmod, *objfun, prefix + ".movracache.dat"))
@@ -173,14 +183,16 @@ void estimate(const std::string& pfname, const std::string& prefix, int i, user_
   mcmc.set_simulation_size(ep.lsim);
   mcmc.set_temp(ep.temperature);
 
+  // The data exist twice on purpose: this copy, read with the parameter
+  // file from its HESK parameter file, feeds the asymptotics; the criterion
+  // read its own when it was built.
   const realmat data(mp.get_data());
   std::unique_ptr<libdorl::asymptotics_base> asymptotics;
   if (ep.kilse)
     asymptotics.reset(new (std::nothrow) libdorl::minimal_asymptotics(data, *usrmod, mcmc));
   else
     asymptotics.reset(new (std::nothrow) libdorl::bstrap_asymptotics(data, *usrmod, *objfun, mcmc));
-  if (!asymptotics)
-    liberr::error("Error, movra main, operator new failed.");
+  checked(asymptotics.get());
 
   int seed = ep.seed;
   realmat rho(mp.get_rho());
@@ -218,11 +230,14 @@ void estimate(const std::string& pfname, const std::string& prefix, int i, user_
     if (!objfun->write_diagnostics(diagnostics.c_str()))
       warn_unwritten(diagnostics);
 
+    // get_grid snaps its argument in place: from here on rho_mode is the
+    // centre of its grid cell.
     likehood.get_grid(rho_mode);
     mp.write_parms(pfname, prefix, rho_mode, invJ / n);
     usrmod->set_rho(rho_mode);
     usrmod->write_usrvar((prefix + ".usrvar.dat").c_str());
 
+    // In place again: the draws are written snapped to the grid.
     likehood.get_grid(rho_sim);
     output(ep, detail, j, prefix, rho_sim, stats_sim, pi_sim, reject, rho_hat, V_hat, n, rho_mean,
            rho_mode, post_high, foc_hat, I, invJ, reps);
