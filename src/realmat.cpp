@@ -31,6 +31,10 @@ using K = realmat_kernel;
 // ---------------------------------------------------------------------------
 // Construction, access, size changes, assignment
 
+void realmat_index_error() {
+  liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+}
+
 realmat::realmat() : rows_(0), cols_(0), len_(0), x_(nullptr) {}
 
 realmat::realmat(int r, int c) : rows_(0), cols_(0), len_(0), x_(nullptr) {

@@ -13,6 +13,10 @@
 
 class trealmat;
 
+// Ends the run with the error of every out-of-range matrix index: realmat's
+// accessors and the kernels that test their own ranges report through it.
+[[noreturn]] void realmat_index_error();
+
 class realmat {
 private:
   int rows_;  // row count
@@ -32,22 +36,22 @@ public:
 
   double& operator[](int k) {
     if (k < 1 || k > len_)
-      liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+      realmat_index_error();
     return x_[k - 1];
   }
   const double& operator[](int k) const {
     if (k < 1 || k > len_)
-      liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+      realmat_index_error();
     return x_[k - 1];
   }
   double& operator()(int i, int j) {
     if (i < 1 || i > rows_ || j < 1 || j > cols_)
-      liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+      realmat_index_error();
     return x_[rows_ * (j - 1) + (i - 1)];
   }
   const double& operator()(int i, int j) const {
     if (i < 1 || i > rows_ || j < 1 || j > cols_)
-      liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+      realmat_index_error();
     return x_[rows_ * (j - 1) + (i - 1)];
   }
   double& check(int k);

@@ -102,7 +102,7 @@ bool datread::read_data(realmat& X) {
     if (fp[i] < 1)
       liberr::error("Error, intvec, CHECK_ALL_INTVEC_INDEXES, index out of range.");
   if (nf > M)
-    liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+    realmat_index_error();
   if (nf < M) { // a series without a field would keep unset values
     liberr::warn("Warning, datread, read_data, fewer field numbers than series");
     return false;

@@ -22,7 +22,7 @@ trnfrm::trnfrm(const datparms& dp, const tranparms& tp, const realmat& data)
 
   if (!tpm.useold) {
     if (rows(data) != M || cols(data) < n || n < 1)
-      liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+      realmat_index_error();
     const double* const xp = xptr(data);
     // mean = (sum of columns 1..n) / n, summed from 0 in column order.
     realmat mean(M, 1, 0.0);
