@@ -38,6 +38,16 @@ int count_of(double v) {
   return static_cast<int>(v);
 }
 
+// A count of the period table, (int) v, which must not be negative: a
+// negative count would move the later periods back onto earlier jumps. It
+// ends the run with the index-range error, as a count that is not a number.
+int period_count(double v) {
+  const int n = count_of(v);
+  if (n < 0)
+    liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+  return n;
+}
+
 // Jumps off+1 .. off+n of J, 1-based, must exist.
 const double* stretch(const realmat& J, std::int64_t off, int n) {
   if (off < 0 || off + n > static_cast<std::int64_t>(len(J)))
@@ -255,11 +265,11 @@ double iv_objfun::operator()(const realmat& sim) const {
   double m[2];
   bool finite = true;
 #ifndef MOVRAUSR_SECOND_BUILD
-  std::int64_t c = count_of(x2[0]); // offset into jumps and jump count at once
-  const double a = sim[1];          // xi
-  const double b = sim[2] / 100.0;  // sigma
+  std::int64_t c = period_count(x2[0]); // offset into jumps and jump count at once
+  const double a = sim[1];              // xi
+  const double b = sim[2] / 100.0;      // sigma
   for (int j = 2; j <= N; ++j) {
-    const int n = count_of(x2[j - 1]);
+    const int n = period_count(x2[j - 1]);
     moment(jumps, a, b, c, n, m);
     c = c + n;
     g1[j - 1] = 0.0 + m[0];
@@ -268,15 +278,15 @@ double iv_objfun::operator()(const realmat& sim) const {
   }
 #else
   const double* x3 = x2 + N;
-  std::int64_t off = count_of(x2[0] + x3[0]); // offset into jumps
-  std::int64_t c = count_of(x3[0]);           // jump count, the divisor
-  const double a = sim[1];                    // xi
-  const double b = sim[2] / 100.0;            // sigma
+  std::int64_t off = period_count(x2[0] + x3[0]); // offset into jumps
+  std::int64_t c = period_count(x3[0]);           // jump count, the divisor
+  const double a = sim[1];                        // xi
+  const double b = sim[2] / 100.0;                // sigma
   for (int j = 2; j <= N; ++j) {
-    const int p = count_of(x2[j - 1] + x3[j - 1]);
+    const int p = period_count(x2[j - 1] + x3[j - 1]);
     moment(jumps, a, b, off, p, indic_sign, m);
     off = off + p;
-    c = c + count_of(x3[j - 1]);
+    c = c + period_count(x3[j - 1]);
     g1[j - 1] = 0.0 + m[0];
     g2[j - 1] = 0.0 + m[1];
     finite = finite && std::isfinite(m[0]) && std::isfinite(m[1]);

@@ -292,6 +292,35 @@ TEST_F(iv_objfun, BadCountsAndStretchesAreRangeErrors) {
   EXPECT_LIB_ERROR(f(column({0.3})), range_error);
 }
 
+TEST_F(iv_objfun, NegativeCountsAreRangeErrors) {
+  // Each table below evaluated without a message before negative counts were
+  // refused: its counts leave every stretch inside the jump vector.
+  const realmat at = column({0.3, 50.0});
+  struct negative_case {
+    int period;
+    double count;
+  };
+  for (const negative_case& c : {negative_case{N, -100.0}, negative_case{2500, -1.0},
+                                 negative_case{4999, -3.0}, negative_case{N, -1.5}}) {
+    realmat iv = fx.iv;
+    iv(c.period, 2) = c.count;
+    put_inputs(iv, fx.jumps);
+    std::ostringstream detail;
+    movra::iv_objfun f("unused.hesk", detail);
+    SCOPED_TRACE(testing::Message() << c.period << " " << c.count);
+    EXPECT_LIB_ERROR(f(at), range_error);
+  }
+  // Periods 1 and 2 both reach the jumps 1 and 2 with period 2's count -1.
+  put_inputs(counts({2, -1, 1, 2}), column({1.0, 2.0, 3.0, 4.0}));
+  std::ostringstream detail;
+  movra::iv_objfun f("unused.hesk", detail);
+  EXPECT_LIB_ERROR(f(at), range_error);
+  // A count above -1 truncates to 0 and is no fault.
+  realmat iv = fx.iv;
+  iv(N, 2) = -0.9;
+  EXPECT_EQ(value_of(iv, fx.jumps, at), value_of(fx.iv, fx.jumps, at));
+}
+
 TEST_F(iv_objfun, InputFilesMustExistAndCoverEveryPeriod) {
   std::ostringstream detail;
   EXPECT_LIB_ERROR(movra::iv_objfun("unused.hesk", detail),

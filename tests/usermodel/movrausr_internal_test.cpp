@@ -35,6 +35,18 @@ TEST(count_of, NotANumberAndOutOfRangeAreRangeErrors) {
     EXPECT_LIB_ERROR(count_of(v), range_error);
 }
 
+TEST(period_count, NegativeCountsAreRangeErrors) {
+  struct count_case {
+    double v;
+    int n;
+  };
+  for (const count_case& c : {count_case{2.9, 2}, count_case{0.0, 0}, count_case{-0.9, 0},
+                              count_case{2147483647.9, 2147483647}})
+    EXPECT_EQ(period_count(c.v), c.n) << c.v;
+  for (double v : {-1.0, -2.9, -2147483648.9, std::numeric_limits<double>::quiet_NaN(), 3e9})
+    EXPECT_LIB_ERROR(period_count(v), range_error);
+}
+
 // Generalized Pareto log density of y with shape xi and scale sigma.
 double gp_log_density(double y, double xi, double sigma) {
   return -std::log(sigma) - (1.0 / xi + 1.0) * std::log(1.0 + xi * y / sigma);

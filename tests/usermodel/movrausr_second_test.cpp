@@ -191,6 +191,38 @@ TEST_F(iv_objfun_second, StretchesMustLieInTheJumpVector) {
   }
 }
 
+TEST_F(iv_objfun_second, NegativeCountsAreRangeErrors) {
+  // Either truncation, (int) (X(j,2) + X(j,3)) or (int) X(j,3), below 0 is a
+  // fault, in any period; each table leaves every stretch inside the jumps.
+  const realmat at = column({0.4, 60.0});
+  struct negative_case {
+    int period;
+    double x2, x3;
+  };
+  for (const negative_case& c :
+       {negative_case{N, -100.0, 0.0}, negative_case{N, 0.5, -1.0}, negative_case{2000, 0.0, -1.0},
+        negative_case{2000, -3.0, 1.0}, negative_case{1, 3.0, -1.0}, negative_case{1, 1.5, -1.2}}) {
+    realmat iv = fx.iv;
+    iv(2, c.period) = c.x2;
+    iv(3, c.period) = c.x3;
+    put_inputs(iv, fx.jumps);
+    std::ostringstream detail;
+    movra::iv_objfun f("unused.hesk", detail);
+    SCOPED_TRACE(testing::Message() << c.period << " " << c.x2 << " " << c.x3);
+    EXPECT_LIB_ERROR(f(at), range_error);
+  }
+  // Truncations above -1 are 0 and no fault: a stretch of (int) (-0.5 + 0.4)
+  // = 0 elements with (int) -0.9 = 0 counted.
+  realmat iv = fx.iv;
+  iv(2, N) = -0.5;
+  iv(3, N) = 0.4;
+  const double base = value_of(fx.iv, fx.jumps, at);
+  EXPECT_EQ(value_of(iv, fx.jumps, at), base);
+  iv(2, N) = 0.0;
+  iv(3, N) = -0.9;
+  EXPECT_EQ(value_of(iv, fx.jumps, at), base);
+}
+
 TEST_F(iv_objfun_second, InputFilesAndTheirShapes) {
   std::ostringstream detail;
   EXPECT_LIB_ERROR(movra::iv_objfun("unused.hesk", detail),
