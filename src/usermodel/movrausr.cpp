@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <string>
 
 #include "dsweep.h"
 #include "liberr.h"
@@ -65,6 +66,36 @@ inline void add_score(double a, double b, double y, double& g1, double& g2) {
 }
 
 #ifndef MOVRAUSR_SECOND_BUILD
+
+// The word the matrix files use for a value that is not finite.
+const char* non_finite_word(double v) {
+  if (std::isnan(v))
+    return std::signbit(v) ? "-nan" : "nan";
+  return v < 0.0 ? "-inf" : "inf";
+}
+
+// Warns once, naming the file, when the jumps hold values that are not
+// finite: a period holding one has score sums that are not finite, so every
+// evaluation then has no value.
+void warn_non_finite(const char* file, const realmat& J) {
+  const double* x = xptr(J);
+  const int n = len(J);
+  int count = 0;
+  int first = 0;
+  for (int k = 0; k < n; ++k) {
+    if (!std::isfinite(x[k])) {
+      if (count == 0)
+        first = k;
+      ++count;
+    }
+  }
+  if (count == 0)
+    return;
+  std::string msg = std::string("Warning, movrausr, ") + file + " holds " + std::to_string(count);
+  msg += count == 1 ? " value that is not finite, " : " values that are not finite, the first ";
+  msg += std::string(non_finite_word(x[first])) + " at element " + std::to_string(first + 1);
+  liberr::warn(msg);
+}
 
 // Score sums m[0], m[1] of the n jumps that follow the first off elements
 // of J, at xi = a and sigma = b. Fills caller storage.
@@ -203,6 +234,7 @@ iv_objfun::iv_objfun(const char*, std::ostream& detail) {
   realmat J;
 #ifndef MOVRAUSR_SECOND_BUILD
   vecread("jumps.dat", J);
+  warn_non_finite("jumps.dat", J);
 #else
   vecread("jm_data_3.dat", J);
 #endif

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -290,6 +291,48 @@ TEST_F(iv_objfun, BadCountsAndStretchesAreRangeErrors) {
   std::ostringstream detail;
   movra::iv_objfun f("unused.hesk", detail);
   EXPECT_LIB_ERROR(f(column({0.3})), range_error);
+}
+
+TEST_F(iv_objfun, JumpsThatAreNotFiniteAreNamedAtConstruction) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct bad_jumps {
+    std::vector<std::pair<int, double>> set; // 1-based element, value
+    std::string warning;
+    bool has_value; // only period 1, never scored, holds them
+  };
+  const std::string head = "Warning, movrausr, jumps.dat holds ";
+  const std::vector<bad_jumps> cases = {
+      {{{17, nan}}, head + "1 value that is not finite, nan at element 17", false},
+      {{{40, 5.0}, {100, -inf}, {17, inf}, {3, nan}},
+       head + "3 values that are not finite, the first nan at element 3",
+       false},
+      {{{158, -nan}, {161, inf}},
+       head + "2 values that are not finite, the first -nan at element 158",
+       false},
+      {{{2, nan}, {1, -inf}},
+       head + "2 values that are not finite, the first -inf at element 1",
+       true},
+  };
+  for (const bad_jumps& c : cases) {
+    realmat jumps = fx.jumps;
+    for (const auto& e : c.set)
+      jumps[e.first] = e.second;
+    put_inputs(fx.iv, jumps);
+    testsupport::warning_log log;
+    std::ostringstream detail;
+    movra::iv_objfun f("unused.hesk", detail);
+    EXPECT_EQ(log.messages(), std::vector<std::string>{c.warning});
+    // The report and the value are as they were without the warning.
+    EXPECT_EQ(detail.str(), model_report(5000, jumps));
+    EXPECT_EQ(std::isnan(f(column({0.3, 50.0}))), !c.has_value) << c.warning;
+  }
+  // Finite jumps give no warning.
+  put_inputs(fx.iv, fx.jumps);
+  testsupport::warning_log log;
+  std::ostringstream detail;
+  movra::iv_objfun f("unused.hesk", detail);
+  EXPECT_TRUE(log.messages().empty());
 }
 
 TEST_F(iv_objfun, NegativeCountsAreRangeErrors) {
