@@ -162,6 +162,52 @@ TEST_F(iv_objfun, MatchesAnIndependentEvaluation) {
     EXPECT_NEAR(value_of(fx.iv, fx.jumps, column({v.xi, v.s100})), v.value, 1e-11 * v.value);
 }
 
+TEST_F(iv_objfun, CovarianceTakesAPairWhereBothScoreSumsAreNonZero) {
+  // A jump on the threshold, x = 0.5423, has y = 0 and gives its period the
+  // score sums (-1/sigma, 0). Some periods hold only such a jump; there the
+  // two rules for S(1,2) part.
+  const double on_threshold = 0.5423;
+  ASSERT_EQ(std::exp(on_threshold / 100.0), std::exp(0.005423));
+  realmat iv(N, 2, 0.0);
+  std::vector<double> x = {30.0, 40.0}; // period 1: stepped over, counted
+  iv(1, 2) = 2.0;
+  std::vector<std::vector<double>> scored; // y of each scored period
+  int c = 2;
+  int k = 0;
+  for (int j = 2; j <= N; ++j) {
+    std::vector<double> stretch;
+    if (j % 53 == 2) { // ordinary jumps
+      for (int i = 0; i < 1 + j % 3; ++i)
+        stretch.push_back(gp_jump(usrtest::golden_point(++k), 0.25, 0.6));
+    } else if (j % 71 == 5) { // the threshold jump alone
+      stretch.push_back(on_threshold);
+    } else if (j % 113 == 7) { // the threshold jump among ordinary ones
+      stretch = {gp_jump(usrtest::golden_point(++k), 0.25, 0.6), on_threshold};
+    }
+    if (stretch.empty())
+      continue;
+    iv(j, 2) = static_cast<double>(stretch.size());
+    c += static_cast<int>(stretch.size());
+    std::vector<double> ys;
+    for (double v : stretch) {
+      x.push_back(v);
+      ys.push_back((std::exp(v / 100.0) - std::exp(0.005423)) * 100.0);
+    }
+    scored.push_back(ys);
+  }
+  const realmat jumps = column(x);
+  for (const std::vector<double>& at : {std::vector<double>{0.25, 60.0}, {0.4, 80.0}}) {
+    const double pair =
+        usrtest::criterion_by_definition(scored, c, at[0], at[1], usrtest::s_rule::pair_nonzero);
+    const double row =
+        usrtest::criterion_by_definition(scored, c, at[0], at[1], usrtest::s_rule::row_nonzero);
+    ASSERT_GT(std::fabs(row - pair), 1e-6 * std::fabs(pair)) << "the fixture must part the rules";
+    const double v = value_of(iv, jumps, column(at));
+    EXPECT_NEAR(v, pair, 1e-13 * std::fabs(pair)) << column(at);
+    EXPECT_GT(std::fabs(v - row), 1e-7 * std::fabs(row)) << column(at);
+  }
+}
+
 TEST_F(iv_objfun, PeriodOneAndColumnOneAreNotScored) {
   const realmat at = column({0.3, 50.0});
   const double base = value_of(fx.iv, fx.jumps, at);

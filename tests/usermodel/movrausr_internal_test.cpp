@@ -1,8 +1,8 @@
-// The file-private functions of the user model, compiled into this test with
-// the build's definition: the checked count conversion, the score sums of
-// one period against central differences of the generalized Pareto log
-// density, and the Parzen weight.
-#include "movrausr.cpp"
+// The kernels of the user model, linked from the build that this test is
+// compiled for: the checked count conversion, the score sums of one period
+// against central differences of the generalized Pareto log density, and
+// the Parzen weight.
+#include "movrausr_detail.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,14 @@
 #include "support/matrices.h"
 
 namespace {
+
+using movra::detail::count_of;
+using movra::detail::moment;
+using movra::detail::parzen;
+using movra::detail::period_count;
+#ifdef MOVRAUSR_SECOND_BUILD
+using movra::detail::indic_sign;
+#endif
 
 const char* const range_error = "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.";
 

@@ -138,6 +138,66 @@ TEST_F(iv_objfun_second, OnlyNegativeJumpsAreScoredAndTheStretchAdvancesTheOffse
             v);
 }
 
+TEST_F(iv_objfun_second, CovarianceTakesARowWhereItsScoreSumIsNonZero) {
+  // A jump on the threshold, |x| = 0.5124, has y = 0 and gives its period the
+  // score sums (-1/sigma, 0). Some periods hold only such a jump (beside
+  // jumps that are not scored); there the two rules for S(1,2) part.
+  const double on_threshold = -0.5124;
+  ASSERT_EQ(std::exp(on_threshold / -100.0), std::exp(0.005124));
+  realmat iv(3, N, 0.0);
+  std::vector<double> x = {-3.0, 4.0}; // period 1: stepped over, one counted
+  iv(2, 1) = 1.0;
+  iv(3, 1) = 1.0;
+  std::vector<std::vector<double>> scored; // y of each scored period
+  int c = 1;
+  int k = 0;
+  for (int j = 2; j <= N; ++j) {
+    std::vector<double> stretch;
+    int counted = 0;
+    if (j % 53 == 2) { // ordinary negative jumps and a positive one
+      for (int i = 0; i < 1 + j % 3; ++i, ++counted)
+        stretch.push_back(-gp_abs_jump(usrtest::golden_point(++k), 0.3, 0.8));
+      stretch.push_back(9.0);
+    } else if (j % 71 == 5) { // the threshold jump alone
+      stretch.push_back(on_threshold);
+      ++counted;
+    } else if (j % 97 == 9) { // the threshold jump beside a zero and a positive jump
+      stretch = {0.0, on_threshold, 2.5};
+      ++counted;
+    } else if (j % 113 == 7) { // the threshold jump among ordinary ones
+      stretch = {-gp_abs_jump(usrtest::golden_point(++k), 0.3, 0.8), on_threshold,
+                 -gp_abs_jump(usrtest::golden_point(++k), 0.3, 0.8)};
+      counted = 3;
+    }
+    if (stretch.empty())
+      continue;
+    iv(2, j) = static_cast<double>(stretch.size() - counted);
+    iv(3, j) = counted;
+    c += counted;
+    std::vector<double> ys;
+    for (double v : stretch) {
+      x.push_back(v);
+      if (v < 0.0)
+        ys.push_back((std::exp(-v / 100.0) - std::exp(0.005124)) * 100.0);
+    }
+    scored.push_back(ys);
+  }
+  const realmat jumps = column(x);
+  // Points where S is well conditioned under both rules (correlations 0.5 to
+  // 0.86), so that its inverse is exact to a few units in the 13th digit.
+  for (const std::vector<double>& at :
+       {std::vector<double>{0.25, 60.0}, {0.3, 20.0}, {0.4, 80.0}}) {
+    const double row =
+        usrtest::criterion_by_definition(scored, c, at[0], at[1], usrtest::s_rule::row_nonzero);
+    const double pair =
+        usrtest::criterion_by_definition(scored, c, at[0], at[1], usrtest::s_rule::pair_nonzero);
+    ASSERT_GT(std::fabs(row - pair), 1e-6 * std::fabs(row)) << "the fixture must part the rules";
+    const double v = value_of(iv, jumps, column(at));
+    EXPECT_NEAR(v, row, 1e-13 * std::fabs(row)) << column(at);
+    EXPECT_GT(std::fabs(v - pair), 1e-7 * std::fabs(pair)) << column(at);
+  }
+}
+
 TEST_F(iv_objfun_second, PeriodOneAndRowOneAreNotScored) {
   const realmat at = column({0.4, 60.0});
   const double base = value_of(fx.iv, fx.jumps, at);
