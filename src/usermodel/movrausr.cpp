@@ -347,6 +347,12 @@ void iv_objfun::set_parms(const realmat& p) {
 // S(r,s) = sum_l (G(l,r) - mbar[r]) (G(l,s) - mbar[s]) / c over the periods
 // that enters_S admits; the value is (c/2) mbar' S^-1 mbar, S inverted by
 // invpsd.
+//
+// The row of a period whose stretch is empty is exactly +0: for c > 0 it
+// adds +0 to each mean (which starts at +0 and is never -0, so stays as it
+// is) and never enters S. The sums then run over the periods that hold jumps
+// alone, in period order, giving the same value bit for bit. For c <= 0 the
+// terms of the empty rows are 0/0, and every row is summed.
 double iv_objfun::operator()(const realmat& sim) const {
   const int N = n_periods;
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -356,6 +362,9 @@ double iv_objfun::operator()(const realmat& sim) const {
   double* g2 = xptr(G) + N; // G(., 2)
   g1[0] = 0.0;
   g2[0] = 0.0;
+  // Rows (0-based) of the periods 2..N whose stretch holds jumps, in order.
+  int held[n_periods];
+  int n_held = 0;
 
   // The counts are truncated once per period, for the stretch and for the
   // divisor alike.
@@ -369,12 +378,18 @@ double iv_objfun::operator()(const realmat& sim) const {
   bool finite = true;
   for (int j = 2; j <= N; ++j) {
     const period_counts p = period_of(x, N, j);
-    score_stretch(jumps, a, b, off, p.stretch, m);
+    if (p.stretch > 0) {
+      score_stretch(jumps, a, b, off, p.stretch, m);
+      g1[j - 1] = 0.0 + m[0];
+      g2[j - 1] = 0.0 + m[1];
+      finite = finite && std::isfinite(m[0]) && std::isfinite(m[1]);
+      held[n_held++] = j - 1;
+    } else {
+      g1[j - 1] = 0.0;
+      g2[j - 1] = 0.0;
+    }
     off = off + p.stretch;
     c = c + p.count;
-    g1[j - 1] = 0.0 + m[0];
-    g2[j - 1] = 0.0 + m[1];
-    finite = finite && std::isfinite(m[0]) && std::isfinite(m[1]);
   }
   // A score sum that is not finite would spoil the mean and S: the candidate
   // has zero likelihood, not a broken data set.
@@ -384,16 +399,12 @@ double iv_objfun::operator()(const realmat& sim) const {
   // Sums are kept in locals (no aliasing with G), then stored.
   const double cd = static_cast<double>(c);
   double mb1 = 0.0;
-  for (int l = 2; l <= N; ++l)
-    mb1 = mb1 + g1[l - 1] / cd;
   double mb2 = 0.0;
-  for (int l = 2; l <= N; ++l)
-    mb2 = mb2 + g2[l - 1] / cd;
-
   double s11 = 0.0, s21 = 0.0, s12 = 0.0, s22 = 0.0;
-  for (int l = 2; l <= N; ++l) {
-    const double a1 = g1[l - 1];
-    const double a2 = g2[l - 1];
+  // Row i's terms of S(r,s): (G(i,r) - mbar[r]) (G(i,s) - mbar[s]).
+  const auto add_to_S = [&](int i) {
+    const double a1 = g1[i];
+    const double a2 = g2[i];
     const double d1 = a1 - mb1;
     const double d2 = a2 - mb2;
     if (enters_S(a1, a1))
@@ -404,6 +415,21 @@ double iv_objfun::operator()(const realmat& sim) const {
       s12 = s12 + d1 * d2;
     if (enters_S(a2, a2))
       s22 = s22 + d2 * d2;
+  };
+  if (c > 0) {
+    for (int k = 0; k < n_held; ++k)
+      mb1 = mb1 + g1[held[k]] / cd;
+    for (int k = 0; k < n_held; ++k)
+      mb2 = mb2 + g2[held[k]] / cd;
+    for (int k = 0; k < n_held; ++k)
+      add_to_S(held[k]);
+  } else {
+    for (int l = 2; l <= N; ++l)
+      mb1 = mb1 + g1[l - 1] / cd;
+    for (int l = 2; l <= N; ++l)
+      mb2 = mb2 + g2[l - 1] / cd;
+    for (int l = 2; l <= N; ++l)
+      add_to_S(l - 1);
   }
   realmat S(2, 2);
   S(1, 1) = s11 / cd;

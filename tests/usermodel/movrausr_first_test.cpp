@@ -12,6 +12,7 @@
 #include "iv_criterion.h"
 #include "movrausr.h"
 #include "scratch.h"
+#include "support/allocation_counter.h"
 #include "support/handlers.h"
 
 namespace {
@@ -267,6 +268,33 @@ TEST_F(iv_objfun, CopiesAndParmsLeaveTheValue) {
 
 TEST_F(iv_objfun, DefaultConstructorEndsTheRun) {
   EXPECT_LIB_ERROR(movra::iv_objfun f, "Error, iv_objfun, default constructor got called");
+}
+
+TEST_F(iv_objfun, EvaluationAllocatesNothingPerPeriodOrJump) {
+  // The fixture's 158 scored jumps, and about 10000 with every period
+  // holding some: an evaluation makes the same few allocations on both.
+  realmat dense(N, 2, 0.0);
+  std::vector<double> x;
+  for (int j = 1; j <= N; ++j) {
+    dense(j, 2) = 1 + j % 3;
+    for (int i = 0; i < 1 + j % 3; ++i)
+      x.push_back(gp_jump(usrtest::golden_point(static_cast<int>(x.size()) + 1), 0.25, 0.6));
+  }
+  const realmat at = column({0.3, 50.0});
+  std::vector<long> made;
+  for (const std::pair<realmat, realmat>& in :
+       {std::make_pair(fx.iv, fx.jumps), std::make_pair(dense, column(x))}) {
+    put_inputs(in.first, in.second);
+    std::ostringstream detail;
+    movra::iv_objfun f("unused.hesk", detail);
+    EXPECT_TRUE(std::isfinite(f(at)));
+    const long before = testsupport::allocation_count();
+    const double v = f(at);
+    made.push_back(testsupport::allocation_count() - before);
+    EXPECT_TRUE(std::isfinite(v));
+  }
+  EXPECT_EQ(made[0], made[1]);
+  EXPECT_LE(made[0], 12);
 }
 
 // ------------------------------------------------------------------ report

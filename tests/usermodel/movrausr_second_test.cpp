@@ -12,6 +12,7 @@
 #include "iv_criterion.h"
 #include "movrausr.h"
 #include "scratch.h"
+#include "support/allocation_counter.h"
 #include "support/handlers.h"
 
 namespace {
@@ -196,6 +197,37 @@ TEST_F(iv_objfun_second, CovarianceTakesARowWhereItsScoreSumIsNonZero) {
     EXPECT_NEAR(v, row, 1e-13 * std::fabs(row)) << column(at);
     EXPECT_GT(std::fabs(v - pair), 1e-7 * std::fabs(pair)) << column(at);
   }
+}
+
+TEST_F(iv_objfun_second, EvaluationAllocatesNothingPerPeriodOrJump) {
+  // The fixture's 137 negative jumps, and every period holding
+  // one to three negative jumps and a positive one: an evaluation makes the
+  // same few allocations on both.
+  realmat dense(3, N, 0.0);
+  std::vector<double> x;
+  int k = 0;
+  for (int j = 1; j <= N; ++j) {
+    dense(2, j) = 1.0;
+    dense(3, j) = 1 + j % 3;
+    x.push_back(4.0);
+    for (int i = 0; i < 1 + j % 3; ++i)
+      x.push_back(-gp_abs_jump(usrtest::golden_point(++k), 0.3, 0.8));
+  }
+  const realmat at = column({0.4, 60.0});
+  std::vector<long> made;
+  for (const std::pair<realmat, realmat>& in :
+       {std::make_pair(fx.iv, fx.jumps), std::make_pair(dense, column(x))}) {
+    put_inputs(in.first, in.second);
+    std::ostringstream detail;
+    movra::iv_objfun f("unused.hesk", detail);
+    EXPECT_TRUE(std::isfinite(f(at)));
+    const long before = testsupport::allocation_count();
+    const double v = f(at);
+    made.push_back(testsupport::allocation_count() - before);
+    EXPECT_TRUE(std::isfinite(v));
+  }
+  EXPECT_EQ(made[0], made[1]);
+  EXPECT_LE(made[0], 12);
 }
 
 TEST_F(iv_objfun_second, PeriodOneAndRowOneAreNotScored) {
