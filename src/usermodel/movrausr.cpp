@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string>
@@ -42,6 +43,22 @@ struct period_counts {
   int stretch;
   int count;
 };
+
+// Whether v is +0 or -0, tested on its bits: an integer test, which the walk
+// over the periods runs faster than a floating-point compare.
+inline bool is_zero(double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return (bits << 1) == 0;
+}
+
+// The shared kernels, defined after this block: the jumps off+1 .. off+n of
+// J, which must exist, and the score sums of a stretch's n jumps at x, all
+// of them or those of one sign.
+const double* stretch(const realmat& J, std::int64_t off, int n);
+inline void score_jumps(const double* x, int n, double a, double b, double m[2]);
+inline void score_jumps_of_sign(const double* x, int n, double a, double b, const int& sign,
+                                double m[2]);
 
 #ifndef MOVRAUSR_SECOND_BUILD
 
@@ -92,14 +109,17 @@ void check_jumps(const realmat& J) {
 // Period j (1-based) of the N-row table x, column-major: (int) X(j,2) jumps,
 // each of them counted.
 inline period_counts period_of(const double* x, int N, int j) {
-  const int n = movra::detail::period_count(x[N + j - 1]);
+  const double v = x[N + j - 1];
+  if (is_zero(v)) // most periods hold no jump
+    return {0, 0};
+  const int n = movra::detail::period_count(v);
   return {n, n};
 }
 
 // Every jump of the stretch is scored.
 inline void score_stretch(const realmat& J, double a, double b, std::int64_t off, int n,
                           double m[2]) {
-  movra::detail::moment(J, a, b, off, n, m);
+  score_jumps(stretch(J, off, n), n, a, b, m);
 }
 
 // S(r,s) takes the period where both score sums of the pair are non-zero.
@@ -135,13 +155,15 @@ void check_jumps(const realmat&) {}
 inline period_counts period_of(const double* x, int N, int j) {
   const double x2 = x[N + j - 1];
   const double x3 = x[2 * N + j - 1];
+  if (is_zero(x2) && is_zero(x3)) // most periods hold no jump
+    return {0, 0};
   return {movra::detail::period_count(x2 + x3), movra::detail::period_count(x3)};
 }
 
 // Only the jumps of the sign indic_sign are scored.
 inline void score_stretch(const realmat& J, double a, double b, std::int64_t off, int n,
                           double m[2]) {
-  movra::detail::moment(J, a, b, off, n, movra::detail::indic_sign, m);
+  score_jumps_of_sign(stretch(J, off, n), n, a, b, movra::detail::indic_sign, m);
 }
 
 // S(r,s) takes the period where its score sum G(l,r) is non-zero, whatever
@@ -159,7 +181,6 @@ bool in_support(const realmat& r) {
 
 constexpr int n_parms = 2;
 
-// Jumps off+1 .. off+n of J, 1-based, must exist.
 const double* stretch(const realmat& J, std::int64_t off, int n) {
   if (off < 0 || off + n > static_cast<std::int64_t>(len(J)))
     liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
@@ -173,6 +194,76 @@ inline void add_score(double a, double b, double y, double& g1, double& g2) {
   const double h = a * y / b + 1.0;
   g1 = ((a * y) / std::pow(b, 2.0)) * (1.0 / a + 1.0) / h + (-1.0 / b) + g1;
   g2 = std::log(h) / std::pow(a, 2.0) - ((y / b) * (1.0 / a + 1.0)) / h + g2;
+}
+
+// Each jump x enters as y = 100 (exp(x/100) - exp(0.005423)).
+inline void score_jumps(const double* x, int n, double a, double b, double m[2]) {
+  double g1 = 0.0;
+  double g2 = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double y = (std::exp(x[i] / 100.0) - std::exp(0.005423)) * 100.0;
+    add_score(a, b, y, g1, g2);
+  }
+  m[0] = g1;
+  m[1] = g2;
+}
+
+// Only the jumps of sign `sign` (1 or more: positive, below 1: negative)
+// enter, as y = 100 (exp(|x|/100) - exp(0.005124)).
+inline void score_jumps_of_sign(const double* x, int n, double a, double b, const int& sign,
+                                double m[2]) {
+  double g1 = 0.0;
+  double g2 = 0.0;
+  for (int i = 0; i < n; ++i) {
+    double e;
+    if (sign >= 1) {
+      if (!(x[i] > 0.0))
+        continue;
+      e = std::exp(x[i] / 100.0);
+    } else {
+      if (!(x[i] < 0.0))
+        continue;
+      e = std::exp(x[i] / -100.0);
+    }
+    const double y = (e - std::exp(0.005124)) * 100.0;
+    add_score(a, b, y, g1, g2);
+  }
+  m[0] = g1;
+  m[1] = g2;
+}
+
+// The mean score and the sums of S over n rows of score sums (g1, g2), in
+// row order: mb[r] = sum g_r / cd, and s[r][s] gathers
+// (g_r - mb[r]) (g_s - mb[s]) where enters_S(g_r, g_s).
+struct score_moments {
+  double mb1, mb2;
+  double s11, s21, s12, s22;
+};
+
+score_moments moments_of(const double* g1, const double* g2, int n, double cd) {
+  // The two means are independent sums, each taken in row order.
+  double mb1 = 0.0;
+  double mb2 = 0.0;
+  for (int k = 0; k < n; ++k) {
+    mb1 = mb1 + g1[k] / cd;
+    mb2 = mb2 + g2[k] / cd;
+  }
+  double s11 = 0.0, s21 = 0.0, s12 = 0.0, s22 = 0.0;
+  for (int k = 0; k < n; ++k) {
+    const double a1 = g1[k];
+    const double a2 = g2[k];
+    const double d1 = a1 - mb1;
+    const double d2 = a2 - mb2;
+    if (enters_S(a1, a1))
+      s11 = s11 + d1 * d1;
+    if (enters_S(a2, a1))
+      s21 = s21 + d2 * d1;
+    if (enters_S(a1, a2))
+      s12 = s12 + d1 * d2;
+    if (enters_S(a2, a2))
+      s22 = s22 + d2 * d2;
+  }
+  return {mb1, mb2, s11, s21, s12, s22};
 }
 
 } // namespace
@@ -194,50 +285,30 @@ int count_of(double v) {
 }
 
 // A negative count would move the later periods back onto earlier jumps.
+// count_of(v) >= 0 exactly when -1 < v < 2^31.
 int period_count(double v) {
-  const int n = count_of(v);
-  if (n < 0)
+  if (!(v > -1.0 && v < 2147483648.0))
     liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
-  return n;
+  return static_cast<int>(v);
 }
 
 void moment(const realmat& J, double a, double b, std::int64_t off, int n, double m[2]) {
-  double g1 = 0.0;
-  double g2 = 0.0;
   if (n >= 1) {
-    const double* x = stretch(J, off, n);
-    for (int i = 0; i < n; ++i) {
-      const double y = (std::exp(x[i] / 100.0) - std::exp(0.005423)) * 100.0;
-      add_score(a, b, y, g1, g2);
-    }
+    score_jumps(stretch(J, off, n), n, a, b, m);
+  } else {
+    m[0] = 0.0;
+    m[1] = 0.0;
   }
-  m[0] = g1;
-  m[1] = g2;
 }
 
 void moment(const realmat& J, double a, double b, std::int64_t off, int n, const int& sign,
             double m[2]) {
-  double g1 = 0.0;
-  double g2 = 0.0;
   if (n >= 1) {
-    const double* x = stretch(J, off, n);
-    for (int i = 0; i < n; ++i) {
-      double e;
-      if (sign >= 1) {
-        if (!(x[i] > 0.0))
-          continue;
-        e = std::exp(x[i] / 100.0);
-      } else {
-        if (!(x[i] < 0.0))
-          continue;
-        e = std::exp(x[i] / -100.0);
-      }
-      const double y = (e - std::exp(0.005124)) * 100.0;
-      add_score(a, b, y, g1, g2);
-    }
+    score_jumps_of_sign(stretch(J, off, n), n, a, b, sign, m);
+  } else {
+    m[0] = 0.0;
+    m[1] = 0.0;
   }
-  m[0] = g1;
-  m[1] = g2;
 }
 
 // Kept with the model; the criterion does not use it.
@@ -342,27 +413,26 @@ void iv_objfun::set_parms(const realmat& p) {
   parms = p;
 }
 
-// G holds one row of score sums per period (row 1, period 1, stays zero: its
-// jumps are stepped over but counted). mbar = sum_l G(l,.) / c and
+// With G(l,.) the score sums of period l (row 1, period 1, is zero: its
+// jumps are stepped over but counted), mbar = sum_l G(l,.) / c and
 // S(r,s) = sum_l (G(l,r) - mbar[r]) (G(l,s) - mbar[s]) / c over the periods
 // that enters_S admits; the value is (c/2) mbar' S^-1 mbar, S inverted by
 // invpsd.
 //
 // The row of a period whose stretch is empty is exactly +0: for c > 0 it
 // adds +0 to each mean (which starts at +0 and is never -0, so stays as it
-// is) and never enters S. The sums then run over the periods that hold jumps
-// alone, in period order, giving the same value bit for bit. For c <= 0 the
-// terms of the empty rows are 0/0, and every row is summed.
+// is) and never enters S. Only the rows of the periods that hold jumps are
+// formed, in period order, and for c > 0 the sums run over them alone,
+// giving the same value bit for bit. For c <= 0 the terms of the empty rows
+// are 0/0: G is laid out in full and every row is summed.
 double iv_objfun::operator()(const realmat& sim) const {
   const int N = n_periods;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  // Every row is written below: row 1 with zeros, row j with 0 + m.
-  realmat G(N, 2);
-  double* g1 = xptr(G);     // G(., 1)
-  double* g2 = xptr(G) + N; // G(., 2)
-  g1[0] = 0.0;
-  g2[0] = 0.0;
-  // Rows (0-based) of the periods 2..N whose stretch holds jumps, in order.
+  // Row k of H holds the score sums of the k-th period from 2 on whose
+  // stretch holds jumps, period held[k] (1-based).
+  realmat H(N, 2);
+  double* h1 = xptr(H);
+  double* h2 = xptr(H) + N;
   int held[n_periods];
   int n_held = 0;
 
@@ -378,59 +448,37 @@ double iv_objfun::operator()(const realmat& sim) const {
   bool finite = true;
   for (int j = 2; j <= N; ++j) {
     const period_counts p = period_of(x, N, j);
-    if (p.stretch > 0) {
-      score_stretch(jumps, a, b, off, p.stretch, m);
-      g1[j - 1] = 0.0 + m[0];
-      g2[j - 1] = 0.0 + m[1];
-      finite = finite && std::isfinite(m[0]) && std::isfinite(m[1]);
-      held[n_held++] = j - 1;
-    } else {
-      g1[j - 1] = 0.0;
-      g2[j - 1] = 0.0;
-    }
-    off = off + p.stretch;
     c = c + p.count;
+    if (p.stretch == 0)
+      continue;
+    score_stretch(jumps, a, b, off, p.stretch, m);
+    off = off + p.stretch;
+    h1[n_held] = 0.0 + m[0];
+    h2[n_held] = 0.0 + m[1];
+    finite = finite && std::isfinite(m[0]) && std::isfinite(m[1]);
+    held[n_held++] = j;
   }
   // A score sum that is not finite would spoil the mean and S: the candidate
   // has zero likelihood, not a broken data set.
   if (!finite)
     return nan;
 
-  // Sums are kept in locals (no aliasing with G), then stored.
   const double cd = static_cast<double>(c);
-  double mb1 = 0.0;
-  double mb2 = 0.0;
-  double s11 = 0.0, s21 = 0.0, s12 = 0.0, s22 = 0.0;
-  // Row i's terms of S(r,s): (G(i,r) - mbar[r]) (G(i,s) - mbar[s]).
-  const auto add_to_S = [&](int i) {
-    const double a1 = g1[i];
-    const double a2 = g2[i];
-    const double d1 = a1 - mb1;
-    const double d2 = a2 - mb2;
-    if (enters_S(a1, a1))
-      s11 = s11 + d1 * d1;
-    if (enters_S(a2, a1))
-      s21 = s21 + d2 * d1;
-    if (enters_S(a1, a2))
-      s12 = s12 + d1 * d2;
-    if (enters_S(a2, a2))
-      s22 = s22 + d2 * d2;
-  };
+  score_moments sm;
   if (c > 0) {
-    for (int k = 0; k < n_held; ++k)
-      mb1 = mb1 + g1[held[k]] / cd;
-    for (int k = 0; k < n_held; ++k)
-      mb2 = mb2 + g2[held[k]] / cd;
-    for (int k = 0; k < n_held; ++k)
-      add_to_S(held[k]);
+    sm = moments_of(h1, h2, n_held, cd);
   } else {
-    for (int l = 2; l <= N; ++l)
-      mb1 = mb1 + g1[l - 1] / cd;
-    for (int l = 2; l <= N; ++l)
-      mb2 = mb2 + g2[l - 1] / cd;
-    for (int l = 2; l <= N; ++l)
-      add_to_S(l - 1);
+    realmat G(N, 2, 0.0);
+    double* g1 = xptr(G);
+    double* g2 = xptr(G) + N;
+    for (int k = 0; k < n_held; ++k) {
+      g1[held[k] - 1] = h1[k];
+      g2[held[k] - 1] = h2[k];
+    }
+    sm = moments_of(g1 + 1, g2 + 1, N - 1, cd); // periods 2..N
   }
+  const double mb1 = sm.mb1, mb2 = sm.mb2;
+  const double s11 = sm.s11, s21 = sm.s21, s12 = sm.s12, s22 = sm.s22;
   realmat S(2, 2);
   S(1, 1) = s11 / cd;
   S(2, 1) = s21 / cd;
