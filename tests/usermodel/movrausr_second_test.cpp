@@ -303,8 +303,9 @@ TEST_F(iv_objfun_second, NegativeCountsAreRangeErrors) {
     SCOPED_TRACE(testing::Message() << c.period << " " << c.x2 << " " << c.x3);
     EXPECT_LIB_ERROR(f(at), range_error);
   }
-  // Truncations above -1 are 0 and no fault: a stretch of (int) (-0.5 + 0.4)
-  // = 0 elements with (int) -0.9 = 0 counted.
+  // Values above -1 truncate to 0 and are no fault: (X(j,2), X(j,3)) =
+  // (-0.5, 0.4) gives a stretch of (int) -0.1 = 0 and a count of 0, and
+  // (0, -0.9) gives 0 and 0.
   realmat iv = fx.iv;
   iv(2, N) = -0.5;
   iv(3, N) = 0.4;
