@@ -1,7 +1,8 @@
 // The user criterion on replicate 1 of the example study (5000 periods,
 // Poisson(0.2) jumps each, generalized Pareto on the criterion's scale)
-// beside a plain loop that forms the same score sums, mean, covariance and
-// quadratic form on raw arrays; and one chain draw of the example's lsim
+// beside its floor: the same score sums over the periods that hold jumps,
+// each jump transformed anew, the mean, the covariance and the quadratic
+// form, written plainly on arrays; and one chain draw of the example's lsim
 // steps on the grid likelihood of the user model.
 #include <benchmark/benchmark.h>
 
@@ -83,59 +84,61 @@ void BM_user_criterion(benchmark::State& state) {
   delete f;
 }
 
-// The same computation written directly: one pass over the jumps into the
-// per-period score sums, then the mean, the covariance over the periods with
-// scores and the 2 x 2 quadratic form.
-void BM_plain_loop(benchmark::State& state) {
-  const replicate& rep = the_replicate();
-  const int N = periods;
-  const double* n = rep.counts.data();
+// The floor of an evaluation. Period 1's jumps are counted, not scored.
+// Each later period that holds jumps gets its score sums (s1, s2), the same
+// expression per jump as the model's; then mbar = sum s / c, S over the
+// periods whose sums are non-zero (a cross term where both are), and
+// (c/2) mbar' S^-1 mbar with the 2 x 2 inverse in closed form.
+void BM_floor(benchmark::State& state) {
+  const example::replicate rep = example::make_replicate(1);
+  const int* n = rep.counts.data();
   const double* x = rep.jumps.data();
-  std::vector<double> G(2 * static_cast<size_t>(N));
-  const double a = 0.25, b = 60.0 / 100.0;
+  std::vector<double> s1(periods), s2(periods);
+  // The point is read at run time, as the criterion's argument is.
+  volatile double point[2] = {0.25, 60.0};
   double v = 0.0;
   for (auto _ : state) {
-    double* g1 = G.data();
-    double* g2 = G.data() + N;
-    std::int64_t c = static_cast<int>(n[0]);
-    for (int j = 1; j < N; ++j) {
-      const int nj = static_cast<int>(n[j]);
-      double s1 = 0.0, s2 = 0.0;
-      for (int i = 0; i < nj; ++i) {
-        const double y = (std::exp(x[c + i] / 100.0) - std::exp(0.005423)) * 100.0;
+    const double a = point[0], b = point[1] / 100.0;
+    int c = n[0];
+    const double* next = x + n[0];
+    int held = 0;
+    for (int t = 1; t < periods; ++t) {
+      if (n[t] == 0)
+        continue;
+      double g1 = 0.0, g2 = 0.0;
+      for (int i = 0; i < n[t]; ++i) {
+        const double y = (std::exp(next[i] / 100.0) - std::exp(0.005423)) * 100.0;
         const double h = a * y / b + 1.0;
-        s1 = ((a * y) / std::pow(b, 2.0)) * (1.0 / a + 1.0) / h + (-1.0 / b) + s1;
-        s2 = std::log(h) / std::pow(a, 2.0) - ((y / b) * (1.0 / a + 1.0)) / h + s2;
+        g1 = ((a * y) / std::pow(b, 2.0)) * (1.0 / a + 1.0) / h + (-1.0 / b) + g1;
+        g2 = std::log(h) / std::pow(a, 2.0) - ((y / b) * (1.0 / a + 1.0)) / h + g2;
       }
-      c += nj;
-      g1[j] = s1;
-      g2[j] = s2;
+      next += n[t];
+      c += n[t];
+      s1[held] = g1;
+      s2[held] = g2;
+      ++held;
     }
-    const double cd = static_cast<double>(c);
     double m1 = 0.0, m2 = 0.0;
-    for (int l = 1; l < N; ++l)
-      m1 += g1[l] / cd;
-    for (int l = 1; l < N; ++l)
-      m2 += g2[l] / cd;
-    double s11 = 0.0, s12 = 0.0, s22 = 0.0;
-    for (int l = 1; l < N; ++l) {
-      if (g1[l] != 0.0 && g2[l] != 0.0) {
-        const double d1 = g1[l] - m1, d2 = g2[l] - m2;
-        s11 += d1 * d1;
-        s12 += d1 * d2;
-        s22 += d2 * d2;
-      } else if (g1[l] != 0.0) {
-        s11 += (g1[l] - m1) * (g1[l] - m1);
-      } else if (g2[l] != 0.0) {
-        s22 += (g2[l] - m2) * (g2[l] - m2);
-      }
+    for (int l = 0; l < held; ++l) {
+      m1 += s1[l] / c;
+      m2 += s2[l] / c;
     }
-    s11 /= cd;
-    s12 /= cd;
-    s22 /= cd;
-    const double det = s11 * s22 - s12 * s12;
-    const double q = (m1 * m1 * s22 - 2.0 * m1 * m2 * s12 + m2 * m2 * s11) / det;
-    benchmark::DoNotOptimize(v = (cd * 0.5) * q);
+    double v11 = 0.0, v12 = 0.0, v22 = 0.0;
+    for (int l = 0; l < held; ++l) {
+      const double d1 = s1[l] - m1, d2 = s2[l] - m2;
+      if (s1[l] != 0.0)
+        v11 += d1 * d1;
+      if (s2[l] != 0.0)
+        v22 += d2 * d2;
+      if (s1[l] != 0.0 && s2[l] != 0.0)
+        v12 += d1 * d2;
+    }
+    v11 /= c;
+    v12 /= c;
+    v22 /= c;
+    const double q =
+        (m1 * m1 * v22 - 2.0 * m1 * m2 * v12 + m2 * m2 * v11) / (v11 * v22 - v12 * v12);
+    benchmark::DoNotOptimize(v = (c * 0.5) * q);
   }
   state.counters["value"] = v;
 }
@@ -177,5 +180,5 @@ void BM_chain_draw(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_user_criterion);
-BENCHMARK(BM_plain_loop);
+BENCHMARK(BM_floor);
 BENCHMARK(BM_chain_draw)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // Test support shared by the two user-model builds: the support table, the
-// generalized Pareto quantile their jump fixtures are drawn from, and a
+// generalized Pareto quantile their jump fixtures are drawn from, the
+// criterion computed from its definition under either rule for S, and a
 // scratch-directory fixture that writes the two input files of a build and
 // evaluates the criterion on them.
 #ifndef TESTS_USERMODEL_IV_CRITERION_H
@@ -36,6 +37,55 @@ inline double gp_quantile(double u, double xi, double sigma) {
 
 // The k-th golden-ratio point frac(k phi), for k = 1, 2, ...
 inline double golden_point(int k) { return std::fmod(k * 0.6180339887498949, 1.0); }
+
+// Which periods enter the covariance element S(r,s): those whose score sums
+// G(l,r) and G(l,s) are both non-zero, or those whose G(l,r) is non-zero.
+enum class s_rule { pair_nonzero, row_nonzero };
+
+// The criterion (c/2) mbar' S^-1 mbar from its definition, in long double,
+// for the transformed jumps y of each scored period (periods without a
+// scored jump add nothing to the mean and never enter S), c counted jumps,
+// at (xi, 100 sigma). The generalized Pareto scores of y are
+// d/d sigma = -1/sigma + (1/xi + 1) (xi y / sigma^2) / h and
+// d/d xi = log(h) / xi^2 - (1/xi + 1) (y / sigma) / h, h = 1 + xi y / sigma.
+// S is read as the matrix inverted, symmetric with S(1,2) above and beside
+// the diagonal; its 2 x 2 inverse is formed in closed form.
+inline double criterion_by_definition(const std::vector<std::vector<double>>& periods, int c,
+                                      double xi, double scale100, s_rule rule) {
+  const long double a = xi, b = scale100 / 100.0L;
+  std::vector<long double> g1, g2;
+  for (const std::vector<double>& ys : periods) {
+    long double s1 = 0.0L, s2 = 0.0L;
+    for (double y : ys) {
+      const long double h = 1.0L + a * y / b;
+      s1 += -1.0L / b + (1.0L / a + 1.0L) * (a * y / (b * b)) / h;
+      s2 += std::log(h) / (a * a) - (1.0L / a + 1.0L) * (y / b) / h;
+    }
+    g1.push_back(s1);
+    g2.push_back(s2);
+  }
+  long double m1 = 0.0L, m2 = 0.0L;
+  for (size_t l = 0; l < g1.size(); ++l) {
+    m1 += g1[l] / c;
+    m2 += g2[l] / c;
+  }
+  long double s11 = 0.0L, s12 = 0.0L, s22 = 0.0L;
+  for (size_t l = 0; l < g1.size(); ++l) {
+    const long double d1 = g1[l] - m1, d2 = g2[l] - m2;
+    if (g1[l] != 0.0L)
+      s11 += d1 * d1;
+    if (g2[l] != 0.0L)
+      s22 += d2 * d2;
+    if (g1[l] != 0.0L && (rule == s_rule::row_nonzero || g2[l] != 0.0L))
+      s12 += d1 * d2;
+  }
+  s11 /= c;
+  s12 /= c;
+  s22 /= c;
+  const long double q =
+      (m1 * m1 * s22 - 2.0L * m1 * m2 * s12 + m2 * m2 * s11) / (s11 * s22 - s12 * s12);
+  return static_cast<double>(c * 0.5L * q);
+}
 
 // Runs in a scratch directory and writes the build's period table and jump
 // vector under the file names it reads.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "iv_criterion.h"
 #include "movrausr.h"
 #include "scratch.h"
+#include "support/allocation_counter.h"
 #include "support/handlers.h"
 
 namespace {
@@ -161,6 +163,52 @@ TEST_F(iv_objfun, MatchesAnIndependentEvaluation) {
     EXPECT_NEAR(value_of(fx.iv, fx.jumps, column({v.xi, v.s100})), v.value, 1e-11 * v.value);
 }
 
+TEST_F(iv_objfun, CovarianceTakesAPairWhereBothScoreSumsAreNonZero) {
+  // A jump on the threshold, x = 0.5423, has y = 0 and gives its period the
+  // score sums (-1/sigma, 0). Some periods hold only such a jump; there the
+  // two rules for S(1,2) part.
+  const double on_threshold = 0.5423;
+  ASSERT_EQ(std::exp(on_threshold / 100.0), std::exp(0.005423));
+  realmat iv(N, 2, 0.0);
+  std::vector<double> x = {30.0, 40.0}; // period 1: stepped over, counted
+  iv(1, 2) = 2.0;
+  std::vector<std::vector<double>> scored; // y of each scored period
+  int c = 2;
+  int k = 0;
+  for (int j = 2; j <= N; ++j) {
+    std::vector<double> stretch;
+    if (j % 53 == 2) { // ordinary jumps
+      for (int i = 0; i < 1 + j % 3; ++i)
+        stretch.push_back(gp_jump(usrtest::golden_point(++k), 0.25, 0.6));
+    } else if (j % 71 == 5) { // the threshold jump alone
+      stretch.push_back(on_threshold);
+    } else if (j % 113 == 7) { // the threshold jump among ordinary ones
+      stretch = {gp_jump(usrtest::golden_point(++k), 0.25, 0.6), on_threshold};
+    }
+    if (stretch.empty())
+      continue;
+    iv(j, 2) = static_cast<double>(stretch.size());
+    c += static_cast<int>(stretch.size());
+    std::vector<double> ys;
+    for (double v : stretch) {
+      x.push_back(v);
+      ys.push_back((std::exp(v / 100.0) - std::exp(0.005423)) * 100.0);
+    }
+    scored.push_back(ys);
+  }
+  const realmat jumps = column(x);
+  for (const std::vector<double>& at : {std::vector<double>{0.25, 60.0}, {0.4, 80.0}}) {
+    const double pair =
+        usrtest::criterion_by_definition(scored, c, at[0], at[1], usrtest::s_rule::pair_nonzero);
+    const double row =
+        usrtest::criterion_by_definition(scored, c, at[0], at[1], usrtest::s_rule::row_nonzero);
+    ASSERT_GT(std::fabs(row - pair), 1e-6 * std::fabs(pair)) << "the fixture must part the rules";
+    const double v = value_of(iv, jumps, column(at));
+    EXPECT_NEAR(v, pair, 1e-13 * std::fabs(pair)) << column(at);
+    EXPECT_GT(std::fabs(v - row), 1e-7 * std::fabs(row)) << column(at);
+  }
+}
+
 TEST_F(iv_objfun, PeriodOneAndColumnOneAreNotScored) {
   const realmat at = column({0.3, 50.0});
   const double base = value_of(fx.iv, fx.jumps, at);
@@ -220,6 +268,33 @@ TEST_F(iv_objfun, CopiesAndParmsLeaveTheValue) {
 
 TEST_F(iv_objfun, DefaultConstructorEndsTheRun) {
   EXPECT_LIB_ERROR(movra::iv_objfun f, "Error, iv_objfun, default constructor got called");
+}
+
+TEST_F(iv_objfun, EvaluationAllocatesNothingPerPeriodOrJump) {
+  // The fixture's 158 scored jumps, and about 10000 with every period
+  // holding some: an evaluation makes the same few allocations on both.
+  realmat dense(N, 2, 0.0);
+  std::vector<double> x;
+  for (int j = 1; j <= N; ++j) {
+    dense(j, 2) = 1 + j % 3;
+    for (int i = 0; i < 1 + j % 3; ++i)
+      x.push_back(gp_jump(usrtest::golden_point(static_cast<int>(x.size()) + 1), 0.25, 0.6));
+  }
+  const realmat at = column({0.3, 50.0});
+  std::vector<long> made;
+  for (const std::pair<realmat, realmat>& in :
+       {std::make_pair(fx.iv, fx.jumps), std::make_pair(dense, column(x))}) {
+    put_inputs(in.first, in.second);
+    std::ostringstream detail;
+    movra::iv_objfun f("unused.hesk", detail);
+    EXPECT_TRUE(std::isfinite(f(at)));
+    const long before = testsupport::allocation_count();
+    const double v = f(at);
+    made.push_back(testsupport::allocation_count() - before);
+    EXPECT_TRUE(std::isfinite(v));
+  }
+  EXPECT_EQ(made[0], made[1]);
+  EXPECT_LE(made[0], 12);
 }
 
 // ------------------------------------------------------------------ report
@@ -290,6 +365,77 @@ TEST_F(iv_objfun, BadCountsAndStretchesAreRangeErrors) {
   std::ostringstream detail;
   movra::iv_objfun f("unused.hesk", detail);
   EXPECT_LIB_ERROR(f(column({0.3})), range_error);
+}
+
+TEST_F(iv_objfun, JumpsThatAreNotFiniteAreNamedAtConstruction) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct bad_jumps {
+    std::vector<std::pair<int, double>> set; // 1-based element, value
+    std::string warning;
+    bool has_value; // only period 1, never scored, holds them
+  };
+  const std::string head = "Warning, movrausr, jumps.dat holds ";
+  const std::vector<bad_jumps> cases = {
+      {{{17, nan}}, head + "1 value that is not finite, nan at element 17", false},
+      {{{40, 5.0}, {100, -inf}, {17, inf}, {3, nan}},
+       head + "3 values that are not finite, the first nan at element 3",
+       false},
+      {{{158, -nan}, {161, inf}},
+       head + "2 values that are not finite, the first -nan at element 158",
+       false},
+      {{{2, nan}, {1, -inf}},
+       head + "2 values that are not finite, the first -inf at element 1",
+       true},
+  };
+  for (const bad_jumps& c : cases) {
+    realmat jumps = fx.jumps;
+    for (const auto& e : c.set)
+      jumps[e.first] = e.second;
+    put_inputs(fx.iv, jumps);
+    testsupport::warning_log log;
+    std::ostringstream detail;
+    movra::iv_objfun f("unused.hesk", detail);
+    EXPECT_EQ(log.messages(), std::vector<std::string>{c.warning});
+    // The report and the value are as they were without the warning.
+    EXPECT_EQ(detail.str(), model_report(5000, jumps));
+    EXPECT_EQ(std::isnan(f(column({0.3, 50.0}))), !c.has_value) << c.warning;
+  }
+  // Finite jumps give no warning.
+  put_inputs(fx.iv, fx.jumps);
+  testsupport::warning_log log;
+  std::ostringstream detail;
+  movra::iv_objfun f("unused.hesk", detail);
+  EXPECT_TRUE(log.messages().empty());
+}
+
+TEST_F(iv_objfun, NegativeCountsAreRangeErrors) {
+  // Each table below evaluated without a message before negative counts were
+  // refused: its counts leave every stretch inside the jump vector.
+  const realmat at = column({0.3, 50.0});
+  struct negative_case {
+    int period;
+    double count;
+  };
+  for (const negative_case& c : {negative_case{N, -100.0}, negative_case{2500, -1.0},
+                                 negative_case{4999, -3.0}, negative_case{N, -1.5}}) {
+    realmat iv = fx.iv;
+    iv(c.period, 2) = c.count;
+    put_inputs(iv, fx.jumps);
+    std::ostringstream detail;
+    movra::iv_objfun f("unused.hesk", detail);
+    SCOPED_TRACE(testing::Message() << c.period << " " << c.count);
+    EXPECT_LIB_ERROR(f(at), range_error);
+  }
+  // Periods 1 and 2 both reach the jumps 1 and 2 with period 2's count -1.
+  put_inputs(counts({2, -1, 1, 2}), column({1.0, 2.0, 3.0, 4.0}));
+  std::ostringstream detail;
+  movra::iv_objfun f("unused.hesk", detail);
+  EXPECT_LIB_ERROR(f(at), range_error);
+  // A count above -1 truncates to 0 and is no fault.
+  realmat iv = fx.iv;
+  iv(N, 2) = -0.9;
+  EXPECT_EQ(value_of(iv, fx.jumps, at), value_of(fx.iv, fx.jumps, at));
 }
 
 TEST_F(iv_objfun, InputFilesMustExistAndCoverEveryPeriod) {

@@ -1,8 +1,8 @@
-// The file-private functions of the user model, compiled into this test with
-// the build's definition: the checked count conversion, the score sums of
-// one period against central differences of the generalized Pareto log
-// density, and the Parzen weight.
-#include "movrausr.cpp"
+// The kernels of the user model, linked from the build that this test is
+// compiled for: the checked count conversion, the score sums of one period
+// against central differences of the generalized Pareto log density, and
+// the Parzen weight.
+#include "movrausr_detail.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,14 @@
 #include "support/matrices.h"
 
 namespace {
+
+using movra::detail::count_of;
+using movra::detail::moment;
+using movra::detail::parzen;
+using movra::detail::period_count;
+#ifdef MOVRAUSR_SECOND_BUILD
+using movra::detail::indic_sign;
+#endif
 
 const char* const range_error = "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.";
 
@@ -33,6 +41,18 @@ TEST(count_of, NotANumberAndOutOfRangeAreRangeErrors) {
   for (double v :
        {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 2147483648.0, -2147483649.0, 1e300})
     EXPECT_LIB_ERROR(count_of(v), range_error);
+}
+
+TEST(period_count, NegativeCountsAreRangeErrors) {
+  struct count_case {
+    double v;
+    int n;
+  };
+  for (const count_case& c : {count_case{2.9, 2}, count_case{0.0, 0}, count_case{-0.9, 0},
+                              count_case{2147483647.9, 2147483647}})
+    EXPECT_EQ(period_count(c.v), c.n) << c.v;
+  for (double v : {-1.0, -2.9, -2147483648.9, std::numeric_limits<double>::quiet_NaN(), 3e9})
+    EXPECT_LIB_ERROR(period_count(v), range_error);
 }
 
 // Generalized Pareto log density of y with shape xi and scale sigma.

@@ -12,6 +12,7 @@
 #include "iv_criterion.h"
 #include "movrausr.h"
 #include "scratch.h"
+#include "support/allocation_counter.h"
 #include "support/handlers.h"
 
 namespace {
@@ -138,6 +139,97 @@ TEST_F(iv_objfun_second, OnlyNegativeJumpsAreScoredAndTheStretchAdvancesTheOffse
             v);
 }
 
+TEST_F(iv_objfun_second, CovarianceTakesARowWhereItsScoreSumIsNonZero) {
+  // A jump on the threshold, |x| = 0.5124, has y = 0 and gives its period the
+  // score sums (-1/sigma, 0). Some periods hold only such a jump (beside
+  // jumps that are not scored); there the two rules for S(1,2) part.
+  const double on_threshold = -0.5124;
+  ASSERT_EQ(std::exp(on_threshold / -100.0), std::exp(0.005124));
+  realmat iv(3, N, 0.0);
+  std::vector<double> x = {-3.0, 4.0}; // period 1: stepped over, one counted
+  iv(2, 1) = 1.0;
+  iv(3, 1) = 1.0;
+  std::vector<std::vector<double>> scored; // y of each scored period
+  int c = 1;
+  int k = 0;
+  for (int j = 2; j <= N; ++j) {
+    std::vector<double> stretch;
+    int counted = 0;
+    if (j % 53 == 2) { // ordinary negative jumps and a positive one
+      for (int i = 0; i < 1 + j % 3; ++i, ++counted)
+        stretch.push_back(-gp_abs_jump(usrtest::golden_point(++k), 0.3, 0.8));
+      stretch.push_back(9.0);
+    } else if (j % 71 == 5) { // the threshold jump alone
+      stretch.push_back(on_threshold);
+      ++counted;
+    } else if (j % 97 == 9) { // the threshold jump beside a zero and a positive jump
+      stretch = {0.0, on_threshold, 2.5};
+      ++counted;
+    } else if (j % 113 == 7) { // the threshold jump among ordinary ones
+      stretch = {-gp_abs_jump(usrtest::golden_point(++k), 0.3, 0.8), on_threshold,
+                 -gp_abs_jump(usrtest::golden_point(++k), 0.3, 0.8)};
+      counted = 3;
+    }
+    if (stretch.empty())
+      continue;
+    iv(2, j) = static_cast<double>(stretch.size() - counted);
+    iv(3, j) = counted;
+    c += counted;
+    std::vector<double> ys;
+    for (double v : stretch) {
+      x.push_back(v);
+      if (v < 0.0)
+        ys.push_back((std::exp(-v / 100.0) - std::exp(0.005124)) * 100.0);
+    }
+    scored.push_back(ys);
+  }
+  const realmat jumps = column(x);
+  // Points where S is well conditioned under both rules (correlations 0.5 to
+  // 0.86), so that its inverse is exact to a few units in the 13th digit.
+  for (const std::vector<double>& at :
+       {std::vector<double>{0.25, 60.0}, {0.3, 20.0}, {0.4, 80.0}}) {
+    const double row =
+        usrtest::criterion_by_definition(scored, c, at[0], at[1], usrtest::s_rule::row_nonzero);
+    const double pair =
+        usrtest::criterion_by_definition(scored, c, at[0], at[1], usrtest::s_rule::pair_nonzero);
+    ASSERT_GT(std::fabs(row - pair), 1e-6 * std::fabs(row)) << "the fixture must part the rules";
+    const double v = value_of(iv, jumps, column(at));
+    EXPECT_NEAR(v, row, 1e-13 * std::fabs(row)) << column(at);
+    EXPECT_GT(std::fabs(v - pair), 1e-7 * std::fabs(pair)) << column(at);
+  }
+}
+
+TEST_F(iv_objfun_second, EvaluationAllocatesNothingPerPeriodOrJump) {
+  // The fixture's 137 negative jumps, and every period holding
+  // one to three negative jumps and a positive one: an evaluation makes the
+  // same few allocations on both.
+  realmat dense(3, N, 0.0);
+  std::vector<double> x;
+  int k = 0;
+  for (int j = 1; j <= N; ++j) {
+    dense(2, j) = 1.0;
+    dense(3, j) = 1 + j % 3;
+    x.push_back(4.0);
+    for (int i = 0; i < 1 + j % 3; ++i)
+      x.push_back(-gp_abs_jump(usrtest::golden_point(++k), 0.3, 0.8));
+  }
+  const realmat at = column({0.4, 60.0});
+  std::vector<long> made;
+  for (const std::pair<realmat, realmat>& in :
+       {std::make_pair(fx.iv, fx.jumps), std::make_pair(dense, column(x))}) {
+    put_inputs(in.first, in.second);
+    std::ostringstream detail;
+    movra::iv_objfun f("unused.hesk", detail);
+    EXPECT_TRUE(std::isfinite(f(at)));
+    const long before = testsupport::allocation_count();
+    const double v = f(at);
+    made.push_back(testsupport::allocation_count() - before);
+    EXPECT_TRUE(std::isfinite(v));
+  }
+  EXPECT_EQ(made[0], made[1]);
+  EXPECT_LE(made[0], 12);
+}
+
 TEST_F(iv_objfun_second, PeriodOneAndRowOneAreNotScored) {
   const realmat at = column({0.4, 60.0});
   const double base = value_of(fx.iv, fx.jumps, at);
@@ -189,6 +281,39 @@ TEST_F(iv_objfun_second, StretchesMustLieInTheJumpVector) {
     movra::iv_objfun f("unused.hesk", detail);
     EXPECT_LIB_ERROR(f(at), range_error);
   }
+}
+
+TEST_F(iv_objfun_second, NegativeCountsAreRangeErrors) {
+  // Either truncation, (int) (X(j,2) + X(j,3)) or (int) X(j,3), below 0 is a
+  // fault, in any period; each table leaves every stretch inside the jumps.
+  const realmat at = column({0.4, 60.0});
+  struct negative_case {
+    int period;
+    double x2, x3;
+  };
+  for (const negative_case& c :
+       {negative_case{N, -100.0, 0.0}, negative_case{N, 0.5, -1.0}, negative_case{2000, 0.0, -1.0},
+        negative_case{2000, -3.0, 1.0}, negative_case{1, 3.0, -1.0}, negative_case{1, 1.5, -1.2}}) {
+    realmat iv = fx.iv;
+    iv(2, c.period) = c.x2;
+    iv(3, c.period) = c.x3;
+    put_inputs(iv, fx.jumps);
+    std::ostringstream detail;
+    movra::iv_objfun f("unused.hesk", detail);
+    SCOPED_TRACE(testing::Message() << c.period << " " << c.x2 << " " << c.x3);
+    EXPECT_LIB_ERROR(f(at), range_error);
+  }
+  // Values above -1 truncate to 0 and are no fault: (X(j,2), X(j,3)) =
+  // (-0.5, 0.4) gives a stretch of (int) -0.1 = 0 and a count of 0, and
+  // (0, -0.9) gives 0 and 0.
+  realmat iv = fx.iv;
+  iv(2, N) = -0.5;
+  iv(3, N) = 0.4;
+  const double base = value_of(fx.iv, fx.jumps, at);
+  EXPECT_EQ(value_of(iv, fx.jumps, at), base);
+  iv(2, N) = 0.0;
+  iv(3, N) = -0.9;
+  EXPECT_EQ(value_of(iv, fx.jumps, at), base);
 }
 
 TEST_F(iv_objfun_second, InputFilesAndTheirShapes) {
