@@ -183,7 +183,7 @@ constexpr int n_parms = 2;
 
 const double* stretch(const realmat& J, std::int64_t off, int n) {
   if (off < 0 || off + n > static_cast<std::int64_t>(len(J)))
-    liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+    realmat_index_error();
   return xptr(J) + off;
 }
 
@@ -280,7 +280,7 @@ const int indic_sign = -1;
 
 int count_of(double v) {
   if (!(v > -2147483649.0 && v < 2147483648.0))
-    liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+    realmat_index_error();
   return static_cast<int>(v);
 }
 
@@ -288,7 +288,7 @@ int count_of(double v) {
 // count_of(v) >= 0 exactly when -1 < v < 2^31.
 int period_count(double v) {
   if (!(v > -1.0 && v < 2147483648.0))
-    liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+    realmat_index_error();
   return static_cast<int>(v);
 }
 
