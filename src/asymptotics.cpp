@@ -99,8 +99,8 @@ void fold_scatter(const realmat& sim_rho, const chunk_summary& s, mcmc_base& mcm
 minimal_asymptotics::minimal_asymptotics(const realmat& data_in, usrmod_base& usrmod,
                                          mcmc_base& mcmc_in)
     : data(&data_in), n(cols(data_in)), mcmc(&mcmc_in), lrho(usrmod.len_rho()),
-      rho_mean(lrho, 1, 0.0), rho_mode(lrho, 1, 0.0), rho_hat(lrho, 1, 0.0),
-      V(lrho, lrho, 0.0), total(0), high(-DBL_MAX) {}
+      rho_mean(lrho, 1, 0.0), rho_mode(lrho, 1, 0.0), rho_hat(lrho, 1, 0.0), V(lrho, lrho, 0.0),
+      total(0), high(-DBL_MAX) {}
 
 minimal_asymptotics::~minimal_asymptotics() {}
 
@@ -168,11 +168,11 @@ void trimming_bounds(const realmat& v, int u, double& lo, double& hi) {
 
 bstrap_asymptotics::bstrap_asymptotics(const realmat& data_in, usrmod_base& usrmod_in,
                                        objfun_base& objfun_in, mcmc_base& mcmc_in)
-    : data(&data_in), n(cols(data_in)), usrmod(&usrmod_in), objfun(&objfun_in),
-      mcmc(&mcmc_in), lrho(usrmod_in.len_rho()), rho_mean(lrho, 1, 0.0),
-      rho_mode(lrho, 1, 0.0), rho_hat(lrho, 1, 0.0), invJ(lrho, lrho, 0.0),
-      foc_hat(lrho, 1, 0.0), total(0), I(lrho, lrho, 0.0), reps(0), max_items(2 * lrho + 1),
-      items(static_cast<size_t>(max_items)), method('s'), best(DBL_MAX), post_high(-DBL_MAX) {}
+    : data(&data_in), n(cols(data_in)), usrmod(&usrmod_in), objfun(&objfun_in), mcmc(&mcmc_in),
+      lrho(usrmod_in.len_rho()), rho_mean(lrho, 1, 0.0), rho_mode(lrho, 1, 0.0),
+      rho_hat(lrho, 1, 0.0), invJ(lrho, lrho, 0.0), foc_hat(lrho, 1, 0.0), total(0),
+      I(lrho, lrho, 0.0), reps(0), max_items(2 * lrho + 1), items(static_cast<size_t>(max_items)),
+      method('s'), best(DBL_MAX), post_high(-DBL_MAX) {}
 
 // The copies live only within set_asymptotics, which releases them itself.
 bstrap_asymptotics::~bstrap_asymptotics() {}
@@ -442,9 +442,8 @@ void bstrap_asymptotics::get_asymptotics(realmat& rho_hat_out, realmat& V_hat, i
 }
 
 void bstrap_asymptotics::get_asymptotics(realmat& rho_mean_out, realmat& rho_mode_out,
-                                         double& post_high_out, realmat& I_out,
-                                         realmat& invJ_out, realmat& foc_hat_out,
-                                         int& reps_out) {
+                                         double& post_high_out, realmat& I_out, realmat& invJ_out,
+                                         realmat& foc_hat_out, int& reps_out) {
   rho_mean_out = rho_mean;
   rho_mode_out = rho_mode;
   post_high_out = post_high;

@@ -4,8 +4,8 @@
 // whatever the temperature (Chernozhukov and Hong, J. Econometrics 2003).
 // bstrap_asymptotics adds a bootstrap of the criterion's score at the point
 // estimate, for the sandwich invJ (I/reps) invJ / n (White, Econometrica 1982).
-#ifndef ASYMPTOTICS_H
-#define ASYMPTOTICS_H
+#ifndef LIBDORL_ASYMPTOTICS_H
+#define LIBDORL_ASYMPTOTICS_H
 
 #include <vector>
 
@@ -92,4 +92,4 @@ private:
 
 } // namespace libdorl
 
-#endif
+#endif // LIBDORL_ASYMPTOTICS_H

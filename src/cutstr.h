@@ -1,8 +1,8 @@
 // Cuts the first whitespace-delimited token off a line, as the parameter
 // file readers do field by field: the token is returned and the line keeps
 // what follows it, starting with the whitespace that ended the token.
-#ifndef CUTSTR_H
-#define CUTSTR_H
+#ifndef LIBCPP_CUTSTR_H
+#define LIBCPP_CUTSTR_H
 
 #include <string>
 
@@ -16,4 +16,4 @@ std::string cutstr(char* line);
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_CUTSTR_H

@@ -2,8 +2,8 @@
 // s_i = 1/sqrt(a_ii) (1 where a_ii = 0), a <- S a S for S = diag(s).
 // Applying the same factors to the inverse of the scaled matrix turns it back
 // into the inverse of the unscaled one, (S a S)^-1 = S^-1 a^-1 S^-1.
-#ifndef DCND_H
-#define DCND_H
+#ifndef LIBCPP_DCND_H
+#define LIBCPP_DCND_H
 
 namespace libcpp {
 
@@ -13,4 +13,4 @@ void dcnd(double* a, int n, double* s, int isw);
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_DCND_H

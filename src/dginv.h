@@ -2,8 +2,8 @@
 // value decomposition A = U diag(s) V', keeping only the singular values
 // above eps times the largest (Golub and Van Loan, Matrix Computations,
 // section 5.5.4).
-#ifndef DGINV_H
-#define DGINV_H
+#ifndef LIBCPP_DGINV_H
+#define LIBCPP_DGINV_H
 
 #include "realmat.h"
 
@@ -25,4 +25,4 @@ int dginv(double* a, int m, int n, double* g, double eps);
 // kept (all are dropped when the largest is below 2^-970).
 int zdginv1(double* s, int n, double eps);
 
-#endif
+#endif // LIBCPP_DGINV_H

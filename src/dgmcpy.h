@@ -1,7 +1,7 @@
 // Copy of a realmat into an existing one, B = A, reusing B's buffer when it
 // is large enough.
-#ifndef DGMCPY_H
-#define DGMCPY_H
+#ifndef LIBCPP_DGMCPY_H
+#define LIBCPP_DGMCPY_H
 
 #include "realmat.h"
 
@@ -13,4 +13,4 @@ void dgmcpy(const realmat& A, realmat& B);
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_DGMCPY_H

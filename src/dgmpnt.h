@@ -2,8 +2,8 @@
 // columns of 12-character number fields on an 80-character line, with
 // column labels, row labels and a margin that centres a full panel. The
 // field format follows the magnitude of each element.
-#ifndef DGMPNT_H
-#define DGMPNT_H
+#ifndef LIBCPP_DGMPNT_H
+#define LIBCPP_DGMPNT_H
 
 #include <iosfwd>
 
@@ -15,4 +15,4 @@ std::ostream& dgmpnt(std::ostream& os, const double* x, int r, int c);
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_DGMPNT_H

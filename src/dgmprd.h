@@ -3,8 +3,8 @@
 // operand, so that a repeated product reuses C's buffer. A selection list
 // that is empty means all rows (columns); entries outside the matrix are
 // dropped; order and repetitions are kept.
-#ifndef DGMPRD_H
-#define DGMPRD_H
+#ifndef LIBCPP_DGMPRD_H
+#define LIBCPP_DGMPRD_H
 
 #include "intvec.h"
 #include "realmat.h"
@@ -24,4 +24,4 @@ void dgmprd(const realmat& A, const realmat& B, const intvec& rb, const intvec& 
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_DGMPRD_H

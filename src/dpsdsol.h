@@ -1,8 +1,8 @@
 // Solution of a X = b for symmetric positive semi-definite a by Gaussian
 // elimination with partial pivoting; a pivot below eps times the largest
 // diagonal element |a_ii| counts as deficient and its row of X is zero.
-#ifndef DPSDSOL_H
-#define DPSDSOL_H
+#ifndef LIBCPP_DPSDSOL_H
+#define LIBCPP_DPSDSOL_H
 
 namespace libcpp {
 
@@ -12,4 +12,4 @@ int dpsdsol(double* a, double* b, int n, int m, double eps);
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_DPSDSOL_H

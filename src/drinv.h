@@ -12,4 +12,4 @@ void drinv(double* a, int m);
 
 } // namespace libhesk
 
-#endif
+#endif // LIBHESK_DRINV_H

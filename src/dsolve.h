@@ -2,8 +2,8 @@
 // substitution (Golub and Van Loan, Matrix Computations, section 3.4); a
 // pivot below eps times the largest |a_ij| counts as deficient and its row of
 // X is zero. Also the general inverse inv(A), which solves A X = I.
-#ifndef DSOLVE_H
-#define DSOLVE_H
+#ifndef LIBCPP_DSOLVE_H
+#define LIBCPP_DSOLVE_H
 
 #include "realmat.h"
 
@@ -20,4 +20,4 @@ int dsolve(double* a, double* b, int n, int m, double eps);
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_DSOLVE_H

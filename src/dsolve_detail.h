@@ -1,8 +1,8 @@
 // Internal: Gaussian elimination with partial pivoting and back substitution
 // on column-major a (n x n) and b (n x m), shared by dsolve and dpsdsol,
 // which differ only in the threshold below which a pivot is deficient.
-#ifndef DSOLVE_DETAIL_H
-#define DSOLVE_DETAIL_H
+#ifndef LIBCPP_DSOLVE_DETAIL_H
+#define LIBCPP_DSOLVE_DETAIL_H
 
 namespace libcpp {
 namespace detail {
@@ -14,4 +14,4 @@ int eliminate(double* a, double* b, int n, int m, double thresh);
 } // namespace detail
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_DSOLVE_DETAIL_H

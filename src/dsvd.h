@@ -3,8 +3,8 @@
 // upper bidiagonal form, implicit-shift QR on the bidiagonal, sorting of the
 // singular values into descending order and back-transformation of U and V.
 // Golub and Reinsch, Numer. Math. 14 (1970) 403-420.
-#ifndef DSVD_H
-#define DSVD_H
+#ifndef LIBCPP_DSVD_H
+#define LIBCPP_DSVD_H
 
 namespace libcpp {
 
@@ -27,4 +27,4 @@ void dsvd(double* a, int m, int n, int p, int nu, int nv, double* s, double* u, 
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_DSVD_H

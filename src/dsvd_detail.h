@@ -1,8 +1,8 @@
 // Internal: the singular value decomposition of dsvd.h with the number of
 // QR sweeps per singular value as a parameter (dsvd uses 75), so that
 // reaching the cap can be exercised.
-#ifndef DSVD_DETAIL_H
-#define DSVD_DETAIL_H
+#ifndef LIBCPP_DSVD_DETAIL_H
+#define LIBCPP_DSVD_DETAIL_H
 
 namespace libcpp {
 namespace detail {
@@ -13,4 +13,4 @@ void dsvd_capped(double* a, int m, int n, int p, int nu, int nv, double* s, doub
 } // namespace detail
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_DSVD_DETAIL_H

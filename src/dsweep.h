@@ -4,8 +4,8 @@
 // skipped and its row and column become zero (a symmetric generalized
 // inverse). Goodnight, "A tutorial on the SWEEP operator", Amer. Statist. 1979.
 // invpsd inverts a symmetric positive semi-definite realmat this way.
-#ifndef DSWEEP_H
-#define DSWEEP_H
+#ifndef LIBCPP_DSWEEP_H
+#define LIBCPP_DSWEEP_H
 
 #include "realmat.h"
 
@@ -24,4 +24,4 @@ int dsweep(double* a, int n, double eps);
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_DSWEEP_H

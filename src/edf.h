@@ -3,8 +3,8 @@
 //   F_j = (1/n) sum_k prod_i 1{x_ik <= a_ij}                      (h <= 0),
 //   F_j = (1/n) sum_k prod_i S((a_ij - x_ik)/h)                   (h > 0),
 // with the smooth step S(z) = (1 + z (1 + |z|/2)/(2 + |z| + z^2/2))/2.
-#ifndef EDF_H
-#define EDF_H
+#ifndef LIBCPP_EDF_H
+#define LIBCPP_EDF_H
 
 #include "realmat.h"
 
@@ -17,4 +17,4 @@ void edf(const realmat& x, const realmat& a, realmat& F, double h);
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_EDF_H

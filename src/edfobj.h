@@ -1,8 +1,8 @@
 // Distance between two vectors of distribution-function values: the sum of
 // squared differences sum_i (edf0_i - edf1_i)^2, the elements paired in
 // storage order.
-#ifndef EDFOBJ_H
-#define EDFOBJ_H
+#ifndef LIBCPP_EDFOBJ_H
+#define LIBCPP_EDFOBJ_H
 
 #include "realmat.h"
 
@@ -13,4 +13,4 @@ double edfobj(const realmat& edf0, const realmat& edf1);
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_EDFOBJ_H

@@ -17,4 +17,4 @@ int factor(double* S, double* J, int m, double eps);
 
 } // namespace libhesk
 
-#endif
+#endif // LIBHESK_FACTOR_H

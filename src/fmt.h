@@ -2,8 +2,8 @@
 // format (code 'e', width 26 and precision 17 give %26.17e) and the value's
 // text under it are kept in two buffers sized from the width, the precision
 // and the magnitude of the value, and the text is written to streams.
-#ifndef FMT_H
-#define FMT_H
+#ifndef LIBCPP_FMT_H
+#define LIBCPP_FMT_H
 
 #include <memory>
 #include <ostream>
@@ -36,4 +36,4 @@ std::ostream& operator<<(std::ostream& os, const fmt& f);
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_FMT_H

@@ -3,8 +3,8 @@
 // algorithm for generating chi random variables", ACM TOMS 13, 1987), in
 // single precision, from the uniforms of ran. The set-up for the degrees of
 // freedom of the last call is kept for the whole process.
-#ifndef GCHIRV_H
-#define GCHIRV_H
+#ifndef LIBCPP_GCHIRV_H
+#define LIBCPP_GCHIRV_H
 
 namespace libcpp {
 
@@ -16,4 +16,4 @@ double gchirv(double a, int& seed);
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_GCHIRV_H

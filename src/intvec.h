@@ -3,8 +3,8 @@
 // groups), polynomial multi-indices and counts. An index string such as
 // "1:3,7" names the list 1, 2, 3, 7: comma-separated integers and inclusive
 // ranges a:b (descending when a > b); an empty integer stands for 0.
-#ifndef INTVEC_H
-#define INTVEC_H
+#ifndef LIBCPP_INTVEC_H
+#define LIBCPP_INTVEC_H
 
 #include <iosfwd>
 
@@ -91,4 +91,4 @@ struct intvec_cmp {
 // One line per element: "Row ", the position and the value.
 std::ostream& operator<<(std::ostream& os, const intvec& v);
 
-#endif
+#endif // LIBCPP_INTVEC_H

@@ -1,9 +1,12 @@
 // MCMC estimation framework: user-model, criterion, likelihood, proposal,
 // chain and posterior-summary interfaces with their implementations.
-#pragma once
+#ifndef LIBDORL_LIBDORL_H
+#define LIBDORL_LIBDORL_H
 
-#include "libcpp.h"
-#include "mcmc.h"
-#include "likehood.h"
-#include "proposal.h"
 #include "asymptotics.h"
+#include "libcpp.h"
+#include "likehood.h"
+#include "mcmc.h"
+#include "proposal.h"
+
+#endif // LIBDORL_LIBDORL_H

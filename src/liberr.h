@@ -2,8 +2,8 @@
 // A reporting site builds the full message and makes one call; a
 // replaceable handler decides what happens: the defaults print the message
 // to standard error and either end the process (errors) or return (warnings).
-#ifndef LIBERR_H
-#define LIBERR_H
+#ifndef LIBCPP_LIBERR_H
+#define LIBCPP_LIBERR_H
 
 #include <string>
 
@@ -48,4 +48,4 @@ lib_warn_handler_type set_lib_warn_handler(lib_warn_handler_type handler);
 
 } // namespace liberr
 
-#endif
+#endif // LIBCPP_LIBERR_H

@@ -3,8 +3,8 @@
 // sign(x)(trunc(|x|/w) + 1/2)w; the value at a centre is computed once and
 // remembered, at most 250000 centres, the oldest forgotten first. The memory
 // can be written to and read back from a matrix text cache file.
-#ifndef LIKEHOOD_H
-#define LIKEHOOD_H
+#ifndef LIBDORL_LIKEHOOD_H
+#define LIBDORL_LIKEHOOD_H
 
 #include <map>
 
@@ -59,4 +59,4 @@ public:
 
 } // namespace libdorl
 
-#endif
+#endif // LIBDORL_LIKEHOOD_H

@@ -4,8 +4,8 @@
 // phi(alpha) <= phi(0) + rho alpha phi'(0) and |phi'(alpha)| <= -sigma phi'(0)
 // (strong Wolfe conditions), or any step at or below a floor f_bar.
 // Fletcher, Practical Methods of Optimization, 2nd ed., section 2.6.
-#ifndef LINESRCH_H
-#define LINESRCH_H
+#ifndef LIBCPP_LINESRCH_H
+#define LIBCPP_LINESRCH_H
 
 #include "nleqns.h"
 #include "realmat.h"
@@ -75,4 +75,4 @@ public:
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_LINESRCH_H

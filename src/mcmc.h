@@ -4,8 +4,8 @@
 // density (log scale). dorl_mcmc draws rho by a Metropolis-Hastings chain
 // whose target is (likelihood x prior)^temp (Metropolis et al. 1953;
 // Hastings 1970), with the proposal densities in both directions.
-#ifndef MCMC_H
-#define MCMC_H
+#ifndef LIBDORL_MCMC_H
+#define LIBDORL_MCMC_H
 
 #include <cfloat>
 #include <vector>
@@ -134,4 +134,4 @@ public:
 
 } // namespace libdorl
 
-#endif
+#endif // LIBDORL_MCMC_H

@@ -3,8 +3,8 @@
 // defaults to central differences, J(j, i) = (f_j(x + h e_i) - f_j(x - h e_i))
 // divided by the difference of the two arguments, h = |x_i| eps^(1/3).
 // The line search and the BFGS minimiser evaluate their function through it.
-#ifndef NLEQNS_H
-#define NLEQNS_H
+#ifndef LIBCPP_NLEQNS_H
+#define LIBCPP_NLEQNS_H
 
 #include "realmat.h"
 
@@ -25,4 +25,4 @@ public:
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_NLEQNS_H

@@ -4,8 +4,8 @@
 // the value, and numbered termination codes.
 // BFGS update of the inverse Hessian: Nocedal and Wright, Numerical
 // Optimization, 2nd ed., section 6.1.
-#ifndef NLOPT_H
-#define NLOPT_H
+#ifndef LIBCPP_NLOPT_H
+#define LIBCPP_NLOPT_H
 
 #include <iosfwd>
 #include <string>
@@ -87,4 +87,4 @@ public:
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_NLOPT_H

@@ -84,7 +84,7 @@ void poly::set_x(const realmat& x0) {
 
   const int n = dim_x;
   if (rows(x) == n && cols(x) == 1) {
-    std::copy(xptr(x0), xptr(x0) + n, xptr(x));  // no new buffer per point
+    std::copy(xptr(x0), xptr(x0) + n, xptr(x)); // no new buffer per point
   } else {
     x = x0;
   }

@@ -4,8 +4,8 @@
 // Hermite polynomials He_d / sqrt(d!), orthonormal under the standard normal
 // weight ('h'), and Laguerre polynomials ('l'). Lists are in lexicographic
 // order of the multi-indices, first element most significant.
-#ifndef POLY_H
-#define POLY_H
+#ifndef LIBCPP_POLY_H
+#define LIBCPP_POLY_H
 
 #include <map>
 #include <vector>
@@ -48,4 +48,4 @@ public:
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_POLY_H

@@ -310,7 +310,8 @@ conditional_move::conditional_move(std::vector<prop_group> def, std::ostream& de
     for (const possible_move& mv : moves) {
       detail << "\n";
       detail << "\t dependent = " << mv.dependent << "\n";
-      detail << "\t independent = " << "\n";
+      detail << "\t independent = "
+             << "\n";
       for (int i = 1; i <= len(mv.independent); ++i)
         if (mv.independent[i] != 0)
           detail << "\t\t\t" << mv.independent[i] << "\n";

@@ -4,8 +4,8 @@
 // probability and moves it by its normal regression on the other free
 // parameters (Anderson, An Introduction to Multivariate Statistical
 // Analysis, section 2.5), plus a shock of the conditional standard deviation.
-#ifndef PROPOSAL_H
-#define PROPOSAL_H
+#ifndef LIBDORL_PROPOSAL_H
+#define LIBDORL_PROPOSAL_H
 
 #include <iosfwd>
 #include <vector>
@@ -72,4 +72,4 @@ public:
 
 } // namespace libdorl
 
-#endif
+#endif // LIBDORL_PROPOSAL_H

@@ -2,8 +2,8 @@
 // Gaussian elimination with partial pivoting, the tolerance relative to the
 // largest diagonal element (libcpp::dpsdsol); solution rows of deficient
 // pivots are zero.
-#ifndef PSDSOL_H
-#define PSDSOL_H
+#ifndef LIBCPP_PSDSOL_H
+#define LIBCPP_PSDSOL_H
 
 #include "realmat.h"
 
@@ -15,4 +15,4 @@ int psdsol(realmat& A, realmat& B, double eps = 1e-13);
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_PSDSOL_H

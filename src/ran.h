@@ -2,8 +2,8 @@
 // seed: the multiplicative congruential generator x <- 16807 x mod (2^31 - 1)
 // (Park and Miller, "Random number generators: good ones are hard to find",
 // CACM 31, 1988), computed in 32-bit pieces and scaled by 4.656612875e-10.
-#ifndef RAN_H
-#define RAN_H
+#ifndef LIBCPP_RAN_H
+#define LIBCPP_RAN_H
 
 namespace libcpp {
 
@@ -15,4 +15,4 @@ double ran(int& seed);
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_RAN_H

@@ -3,8 +3,8 @@
 // (j - 1)*rows + i. Products accumulate from 0 in ascending inner index,
 // column by column. trealmat is a transposed view, T(A), that forms A'B and
 // AB' straight from the untransposed storage.
-#ifndef REALMAT_H
-#define REALMAT_H
+#ifndef LIBCPP_REALMAT_H
+#define LIBCPP_REALMAT_H
 
 #include <iosfwd>
 
@@ -185,4 +185,4 @@ realmat operator*(const realmat& a, const trealmat& t); // aB', B viewed
 // The transposed view of A.
 inline trealmat T(const realmat& A) { return trealmat(rows(A), cols(A), xptr(A)); }
 
-#endif
+#endif // LIBCPP_REALMAT_H

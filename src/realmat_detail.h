@@ -1,8 +1,8 @@
 // Internal to the library's own sources: buffer handling that needs the
 // representation of realmat and trealmat, so that an operation can build its
 // result in a buffer of its own and hand that buffer to the returned matrix.
-#ifndef REALMAT_DETAIL_H
-#define REALMAT_DETAIL_H
+#ifndef LIBCPP_REALMAT_DETAIL_H
+#define LIBCPP_REALMAT_DETAIL_H
 
 #include <climits>
 #include <cstddef>
@@ -57,4 +57,4 @@ struct realmat_kernel {
   static const double* vptr(const trealmat& t) { return t.x_; }
 };
 
-#endif
+#endif // LIBCPP_REALMAT_DETAIL_H

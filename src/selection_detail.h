@@ -1,8 +1,8 @@
 // Internal: the 0-based positions that a row or column list selects from
 // 1..n. An empty list selects all of them; otherwise the entries inside
 // 1..n are kept in their order, repetitions included, and the rest dropped.
-#ifndef SELECTION_DETAIL_H
-#define SELECTION_DETAIL_H
+#ifndef LIBCPP_SELECTION_DETAIL_H
+#define LIBCPP_SELECTION_DETAIL_H
 
 #include <vector>
 
@@ -30,4 +30,4 @@ inline std::vector<int> selection(const intvec& list, int n) {
 } // namespace detail
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_SELECTION_DETAIL_H

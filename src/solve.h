@@ -1,8 +1,8 @@
 // Solution of A X = B in place for square A by Gaussian elimination with
 // partial pivoting (libcpp::dsolve); solution rows of deficient pivots are
 // zero.
-#ifndef SOLVE_H
-#define SOLVE_H
+#ifndef LIBCPP_SOLVE_H
+#define LIBCPP_SOLVE_H
 
 #include "realmat.h"
 
@@ -14,4 +14,4 @@ int solve(realmat& A, realmat& B, double eps = 1e-13);
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_SOLVE_H

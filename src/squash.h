@@ -6,7 +6,8 @@
 // by 2c), atan-tailed average ave (x on [-c, c], half slope far out) and the
 // identity x. smomax replaces max(z, 0) by cubic pieces that join with two
 // continuous derivatives at 0, a/3, 2a/3 and a; above a it is the identity.
-#pragma once
+#ifndef LIBHESK_SQUASH_H
+#define LIBHESK_SQUASH_H
 
 namespace libhesk {
 
@@ -43,3 +44,5 @@ public:
   double max0(double x) const; // smooth max(x, 0)
   double max1(double x) const; // its derivative
 };
+
+#endif // LIBHESK_SQUASH_H

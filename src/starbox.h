@@ -2,8 +2,8 @@
 // segment of the text becomes one line centred between two stars in a box
 // of 70 stars' width, indented by 5 blanks. "/Title//" gives an empty line,
 // the centred title and another empty line.
-#ifndef STARBOX_H
-#define STARBOX_H
+#ifndef LIBCPP_STARBOX_H
+#define LIBCPP_STARBOX_H
 
 namespace libcpp {
 
@@ -15,4 +15,4 @@ const char* starbox(const char* text, char separator);
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_STARBOX_H

@@ -19,4 +19,4 @@ void upr2gen(double* a, int m);
 
 } // namespace libhesk
 
-#endif
+#endif // LIBHESK_STORAGE_H

@@ -1,8 +1,8 @@
 // Singular value decomposition of a realmat, A = U diag(s) V' with
 // k = min(rows, cols) singular values in descending order, and its numerical
 // rank, the number of singular values above eps times the largest.
-#ifndef SVD_H
-#define SVD_H
+#ifndef LIBCPP_SVD_H
+#define LIBCPP_SVD_H
 
 #include "realmat.h"
 
@@ -14,4 +14,4 @@ int svd(const realmat& A, realmat& U, realmat& s, realmat& V, double eps = 1e-13
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_SVD_H

@@ -2,8 +2,8 @@
 // acceptance and rejection bounds (Kinderman and Monahan, "Computer
 // generation of random variables using the ratio of uniform deviates",
 // ACM TOMS 3, 1977), in single precision, from the uniforms of ran.
-#ifndef UNSK_H
-#define UNSK_H
+#ifndef LIBCPP_UNSK_H
+#define LIBCPP_UNSK_H
 
 namespace libcpp {
 
@@ -14,4 +14,4 @@ double unsk(int& seed);
 
 } // namespace libcpp
 
-#endif
+#endif // LIBCPP_UNSK_H

@@ -131,7 +131,7 @@ moments sample_moments(const std::vector<double>& x) {
   return {m, s2 / n, c1 / s2};
 }
 
-TEST(ancillary_report, ResidualsOfAnAutoregressionAreItsStandardizedInnovations) {
+TEST(ancillary_report, residuals_of_an_autoregression_are_its_standardized_innovations) {
   const double phi = 0.6, sigma = 0.8;
   var1_fixture f(ar1_B(phi), realmat(1, 1, sigma), 20000, 1234);
   hesk::resmusig rep = f.make<hesk::resmusig>();
@@ -151,7 +151,7 @@ TEST(ancillary_report, ResidualsOfAnAutoregressionAreItsStandardizedInnovations)
     ASSERT_EQ(line.size(), 26u);
 }
 
-TEST(ancillary_report, ResidualsMeansAndVariancesOfABivariateModel) {
+TEST(ancillary_report, residuals_means_and_variances_of_a_bivariate_model) {
   realmat B(2, 2, 0.0);
   B(1, 1) = 0.5;
   B(2, 1) = 0.2;
@@ -206,7 +206,7 @@ TEST(ancillary_report, ResidualsMeansAndVariancesOfABivariateModel) {
   EXPECT_EQ(again.str(), first);
 }
 
-TEST(ancillary_report, SimulatedPathHasTheAutoregressionsMoments) {
+TEST(ancillary_report, simulated_path_has_the_autoregressions_moments) {
   const double phi = 0.7, sigma = 1.3;
   var1_fixture f(ar1_B(phi), realmat(1, 1, sigma), 50, 4321);
   f.opm.extra = 40000;
@@ -239,7 +239,7 @@ TEST(ancillary_report, SimulatedPathHasTheAutoregressionsMoments) {
   EXPECT_NE(path2.back(), path.back());
 }
 
-TEST(ancillary_report, PlottedDensityIsTheConditionalNormalWithUnitMass) {
+TEST(ancillary_report, plotted_density_is_the_conditional_normal_with_unit_mass) {
   const double phi = 0.5, sigma = 0.9;
   var1_fixture f(ar1_B(phi), realmat(1, 1, sigma), 60, 77);
   f.dpm.cond = f.n; // the density of observation n + 1 given the data
@@ -265,7 +265,7 @@ TEST(ancillary_report, PlottedDensityIsTheConditionalNormalWithUnitMass) {
   EXPECT_NEAR(mass, 1.0, 1e-3);
 }
 
-TEST(ancillary_report, PlotGridRunsFirstSeriesFastestAndReportsItsMass) {
+TEST(ancillary_report, plot_grid_runs_first_series_fastest_and_reports_its_mass) {
   realmat B(2, 2, 0.0);
   realmat R0(3, 1);
   R0[1] = 1.0;
@@ -314,7 +314,7 @@ std::vector<leverage_line> leverage_lines(const std::string& report) {
   return out;
 }
 
-TEST(ancillary_report, LeverageIsFlatWithoutArchOrLevelTerms) {
+TEST(ancillary_report, leverage_is_flat_without_arch_or_level_terms) {
   const double sigma = 0.6;
   var1_fixture f(ar1_B(0.4), realmat(1, 1, sigma), 80, 31);
   hesk::leverage rep = f.make<hesk::leverage>();
@@ -330,7 +330,7 @@ TEST(ancillary_report, LeverageIsFlatWithoutArchOrLevelTerms) {
   }
 }
 
-TEST(ancillary_report, LeverageWithoutObservationsWritesTheShocksAndZeros) {
+TEST(ancillary_report, leverage_without_observations_writes_the_shocks_and_zeros) {
   var1_fixture f(ar1_B(0.4), realmat(1, 1, 0.6), 10, 31); // n = drop
   hesk::leverage rep = f.make<hesk::leverage>();
   f.run(rep);
@@ -343,7 +343,7 @@ TEST(ancillary_report, LeverageWithoutObservationsWritesTheShocksAndZeros) {
   }
 }
 
-TEST(ancillary_report, PlotConditionedOnTheMeanPrintsItsSectionsToDetail) {
+TEST(ancillary_report, plot_conditioned_on_the_mean_prints_its_sections_to_detail) {
   // Raw mean 1 and variance 4: the normalized mean is 0, its raw value 1. The
   // coefficient function's two lags make maxlag 2, so two conditioning rows.
   var1_fixture f(ar1_B(0.3), realmat(1, 1, 0.5), 40, 8);
@@ -376,7 +376,7 @@ TEST(ancillary_report, PlotConditionedOnTheMeanPrintsItsSectionsToDetail) {
   EXPECT_NEAR(std::stod(tail), 1.0, 1e-3);
 }
 
-TEST(ancillary_report, PlotConditionedBeyondTheDataStopsAtTheMissingColumn) {
+TEST(ancillary_report, plot_conditioned_beyond_the_data_stops_at_the_missing_column) {
   // The conditioning loop runs to cond + 1: the largest int must not wrap.
   var1_fixture f(ar1_B(0.5), realmat(1, 1, 1.0), 20, 3);
   f.dpm.cond = INT_MAX;
@@ -389,7 +389,7 @@ TEST(ancillary_report, PlotConditionedBeyondTheDataStopsAtTheMissingColumn) {
   EXPECT_TRUE(out.str().empty());
 }
 
-TEST(ancillary_report, MissingDataAndStreamsAreReported) {
+TEST(ancillary_report, missing_data_and_streams_are_reported) {
   var1_fixture f(ar1_B(0.5), realmat(1, 1, 1.0), 20, 3);
   realmat two_rows(2, 20, 0.0), short_cols(1, 19, 0.0);
   std::ostringstream out;

@@ -351,12 +351,14 @@ TEST(bstrap_asymptotics, derivatives_forms_and_sandwich_are_exact_on_a_quadratic
 
 TEST(bstrap_asymptotics, block_choice) {
   struct block_case {
-    int B;             // columns of the sample, n = 4
+    int B;                   // columns of the sample, n = 4
     std::vector<int> starts; // first column of each copy's block
   };
-  for (const block_case& c : std::vector<block_case>{
-           {4, {1}}, {12, {1, 5, 9}}, {19, {1, 5, 9, 13}}, {20, {1, 5, 9, 13, 17}},
-           {44, {1, 9, 17, 25, 33}}}) {
+  for (const block_case& c : std::vector<block_case>{{4, {1}},
+                                                     {12, {1, 5, 9}},
+                                                     {19, {1, 5, 9, 13}},
+                                                     {20, {1, 5, 9, 13, 17}},
+                                                     {44, {1, 9, 17, 25, 33}}}) {
     SCOPED_TRACE(c.B);
     bstrap_fixture f;
     f.number_boot(c.B);

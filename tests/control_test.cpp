@@ -28,9 +28,9 @@ struct line_case {
 TEST(control, display_form_columns) {
   const std::vector<line_case> cases = {
       // Names right-aligned in 20 columns and ending in column 41.
-      {"test out01 0.1 0.001 5 100",
-       blanks(16) + "test" + " " + blanks(15) + "out01" + "  1.00e-01" + "  1.00e-03" +
-           blanks(6) + "5" + blanks(6) + "100"},
+      {"test out01 0.1 0.001 5 100", blanks(16) + "test" + " " + blanks(15) + "out01" +
+                                         "  1.00e-01" + "  1.00e-03" + blanks(6) + "5" + blanks(6) +
+                                         "100"},
       // An input name longer than 20 is not padded; the output name of 15
       // characters still ends in column 41.
       {"abcdefghijklmnopqrstuvwxy ABCDEFGHIJKLMNO -2.5 3e4 12 -7",
@@ -133,7 +133,8 @@ hesk::heskll model(int Kz, int Iz, int maxKz, int maxIz, int Kx, int Ix, int Lp,
   const libhesk::rfunc rf(2, 2, 0, 1.0, Lr, Ptype, Lg, Qtype, Lv, Vtype, Lw, Wtype);
   libhesk::afunc afm = af;
   afm.set_A(realmat(len(af.get_A()), 1, 0.0));
-  if (len(af.get_a0()) > 0) afm.set_a0(realmat(len(af.get_a0()), 1, 0.0));
+  if (len(af.get_a0()) > 0)
+    afm.set_a0(realmat(len(af.get_a0()), 1, 0.0));
   libhesk::ufunc ufm = uf;
   ufm.set_b0(realmat(2, 1, 0.0));
   ufm.set_B(realmat(len(uf.get_B()), 1, 0.0));
@@ -169,7 +170,8 @@ TEST(sumry, table_layout_and_stars) {
   table.set_iter(57);
   table.set_termination_code(1);
   EXPECT_TRUE(table.write_line());
-  EXPECT_EQ(out.str(), blanks(16) + "out1.hsk" + "  " + code + "   9   1   57    2.29728    2.71228*\n");
+  EXPECT_EQ(out.str(),
+            blanks(16) + "out1.hsk" + "  " + code + "   9   1   57    2.29728    2.71228*\n");
   out.str("");
 
   // A tie with the best gets no star, a smaller sn does, a larger one not.
@@ -182,7 +184,8 @@ TEST(sumry, table_layout_and_stars) {
   table.set_termination_code(-2);
   EXPECT_TRUE(table.write_line());
   // bic = 2.25 + 0.5 (9/40) ln 40 = 2.66499893858781783
-  EXPECT_EQ(out.str(), blanks(16) + "out1.hsk" + "  " + code + "   9  -2    3    2.25000    2.66500*\n");
+  EXPECT_EQ(out.str(),
+            blanks(16) + "out1.hsk" + "  " + code + "   9  -2    3    2.25000    2.66500*\n");
   out.str("");
   table.set_sn(2.3);
   EXPECT_TRUE(table.write_line());

@@ -68,7 +68,7 @@ protected:
   }
 };
 
-TEST_F(datread_test, FieldsSelectTokensInTheirOwnOrder) {
+TEST_F(datread_test, fields_select_tokens_in_their_own_order) {
   const std::string f = file("order.dat", "10 20 30 40\n11 21 31 41 51 61\n");
   realmat X;
   ASSERT_TRUE(read(record(2, 2, "3,1", f), X));
@@ -80,7 +80,7 @@ TEST_F(datread_test, FieldsSelectTokensInTheirOwnOrder) {
   EXPECT_EQ(X(2, 2), 11.0);
 }
 
-TEST_F(datread_test, AcceptedLayouts) {
+TEST_F(datread_test, accepted_layouts) {
   struct layout {
     const char* name;
     const char* text;
@@ -112,7 +112,7 @@ TEST_F(datread_test, AcceptedLayouts) {
   }
 }
 
-TEST_F(datread_test, RefusedFiles) {
+TEST_F(datread_test, refused_files) {
   struct bad {
     const char* name;
     const char* text;
@@ -143,23 +143,23 @@ TEST_F(datread_test, RefusedFiles) {
   }
 }
 
-TEST_F(datread_test, MissingFileIsFalseWithTheResultSized) {
+TEST_F(datread_test, missing_file_is_false_with_the_result_sized) {
   realmat X(1, 1, 0.0);
   EXPECT_FALSE(read(record(3, 7, "1,2,3", (dir() / "absent.dat").string()), X));
   EXPECT_EQ(rows(X), 3);
   EXPECT_EQ(cols(X), 7);
 }
 
-TEST_F(datread_test, DuplicateFieldNumbersAreRefusedWithAWarning) {
+TEST_F(datread_test, duplicate_field_numbers_are_refused_with_a_warning) {
   expect_refused("dup.dat", 2, "2,2", "Warning, datread, read_data, a field number is given twice");
 }
 
-TEST_F(datread_test, ASeriesWithoutAFieldIsRefusedWithAWarning) {
+TEST_F(datread_test, a_series_without_a_field_is_refused_with_a_warning) {
   expect_refused("few.dat", 3, "1,2",
                  "Warning, datread, read_data, fewer field numbers than series");
 }
 
-TEST_F(datread_test, InconsistentFieldListsEndTheRun) {
+TEST_F(datread_test, inconsistent_field_lists_end_the_run) {
   const std::string f = file("fields.dat", "1 2 3\n4 5 6\n");
   realmat X;
   EXPECT_LIB_ERROR(read(record(2, 2, "0,2", f), X),
@@ -170,7 +170,7 @@ TEST_F(datread_test, InconsistentFieldListsEndTheRun) {
                    "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
 }
 
-TEST_F(datread_test, InitializeReplacesEarlierSettings) {
+TEST_F(datread_test, initialize_replaces_earlier_settings) {
   const std::string a = file("a.dat", "1 2\n");
   const std::string b = file("b.dat", "7\n8\n9\n");
   hesk::datread r;

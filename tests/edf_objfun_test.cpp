@@ -46,7 +46,7 @@ protected:
   }
 };
 
-TEST_F(edf_objfun, HandComputedExample) {
+TEST_F(edf_objfun, hand_computed_example) {
   const movra::edf_objfun c = make();
   EXPECT_EQ(c.get_lag(), 1);
   EXPECT_EQ(c.get_M(), 1);
@@ -60,14 +60,15 @@ TEST_F(edf_objfun, HandComputedExample) {
   EXPECT_EQ(F[4], 1.0);
 
   EXPECT_TRUE(c.write_diagnostics("edf_diag.dat"));
-  EXPECT_EQ(testsupport::read_file("edf_diag.dat"), "    t         edf_dat         edf_sim  relative error\n"
-                      "    2         0.25000         0.00000        -1.00000\n"
-                      "    3         0.25000         0.33333         0.33333\n"
-                      "    4         0.50000         0.66667         0.33333\n"
-                      "    5         0.75000         1.00000         0.33333\n");
+  EXPECT_EQ(testsupport::read_file("edf_diag.dat"),
+            "    t         edf_dat         edf_sim  relative error\n"
+            "    2         0.25000         0.00000        -1.00000\n"
+            "    3         0.25000         0.33333         0.33333\n"
+            "    4         0.50000         0.66667         0.33333\n"
+            "    5         0.75000         1.00000         0.33333\n");
 }
 
-TEST_F(edf_objfun, EdgeValues) {
+TEST_F(edf_objfun, edge_values) {
   const movra::edf_objfun c = make();
   const realmat data = row_of({1, 3, 2, 5, 4});
   EXPECT_EQ(c(data), 0.0);
@@ -79,7 +80,7 @@ TEST_F(edf_objfun, EdgeValues) {
   EXPECT_LIB_ERROR(c(realmat(2, 5, 0.0)), "Error, edf_objfun, operator(), bad dimension");
 }
 
-TEST_F(edf_objfun, LagIsTheLargestOfTheModel) {
+TEST_F(edf_objfun, lag_is_the_largest_of_the_model) {
   struct row {
     int Lu, Lw, lag;
   };
@@ -94,7 +95,7 @@ TEST_F(edf_objfun, LagIsTheLargestOfTheModel) {
   }
 }
 
-TEST(edf_lag_stack, ObservationThenItsPredecessors) {
+TEST(edf_lag_stack, observation_then_its_predecessors) {
   realmat Y(2, 4);
   for (int t = 1; t <= 4; ++t) {
     Y(1, t) = t;
@@ -115,7 +116,7 @@ TEST(edf_lag_stack, ObservationThenItsPredecessors) {
                    "Error, realmat, realmat, number of columns not positive.");
 }
 
-TEST_F(edf_objfun, RebasingAndCopies) {
+TEST_F(edf_objfun, rebasing_and_copies) {
   movra::edf_objfun c = make();
   c(row_of({2, 2, 4, 1}));
   libdorl::objfun_base* p = c.new_objfun();
@@ -140,7 +141,7 @@ TEST_F(edf_objfun, RebasingAndCopies) {
   EXPECT_MATRIX_EQ(d.get_edf_dat(), c.get_edf_dat());
 }
 
-TEST_F(edf_objfun, ConstructionFailures) {
+TEST_F(edf_objfun, construction_failures) {
   EXPECT_LIB_ERROR(movra::edf_objfun c, "Error, edf_objfun, default constructor got called");
   {
     // The print switch was never read: the report is flushed all the same.

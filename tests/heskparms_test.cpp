@@ -36,7 +36,7 @@ hesk::tranparms good_tran() {
   return tp;
 }
 
-TEST(hesk_parms, DefaultConstructionZeroesEveryField) {
+TEST(hesk_parms, default_construction_zeroes_every_field) {
   const hesk::optparms op;
   EXPECT_TRUE(op.pname.empty());
   EXPECT_EQ(op.heskver, 0.0);
@@ -69,7 +69,7 @@ TEST(hesk_parms, DefaultConstructionZeroesEveryField) {
   EXPECT_EQ(len(tp.variance), 0);
 }
 
-TEST(hesk_parms, CopiesAreDeep) {
+TEST(hesk_parms, copies_are_deep) {
   const hesk::datparms dp = good_dat();
   hesk::datparms c(dp);
   c.fields[1] = 9;
@@ -120,7 +120,7 @@ using opt_case = record_case<hesk::optparms>;
 using dat_case = record_case<hesk::datparms>;
 using tran_case = record_case<hesk::tranparms>;
 
-TEST(hesk_parms, OptimizationRecordTest) {
+TEST(hesk_parms, optimization_record_test) {
   const std::vector<opt_case> cases = {
       {"unchanged", [](hesk::optparms&) {}, true},
       {"pname 9", [](hesk::optparms& o) { o.pname = "123456789"; }, false},
@@ -150,7 +150,7 @@ TEST(hesk_parms, OptimizationRecordTest) {
       [](const hesk::parmfile& pf) { EXPECT_TRUE(pf.get_optparms().pname.empty()); });
 }
 
-TEST(hesk_parms, DataRecordTest) {
+TEST(hesk_parms, data_record_test) {
   const std::vector<dat_case> cases = {
       {"unchanged", [](hesk::datparms&) {}, true},
       {"M 0", [](hesk::datparms& d) { d.M = 0; }, false},
@@ -189,7 +189,7 @@ TEST(hesk_parms, DataRecordTest) {
       [](const hesk::parmfile& pf) { EXPECT_EQ(pf.get_datparms().M, 0); });
 }
 
-TEST(hesk_parms, TransformRecordTest) {
+TEST(hesk_parms, transform_record_test) {
   const std::vector<tran_case> cases = {
       {"unchanged", [](hesk::tranparms&) {}, true},
       {"flags set",
@@ -223,7 +223,7 @@ TEST(hesk_parms, TransformRecordTest) {
       });
 }
 
-TEST(hesk_parms, FailedSetterKeepsThePreviousRecord) {
+TEST(hesk_parms, failed_setter_keeps_the_previous_record) {
   testsupport::throwing_handlers h;
   hesk::parmfile pf;
   pf.set_tranparms(good_tran());

@@ -23,13 +23,15 @@ TEST(liberr, alternate_handlers_deliver_the_exact_text) {
 }
 
 TEST(liberr, setters_return_the_previous_handler_and_null_means_default) {
-  liberr::lib_error_handler_type first = liberr::set_lib_error_handler(&liberr::alternate_lib_error_handler);
+  liberr::lib_error_handler_type first =
+      liberr::set_lib_error_handler(&liberr::alternate_lib_error_handler);
   EXPECT_EQ(first, &liberr::default_lib_error_handler);
   EXPECT_EQ(liberr::set_lib_error_handler(first), &liberr::alternate_lib_error_handler);
   EXPECT_EQ(liberr::set_lib_error_handler(nullptr), &liberr::default_lib_error_handler);
   EXPECT_EQ(liberr::set_lib_error_handler(nullptr), &liberr::default_lib_error_handler);
 
-  liberr::lib_warn_handler_type wfirst = liberr::set_lib_warn_handler(&liberr::alternate_lib_warn_handler);
+  liberr::lib_warn_handler_type wfirst =
+      liberr::set_lib_warn_handler(&liberr::alternate_lib_warn_handler);
   EXPECT_EQ(wfirst, &liberr::default_lib_warn_handler);
   EXPECT_EQ(liberr::set_lib_warn_handler(nullptr), &liberr::alternate_lib_warn_handler);
   EXPECT_EQ(liberr::set_lib_warn_handler(wfirst), &liberr::default_lib_warn_handler);
@@ -54,7 +56,8 @@ void returning_handler(std::string) {}
 
 TEST(liberr_death, default_error_prints_and_exits_with_status_1) {
   EXPECT_EXIT(liberr::error("Error, realmat, realmat, number of rows not positive."),
-              testing::ExitedWithCode(1), "^Error, realmat, realmat, number of rows not positive.\n$");
+              testing::ExitedWithCode(1),
+              "^Error, realmat, realmat, number of rows not positive.\n$");
   EXPECT_EXIT(liberr::error(""), testing::ExitedWithCode(1), "^\n$");
   // A handler that returns cannot let the caller continue past the error.
   EXPECT_EXIT(

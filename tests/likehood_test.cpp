@@ -37,7 +37,7 @@ std::string file_text(const char* name) {
 
 } // namespace
 
-TEST(grid_likehood, SnapsToCellCentres) {
+TEST(grid_likehood, snaps_to_cell_centres) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   libdorl::grid_likehood lik(m, f, column({0.5}));
@@ -68,7 +68,7 @@ TEST(grid_likehood, SnapsToCellCentres) {
   EXPECT_TRUE(std::isnan(n[1]));
 }
 
-TEST(grid_likehood, SnapsEveryColumnByRowWidth) {
+TEST(grid_likehood, snaps_every_column_by_row_width) {
   gauss_usrmod m(2);
   gauss_objfun f(column({0, 0}), column({1, 1}));
   libdorl::grid_likehood lik(m, f, column({0.5, 2.0}));
@@ -93,7 +93,7 @@ TEST(grid_likehood, SnapsEveryColumnByRowWidth) {
   EXPECT_EQ(tall[1], 0.1); // nothing changed before the report
 }
 
-TEST(grid_likehood, RefusesWrongShapes) {
+TEST(grid_likehood, refuses_wrong_shapes) {
   gauss_usrmod m(2);
   gauss_objfun f(column({0, 0}), column({1, 1}));
   EXPECT_LIB_ERROR(libdorl::grid_likehood(m, f, column({0.5})),
@@ -110,7 +110,7 @@ TEST(grid_likehood, RefusesWrongShapes) {
                    "Error, grid_likehood, operator(), rho has wrong dimensions");
 }
 
-TEST(grid_likehood, OneSimulationPerCell) {
+TEST(grid_likehood, one_simulation_per_cell) {
   gauss_usrmod m(2);
   gauss_objfun f(column({1.0, -1.0}), column({1.0, 2.0}));
   libdorl::grid_likehood lik(m, f, column({0.5, 0.5}));
@@ -130,7 +130,7 @@ TEST(grid_likehood, OneSimulationPerCell) {
   EXPECT_EQ(m.sims, 2);
 }
 
-TEST(grid_likehood, RingForgetsTheOldestCentre) {
+TEST(grid_likehood, ring_forgets_the_oldest_centre) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1e6}));
   libdorl::grid_likehood lik(m, f, column({1.0}));
@@ -151,7 +151,7 @@ TEST(grid_likehood, RingForgetsTheOldestCentre) {
   EXPECT_EQ(cols(c), 250000);
 }
 
-TEST(grid_likehood, ZeroLikelihoodsAreRememberedAndReported) {
+TEST(grid_likehood, zero_likelihoods_are_remembered_and_reported) {
   gauss_usrmod m(1);
   m.fail = [](const realmat& r) { return r[1] > 10.0; };
   gauss_objfun f(column({0}), column({1}));
@@ -179,7 +179,7 @@ TEST(grid_likehood, ZeroLikelihoodsAreRememberedAndReported) {
   EXPECT_EQ(s[1], 2.5); // the simulation's own statistics
 }
 
-TEST(grid_likehood, NanCandidateIsAZeroLikelihoodOutsideTheMemory) {
+TEST(grid_likehood, nan_candidate_is_a_zero_likelihood_outside_the_memory) {
   gauss_usrmod m(2);
   gauss_objfun f(column({0, 0}), column({1, 1}));
   libdorl::grid_likehood lik(m, f, column({1.0, 1.0}));
@@ -198,7 +198,7 @@ TEST(grid_likehood, NanCandidateIsAZeroLikelihoodOutsideTheMemory) {
   EXPECT_EQ(len(c), 0);
 }
 
-TEST(grid_likehood, CacheFileRoundTripsBitForBit) {
+TEST(grid_likehood, cache_file_round_trips_bit_for_bit) {
   gauss_usrmod m(2);
   gauss_objfun f(column({0.3, -0.7}), column({1.1, 0.9}));
   m.fail = [](const realmat& r) { return r[1] > 3.0; };
@@ -239,7 +239,7 @@ TEST(grid_likehood, CacheFileRoundTripsBitForBit) {
 // A simulation whose statistics are not all finite is remembered, written
 // and read back like any other: the words the writer uses for NaN and
 // infinity are read, so no part of the memory is lost.
-TEST(grid_likehood, CacheWithNonFiniteStatisticsReadsBackWhole) {
+TEST(grid_likehood, cache_with_non_finite_statistics_reads_back_whole) {
   struct odd_usrmod : gauss_usrmod {
     odd_usrmod() : gauss_usrmod(2) {}
     using gauss_usrmod::gen_sim;
@@ -296,7 +296,7 @@ TEST(grid_likehood, CacheWithNonFiniteStatisticsReadsBackWhole) {
   EXPECT_EQ(m2.sims, 1); // every lookup a hit
 }
 
-TEST(grid_likehood, CacheThatDisagreesIsRefusedWhole) {
+TEST(grid_likehood, cache_that_disagrees_is_refused_whole) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   gauss_objfun other(column({1.0}), column({1}));
@@ -346,7 +346,7 @@ TEST(grid_likehood, CacheThatDisagreesIsRefusedWhole) {
 
 // Only the first column is checked: a bad first column refuses columns that
 // would agree, and ncols limits how many columns are loaded.
-TEST(grid_likehood, FirstColumnDecidesForTheWholeCache) {
+TEST(grid_likehood, first_column_decides_for_the_whole_cache) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   // Columns (key, obj, stats) for keys 0.25, 0.75, 1.25, with the values the
@@ -376,7 +376,7 @@ TEST(grid_likehood, FirstColumnDecidesForTheWholeCache) {
   EXPECT_EQ(cols(got), 3);
 }
 
-TEST(grid_likehood, CacheFromOtherWidthsKeepsItsKeys) {
+TEST(grid_likehood, cache_from_other_widths_keeps_its_keys) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   libdorl::grid_likehood coarse(m, f, column({1.0}));
@@ -415,7 +415,7 @@ TEST(grid_likehood, CacheFromOtherWidthsKeepsItsKeys) {
   EXPECT_EQ(s3[1], 1.5);
 }
 
-TEST(grid_likehood, WriteCacheReportsFailures) {
+TEST(grid_likehood, write_cache_reports_failures) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   libdorl::grid_likehood lik(m, f, column({1.0}));
@@ -443,7 +443,7 @@ TEST(grid_likehood, WriteCacheReportsFailures) {
 // is reported as failed, for the caller to warn.
 class grid_likehood_full : public testsupport::scratch_test {};
 
-TEST_F(grid_likehood_full, WriteCacheFailsOnAFullDevice) {
+TEST_F(grid_likehood_full, write_cache_fails_on_a_full_device) {
   if (!std::filesystem::exists("/dev/full"))
     GTEST_SKIP() << "no /dev/full on this system";
   std::filesystem::create_symlink("/dev/full", "cache.dat");

@@ -62,7 +62,7 @@ series_stats batch_means(const std::vector<double>& x) {
 
 } // namespace
 
-TEST(density_value, ProductAndsFlagsAndAddsLogs) {
+TEST(density_value, product_ands_flags_and_adds_logs) {
   const density_value a(true, -3.0), b(true, 1.5);
   const density_value ab = a * b;
   EXPECT_TRUE(ab.nonzero);
@@ -84,7 +84,7 @@ TEST(density_value, ProductAndsFlagsAndAddsLogs) {
   EXPECT_EQ(dflt.log_value, -DBL_MAX);
 }
 
-TEST(prop_group, CopiesDeeply) {
+TEST(prop_group, copies_deeply) {
   libdorl::prop_group g;
   g.freq = 2.0;
   g.gvec = intvec(2, 1);
@@ -108,7 +108,7 @@ public:
 };
 } // namespace
 
-TEST(objfun_base, DefaultsReportOrSucceed) {
+TEST(objfun_base, defaults_report_or_succeed) {
   value_only f;
   const char* name = "objfun_default_diagnostics.dat";
   std::remove(name);
@@ -134,7 +134,7 @@ TEST(objfun_base, DefaultsReportOrSucceed) {
     std::fclose(fp);
 }
 
-TEST(dorl_mcmc, RefusesBadSettingsAndStarts) {
+TEST(dorl_mcmc, refuses_bad_settings_and_starts) {
   gauss_usrmod m(2);
   gauss_objfun f(column({0, 0}), column({1, 1}));
   testsupport::exact_likehood lik(m, f);
@@ -169,7 +169,7 @@ TEST(dorl_mcmc, RefusesBadSettingsAndStarts) {
   EXPECT_EQ(seed, 1234);
 }
 
-TEST(dorl_mcmc, OutsideSupportKeepsStartAndAdvancesSeed) {
+TEST(dorl_mcmc, outside_support_keeps_start_and_advances_seed) {
   gauss_usrmod m(1);
   m.in_support = [](const realmat& r) { return r[1] < 5.0; };
   gauss_objfun f(column({0}), column({1}));
@@ -201,7 +201,7 @@ TEST(dorl_mcmc, OutsideSupportKeepsStartAndAdvancesSeed) {
   EXPECT_EQ(chain.get_high(), -0.5);
 }
 
-TEST(dorl_mcmc, EqualPosteriorIsAlwaysAcceptedAndOneStepGivesOneColumn) {
+TEST(dorl_mcmc, equal_posterior_is_always_accepted_and_one_step_gives_one_column) {
   gauss_usrmod m(2);
   gauss_objfun f(column({0, 0}), column({1e300, 1e300})); // flat: c = 0 everywhere
   testsupport::exact_likehood lik(m, f);
@@ -224,7 +224,7 @@ TEST(dorl_mcmc, EqualPosteriorIsAlwaysAcceptedAndOneStepGivesOneColumn) {
   EXPECT_TRUE(r1 == 0.0 || r1 == 1.0);
 }
 
-TEST(dorl_mcmc, ModeIsTakenBeforeTheAcceptanceTestAndResetEachCall) {
+TEST(dorl_mcmc, mode_is_taken_before_the_acceptance_test_and_reset_each_call) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   testsupport::exact_likehood lik(m, f);
@@ -249,7 +249,7 @@ TEST(dorl_mcmc, ModeIsTakenBeforeTheAcceptanceTestAndResetEachCall) {
   EXPECT_EQ(chain.get_high(), -2.0);
 }
 
-TEST(dorl_mcmc, ZeroDensityBothWaysIsRejected) {
+TEST(dorl_mcmc, zero_density_both_ways_is_rejected) {
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1}));
   testsupport::exact_likehood lik(m, f);
@@ -288,7 +288,7 @@ private:
 // The step's stream is the proposal's uniform, then the acceptance uniform
 // u; a move from a to b (posterior ratio 1/2) is accepted when 1/2 >= u,
 // the way back always.
-TEST(dorl_mcmc, AcceptanceUsesTheUniformAfterTheProposals) {
+TEST(dorl_mcmc, acceptance_uses_the_uniform_after_the_proposals) {
   const double a = 1.0, b = 2.0;
   gauss_usrmod m(1);
   gauss_objfun f(column({0}), column({1e300})); // c = 0 everywhere
@@ -328,7 +328,7 @@ TEST(dorl_mcmc, AcceptanceUsesTheUniformAfterTheProposals) {
 // and variance sd^2/T.
 class chain_moments : public ::testing::TestWithParam<double> {};
 
-TEST_P(chain_moments, ReproduceTheTemperedTarget) {
+TEST_P(chain_moments, reproduce_the_tempered_target) {
   const double T = GetParam();
   const realmat mu = column({1.0, -2.0});
   const realmat sd = column({0.5, 2.0});
@@ -372,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(temperatures, chain_moments, ::testing::Values(1.0, 2.5
 // With the grid likelihood the target is flat within each cell, so the
 // snapped draws fall in cell k with probability proportional to
 // exp(-T c(centre_k)).
-TEST(dorl_mcmc, SnappedDrawsFollowTheCellCentres) {
+TEST(dorl_mcmc, snapped_draws_follow_the_cell_centres) {
   const double w = 0.5, T = 1.5;
   gauss_usrmod m(1);
   gauss_objfun f(column({0.1}), column({1.0}));

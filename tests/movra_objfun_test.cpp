@@ -102,7 +102,7 @@ protected:
   }
 };
 
-TEST_F(movra_objfun, ValueOnTheDataIsTheClosedForm) {
+TEST_F(movra_objfun, value_on_the_data_is_the_closed_form) {
   // The squash switch changes the conditioning series only by name: the
   // scale function without ARCH lags has no residual to squash.
   for (int squash : {0, 1, 2}) {
@@ -122,7 +122,7 @@ TEST_F(movra_objfun, ValueOnTheDataIsTheClosedForm) {
   }
 }
 
-TEST_F(movra_objfun, MultiplierIsTheDataSizeAndDivisorTheSimulationColumns) {
+TEST_F(movra_objfun, multiplier_is_the_data_size_and_divisor_the_simulation_columns) {
   movra::movra_objfun c = make();
   // The same series twice over: summed score s over 20 + 44 observations
   // of 48 columns; the value is 24 (s/48) W (s/48)'.
@@ -143,7 +143,7 @@ TEST_F(movra_objfun, MultiplierIsTheDataSizeAndDivisorTheSimulationColumns) {
   EXPECT_NEAR(v, 24.0 * inverse_form(kInfo, mean_score), 1e-10 * v);
 }
 
-TEST_F(movra_objfun, RefitGivesTheLeastSquaresEstimatesAndAZeroValue) {
+TEST_F(movra_objfun, refit_gives_the_least_squares_estimates_and_a_zero_value) {
   movra::movra_objfun c = make();
   c.set_parms(data_matrix());
   const realmat& rho = c.get_heskll().get_rho();
@@ -155,7 +155,7 @@ TEST_F(movra_objfun, RefitGivesTheLeastSquaresEstimatesAndAZeroValue) {
   EXPECT_FALSE(c.get_bad_info());
 }
 
-TEST_F(movra_objfun, RefitKeepsTheDataSizeAndTransformation) {
+TEST_F(movra_objfun, refit_keeps_the_data_size_and_transformation) {
   movra::movra_objfun c = make();
   const hesk::tranparms before = c.get_trnfrm().get_tpm();
   const realmat y = data_matrix();
@@ -176,7 +176,7 @@ TEST_F(movra_objfun, RefitKeepsTheDataSizeAndTransformation) {
       EXPECT_NEAR(I(i, j), i == j ? 1.0 : 0.0, 1e-10);
 }
 
-TEST_F(movra_objfun, IterationLimitAndToleranceAreChecked) {
+TEST_F(movra_objfun, iteration_limit_and_tolerance_are_checked) {
   struct row {
     int itmax0;
     const char* toler;
@@ -205,7 +205,7 @@ TEST_F(movra_objfun, IterationLimitAndToleranceAreChecked) {
   }
 }
 
-TEST_F(movra_objfun, ConstructionFailures) {
+TEST_F(movra_objfun, construction_failures) {
   EXPECT_LIB_ERROR(movra::movra_objfun c, "Error, movra_objfun, default constructor got called");
   {
     // The print switch was never read: the report is flushed all the same.
@@ -224,7 +224,7 @@ TEST_F(movra_objfun, ConstructionFailures) {
                    "Error, movra_objfun, read_data failed");
 }
 
-TEST_F(movra_objfun, ReportBlocksOnlyWithPrint) {
+TEST_F(movra_objfun, report_blocks_only_with_print) {
   testsupport::ar1_hesk h;
   testsupport::write_ar1_hesk("ar1.hesk", h);
   std::ostringstream quiet;
@@ -252,7 +252,7 @@ TEST_F(movra_objfun, ReportBlocksOnlyWithPrint) {
   EXPECT_EQ(s.find("(Variance has been diagonalized.)"), std::string::npos);
 }
 
-TEST_F(movra_objfun, CopiesStartWithoutScoreOrInformation) {
+TEST_F(movra_objfun, copies_start_without_score_or_information) {
   movra::movra_objfun c = make();
   c(data_matrix());
   libdorl::objfun_base* p = c.new_objfun();
@@ -278,7 +278,7 @@ TEST_F(movra_objfun, CopiesStartWithoutScoreOrInformation) {
   EXPECT_MATRIX_EQ(d.get_W(), c.get_W());
 }
 
-TEST_F(movra_objfun, NoPointerToSeriesOutlivesThem) {
+TEST_F(movra_objfun, no_pointer_to_series_outlives_them) {
   // The series of construction are gone once it is done: neither the
   // criterion's log-likelihood nor a copy of it points at them.
   movra::movra_objfun c = make();
@@ -296,7 +296,7 @@ TEST_F(movra_objfun, NoPointerToSeriesOutlivesThem) {
   c.delete_objfun(p);
 }
 
-TEST_F(movra_objfun, SimulationWithoutScoredObservationsIsNotAValue) {
+TEST_F(movra_objfun, simulation_without_scored_observations_is_not_a_value) {
   const movra::movra_objfun c = make();
   const realmat y = data_matrix();
   EXPECT_TRUE(std::isnan(c(y("", "1:4")))); // drop = 4 columns: nothing scored
@@ -304,7 +304,7 @@ TEST_F(movra_objfun, SimulationWithoutScoredObservationsIsNotAValue) {
   EXPECT_TRUE(std::isfinite(c(y("", "1:5"))));
 }
 
-TEST_F(movra_objfun, NonFiniteInformationAfterARefitIsNotAValue) {
+TEST_F(movra_objfun, non_finite_information_after_a_refit_is_not_a_value) {
   movra::movra_objfun c = make();
   realmat bad = data_matrix();
   bad[10] = std::nan("");
@@ -326,7 +326,7 @@ TEST_F(movra_objfun, NonFiniteInformationAfterARefitIsNotAValue) {
   EXPECT_LT(c(data_matrix()), 1e-6);
 }
 
-TEST_F(movra_objfun, DiagnosticsOfTheAr1Model) {
+TEST_F(movra_objfun, diagnostics_of_the_ar1_model) {
   const movra::movra_objfun c = make();
   c(data_matrix());
   ::testing::internal::CaptureStderr();
@@ -346,7 +346,7 @@ TEST_F(movra_objfun, DiagnosticsOfTheAr1Model) {
                    "Error, movra_objfun, write_diagnostics, cannot open no_such_dir/diag.dat");
 }
 
-TEST_F(movra_objfun, DiagnosticsNeedAnEvaluation) {
+TEST_F(movra_objfun, diagnostics_need_an_evaluation) {
   const movra::movra_objfun c = make();
   ::testing::internal::CaptureStderr();
   EXPECT_LIB_ERROR(c.write_diagnostics("diag.dat"),
@@ -373,7 +373,7 @@ std::vector<std::string> diagnostic_lines(const movra::movra_objfun& c) {
   return testsupport::lines_of(read_file("diag.dat"));
 }
 
-TEST_F(movra_objfun, DiagnosticsNameEveryBlock) {
+TEST_F(movra_objfun, diagnostics_name_every_block) {
   // Kz = 2 with maxKz = 1: alpha (0), (1) depend on x (A), (2) is constant
   // (a0); Kx = 1 gives beta (0), (1). Location with two lags; every scale
   // block present, W with two lags.
@@ -405,7 +405,7 @@ TEST_F(movra_objfun, DiagnosticsNameEveryBlock) {
   EXPECT_EQ(lines[4].substr(0, 53), "    2         0.00000         0.00000         0.00000");
 }
 
-TEST_F(movra_objfun, DiagnosticsOfALocationWithoutLags) {
+TEST_F(movra_objfun, diagnostics_of_a_location_without_lags) {
   // With Lu = 0 the location still has one block of x terms, B(1,1).
   const char* const hesk = "OPTIMIZATION DESCRIPTION\n"
                            "lu0_model_\n9.0\n50\n10\n1.0e-5\n0\n0\n0\n1.0\n740726\n100\n0\n"

@@ -424,7 +424,8 @@ INSTANTIATE_TEST_SUITE_P(correlations, conditional_pair,
                                            pair_case{0.5, false}, pair_case{-0.6, false}),
                          [](const ::testing::TestParamInfo<pair_case>& info) {
                            const int r = static_cast<int>(std::lround(info.param.r * 10));
-                           return std::string(r < 0 ? "minus" : "plus") + std::to_string(std::abs(r)) +
+                           return std::string(r < 0 ? "minus" : "plus") +
+                                  std::to_string(std::abs(r)) +
                                   (info.param.kept ? "_kept" : "_dropped");
                          });
 
@@ -587,10 +588,10 @@ TEST(conditional_move, reports_each_regression) {
   zero << realmat(1, 1, 0.0);
   const std::string expected =
       std::string(libcpp::starbox("/Conditional Move Proposal Regression//", '/')) + "\n" +
-      "\t dependent = 1\n" + "\t independent = \n" + "\t\t\t2\n" + "\t coefficients = " +
-      zero.str() + "\n" + "\t cond scale = 1.5\n" + "\n" + "\t dependent = 2\n" +
-      "\t independent = \n" + "\t\t\t1\n" + "\t coefficients = " + zero.str() + "\n" +
-      "\t cond scale = 0.5\n";
+      "\t dependent = 1\n" + "\t independent = \n" + "\t\t\t2\n" +
+      "\t coefficients = " + zero.str() + "\n" + "\t cond scale = 1.5\n" + "\n" +
+      "\t dependent = 2\n" + "\t independent = \n" + "\t\t\t1\n" +
+      "\t coefficients = " + zero.str() + "\n" + "\t cond scale = 0.5\n";
   EXPECT_EQ(detail.str(), expected);
 }
 
@@ -677,8 +678,7 @@ INSTANTIATE_TEST_SUITE_P(
                      // A proposal variance nine times the target's keeps the
                      // predictions small against the conditional scale s.
                      static std::ostringstream detail;
-                     return new conditional_move({grp(1.0, "1:3", 9.0 * Sigma, mu)}, detail,
-                                                 false);
+                     return new conditional_move({grp(1.0, "1:3", 9.0 * Sigma, mu)}, detail, false);
                    }}),
     [](const ::testing::TestParamInfo<chain_case>& info) { return std::string(info.param.name); });
 

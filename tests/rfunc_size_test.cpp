@@ -19,7 +19,7 @@ struct size_case {
   char Wt;
 };
 
-TEST(rfunc_size, OversizeModelsAreRefused) {
+TEST(rfunc_size, oversize_models_are_refused) {
   const std::vector<size_case> cases = {
       // ly(ly+1)/2 overflows int arithmetic.
       {"packed R0", 70000, 70000, 0, 's', 0, 's', 0, 's', 0, 's'},
@@ -42,21 +42,21 @@ TEST(rfunc_size, OversizeModelsAreRefused) {
                    "Error, rfunc, rfunc, model too large");
 }
 
-TEST(rfunc_size, NestingConstructorRefusesTooLargeNewOrders) {
+TEST(rfunc_size, nesting_constructor_refuses_too_large_new_orders) {
   testsupport::throwing_handlers h;
   const libhesk::rfunc old(2, 2, 0, 2.0, 1, 's', 1, 's', 0, 's', 0, 's');
   EXPECT_LIB_ERROR(libhesk::rfunc(old, 2, 2, 0, 2.0, 1000000000, 'd', 1, 's', 0, 's', 0, 's'),
                    "Error, rfunc, rfunc, model too large");
 }
 
-TEST(rfunc_size, OrdinaryModelsAreKept) {
+TEST(rfunc_size, ordinary_models_are_kept) {
   testsupport::throwing_handlers h;
   const libhesk::rfunc r(3, 3, 0, 2.0, 2, 'f', 1, 'd', 1, 's', 1, 'd');
   EXPECT_EQ(r.get_lR(), 6);
   EXPECT_EQ(r.get_lRparms(), 6 + 18 + 3 + 1 + 3);
 }
 
-TEST(rfunc_size_death_test, RefusalEndsTheRunWithStatusOne) {
+TEST(rfunc_size_death_test, refusal_ends_the_run_with_status_one) {
   EXPECT_EXIT(libhesk::rfunc(1, 1, 0, 2.0, 1000000000, 's', 0, 's', 0, 's', 0, 's'),
               testing::ExitedWithCode(1), "Error, rfunc, rfunc, model too large");
 }

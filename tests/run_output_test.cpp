@@ -59,7 +59,7 @@ protected:
 const char* const note = "For MOVRA where objfun.prior returns only 0 or 1 this is a chi-square \n"
                          "on ltheta - 1 - lrho degrees freedom.  See HESK parmfile for ltheta.\n";
 
-TEST_F(run_output, StatisticsWriteEveryFileAndTheFullSummary) {
+TEST_F(run_output, statistics_write_every_file_and_the_full_summary) {
   std::ostringstream detail;
   write(record(false, false), detail, 0);
   EXPECT_EQ(detail.str(), "");
@@ -81,7 +81,7 @@ TEST_F(run_output, StatisticsWriteEveryFileAndTheFullSummary) {
                 note);
 }
 
-TEST_F(run_output, WithoutStatisticsTheSandwichAndInformationAreLeftOut) {
+TEST_F(run_output, without_statistics_the_sandwich_and_information_are_left_out) {
   std::ostringstream detail;
   write(record(true, true), detail, 0);
   EXPECT_EQ(detail.str(), "");
@@ -97,7 +97,7 @@ TEST_F(run_output, WithoutStatisticsTheSandwichAndInformationAreLeftOut) {
                 note);
 }
 
-TEST_F(run_output, PrintWritesTheCumulativeBlockToTheReport) {
+TEST_F(run_output, print_writes_the_cumulative_block_to_the_report) {
   std::ostringstream detail;
   write(record(false, true), detail, 3);
   const std::string report = detail.str();
@@ -118,7 +118,7 @@ TEST_F(run_output, PrintWritesTheCumulativeBlockToTheReport) {
   }
 }
 
-TEST_F(run_output, NumberedFilesCarryThreeDigits) {
+TEST_F(run_output, numbered_files_carry_three_digits) {
   std::ostringstream detail;
   for (int ifile : {7, 999}) {
     write(record(true, false), detail, ifile);
@@ -130,14 +130,14 @@ TEST_F(run_output, NumberedFilesCarryThreeDigits) {
   }
 }
 
-TEST_F(run_output, ChainFileThousandWritesNothing) {
+TEST_F(run_output, chain_file_thousand_writes_nothing) {
   std::ostringstream detail;
   EXPECT_LIB_ERROR(write(record(false, true), detail, 1000), "Error, movra, output, nfile too big");
   EXPECT_TRUE(fs::is_empty(fs::current_path()));
   EXPECT_EQ(detail.str(), "");
 }
 
-TEST_F(run_output, MeanAndModeAreWrittenBeforeTheHessianVarianceIsFormed) {
+TEST_F(run_output, mean_and_mode_are_written_before_the_hessian_variance_is_formed) {
   std::ostringstream detail;
   const realmat rho_sim(2, 3, 0.5);
   const realmat pi_sim(1, 3, -1.0);
@@ -151,7 +151,7 @@ TEST_F(run_output, MeanAndModeAreWrittenBeforeTheHessianVarianceIsFormed) {
   EXPECT_FALSE(fs::exists("run.V_hat_hess.dat"));
 }
 
-TEST_F(run_output, UnopenableSummaryAndRejectionFilesAreNamedAndSkipped) {
+TEST_F(run_output, unopenable_summary_and_rejection_files_are_named_and_skipped) {
   fs::create_directory("run.summary.dat");
   fs::create_directory("run.reject000.dat");
   testsupport::warning_log log;
@@ -181,7 +181,7 @@ bool have_dev_full() { return access("/dev/full", W_OK) == 0; }
 // rejection rate fail only when their streams are closed.
 class run_output_full : public run_output, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(run_output_full, FailedWriteIsNamedAndTheOtherFilesAreWritten) {
+TEST_P(run_output_full, failed_write_is_named_and_the_other_files_are_written) {
   if (!have_dev_full())
     GTEST_SKIP() << "no /dev/full";
   const std::string failing = GetParam();
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(run_output, run_output_full,
 
 // A small matrix fits the stream's buffer, so its failure shows only when
 // vecwrite closes the file, and vecwrite names it.
-TEST_F(run_output, SmallMatrixFailingAtTheCloseIsNamed) {
+TEST_F(run_output, small_matrix_failing_at_the_close_is_named) {
   if (!have_dev_full())
     GTEST_SKIP() << "no /dev/full";
   fs::create_symlink("/dev/full", "probe.dat");
@@ -251,7 +251,7 @@ TEST_F(run_output, SmallMatrixFailingAtTheCloseIsNamed) {
   EXPECT_EQ(matrix("run.rho_mean.dat"), column({1.5, 2.0}));
 }
 
-TEST_F(run_output, RejectionRateUsesSixSignificantDigits) {
+TEST_F(run_output, rejection_rate_uses_six_significant_digits) {
   std::ostringstream detail;
   write(record(true, false), detail, 0, 1.0 / 3.0);
   EXPECT_EQ(read_file("run.reject000.dat"), "0.333333\n");

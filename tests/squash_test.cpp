@@ -24,7 +24,7 @@ std::vector<family> families() {
           {"x", libhesk::x0, libhesk::x1, libhesk::x2}};
 }
 
-TEST(squash, CheckValues) {
+TEST(squash, check_values) {
   double d1 = -1.0, d2 = -1.0;
   EXPECT_EQ(libhesk::gst1(0.0, d1, 2.0), 0.0);
   EXPECT_EQ(d1, 1.0);
@@ -43,7 +43,7 @@ TEST(squash, CheckValues) {
   EXPECT_EQ(libhesk::x2(5.0, d1, d2, -7.0), 5.0);
 }
 
-TEST(squash, LogisticIsScaledTanh) {
+TEST(squash, logistic_is_scaled_tanh) {
   for (double c : {0.5, 1.0, 2.0, 7.0})
     for (double x : {-9.0, -1.0, -0.1, 0.3, 2.0, 15.0}) {
       const double want = 2.0 * c * std::tanh(x / (2.0 * c));
@@ -52,7 +52,7 @@ TEST(squash, LogisticIsScaledTanh) {
 }
 
 // The atan-tailed copy: x on [-c, c], then c + atan((x - c)k)/k with k = pi/4.
-TEST(squash, AverageClosedForm) {
+TEST(squash, average_closed_form) {
   const double k = std::atan(1.0);
   for (double c : {0.5, 2.0})
     for (double x : {-6.0, -2.5, -0.3, 0.4, 2.1, 8.0}) {
@@ -67,7 +67,7 @@ TEST(squash, AverageClosedForm) {
 
 // g' and g'' against central differences of g and g', and the three
 // members of a family agree on the value.
-TEST(squash, SlopesMatchCentralDifferences) {
+TEST(squash, slopes_match_central_differences) {
   const double h = 1e-5;
   for (const family& f : families())
     for (double c : {0.7, 2.0})
@@ -90,7 +90,7 @@ TEST(squash, SlopesMatchCentralDifferences) {
 
 // Far out the logistic reaches its bounds +-2c with slope and curvature 0,
 // even where exp(x/c) overflows; the average keeps a finite slope 1/2.
-TEST(squash, LimitsStayFinite) {
+TEST(squash, limits_stay_finite) {
   const double inf = std::numeric_limits<double>::infinity();
   for (double c : {0.5, 2.0}) {
     for (double x : {1e3, 1e6, 1e300}) {
@@ -128,7 +128,7 @@ TEST(squash, LimitsStayFinite) {
 
 // A zero scale is the limit of a shrinking bound: 0 with no slope away
 // from x = 0.
-TEST(squash, LogisticZeroScale) {
+TEST(squash, logistic_zero_scale) {
   for (double x : {-3.0, -1e-3, 2.0, 1e300}) {
     double d1 = -1, d2 = -1;
     EXPECT_EQ(libhesk::gst2(x, d1, d2, 0.0), 0.0) << x;
@@ -137,7 +137,7 @@ TEST(squash, LogisticZeroScale) {
   }
 }
 
-TEST(smomax, Constants) {
+TEST(smomax, constants) {
   const smomax m(0.1);
   EXPECT_EQ(m.thresh, 0.1);
   EXPECT_EQ(m.knot2, 0.06666666666666667);
@@ -148,7 +148,7 @@ TEST(smomax, Constants) {
   EXPECT_EQ(m.c3, 599.9999999999999);
 }
 
-TEST(smomax, CheckValues) {
+TEST(smomax, check_values) {
   const smomax m(0.1);
   struct point {
     double x, v, d;
@@ -169,7 +169,7 @@ TEST(smomax, CheckValues) {
 
 // The slope matches differences of the value inside each piece, and value,
 // slope and curvature join at the knots.
-TEST(smomax, SlopeAndJoins) {
+TEST(smomax, slope_and_joins) {
   for (double a : {0.1, 2.0}) {
     const smomax m(a);
     const double h = 1e-6 * a;
@@ -191,7 +191,7 @@ TEST(smomax, SlopeAndJoins) {
   }
 }
 
-TEST(smomax, NonPositiveThresholdIsPlainMax) {
+TEST(smomax, non_positive_threshold_is_plain_max) {
   for (double a : {0.0, -0.5}) {
     const smomax m(a);
     EXPECT_EQ(m.max0(-0.25), 0.0);

@@ -52,7 +52,7 @@ void expect_matrix_near(const realmat& A, const realmat& B, double tol, const st
     EXPECT_NEAR(A[k], B[k], tol) << what << " element " << k;
 }
 
-TEST(trnfrm, DiagonalVarianceGivesSquareRootsOnTheDiagonal) {
+TEST(trnfrm, diagonal_variance_gives_square_roots_on_the_diagonal) {
   // Series 1: -1, 3 (mean 1, variance 4); series 2: -1, 5 (mean 2, variance 9).
   const realmat data = make(2, 2, {-1, -1, 3, 5});
   const trnfrm tr(data_record(2, 2), tran_record(2, false, true), data);
@@ -68,7 +68,7 @@ TEST(trnfrm, DiagonalVarianceGivesSquareRootsOnTheDiagonal) {
   expect_matrix_near(x, make(2, 1, {3, 5}), 1e-15, "unnormalized");
 }
 
-TEST(trnfrm, OneSeriesUsesDivisorNAndOnlyTheFirstNColumns) {
+TEST(trnfrm, one_series_uses_divisor_n_and_only_the_first_n_columns) {
   const realmat data = make(1, 3, {1, 3, 100});
   const trnfrm tr(data_record(1, 2), tran_record(1, false, false), data);
   EXPECT_EQ(tr.get_tpm().mean[1], 2.0);
@@ -78,7 +78,7 @@ TEST(trnfrm, OneSeriesUsesDivisorNAndOnlyTheFirstNColumns) {
   EXPECT_EQ(tr.get_detRinv(), 1.0);
 }
 
-TEST(trnfrm, StoredStartValuesIgnoreTheData) {
+TEST(trnfrm, stored_start_values_ignore_the_data) {
   hesk::tranparms tp = tran_record(2, true, false);
   tp.mean = make(2, 1, {1, -1});
   tp.variance = make(2, 2, {4, 1, 1, 2});
@@ -90,7 +90,7 @@ TEST(trnfrm, StoredStartValuesIgnoreTheData) {
   expect_matrix_near(S, tp.variance, 1e-14, "R R'");
 }
 
-TEST(trnfrm, NormalizedDataHaveMeanZeroAndCovarianceIdentity) {
+TEST(trnfrm, normalized_data_have_mean_zero_and_covariance_identity) {
   for (int M : {1, 2, 4}) {
     const int n = 200;
     realmat data = correlated(M, n, 11 + M);
@@ -123,7 +123,7 @@ TEST(trnfrm, NormalizedDataHaveMeanZeroAndCovarianceIdentity) {
   }
 }
 
-TEST(trnfrm, DiagonalisedVarianceStandardisesEachSeries) {
+TEST(trnfrm, diagonalised_variance_standardises_each_series) {
   const int M = 3, n = 100;
   realmat data = correlated(M, n, 5);
   const trnfrm tr(data_record(M, n), tran_record(M, false, true), data);
@@ -145,7 +145,7 @@ TEST(trnfrm, DiagonalisedVarianceStandardisesEachSeries) {
   }
 }
 
-TEST(trnfrm, CollinearSeriesWarnAndGoOn) {
+TEST(trnfrm, collinear_series_warn_and_go_on) {
   // The second series is the first plus a small independent part: rank
   // below M at the tolerance 1e-13, with a positive smallest value.
   const int n = 50;
@@ -162,7 +162,7 @@ TEST(trnfrm, CollinearSeriesWarnAndGoOn) {
   EXPECT_TRUE(std::isfinite(tr.get_detRinv()));
 }
 
-TEST(trnfrm, ZeroVarianceEndsTheRun) {
+TEST(trnfrm, zero_variance_ends_the_run) {
   const realmat constant = make(1, 4, {2, 2, 2, 2});
   EXPECT_LIB_ERROR(trnfrm(data_record(1, 4), tran_record(1, false, false), constant),
                    "Error, tran, data has zero variance");
@@ -186,7 +186,7 @@ TEST(trnfrm, ZeroVarianceEndsTheRun) {
   EXPECT_EQ(message, "Error, tran, data has zero variance");
 }
 
-TEST(trnfrm, CopiesAndTheIdentitySquashes) {
+TEST(trnfrm, copies_and_the_identity_squashes) {
   const realmat data = correlated(2, 30, 9);
   const trnfrm tr(data_record(2, 30), tran_record(2, false, false), data);
   trnfrm copy(tr), assigned;
@@ -220,7 +220,7 @@ double ref_gst(double x, double c, double& d1, double& d2) {
   return 4.0 * c * L - 2.0 * c;
 }
 
-TEST(trnfrm, LogisticSquashValuesAndDerivatives) {
+TEST(trnfrm, logistic_squash_values_and_derivatives) {
   double d1, d2;
   EXPECT_EQ(hesk::gst0(0.0, 2.0), 0.0);
   hesk::gst1(0.0, d1, 2.0);
@@ -248,7 +248,7 @@ TEST(trnfrm, LogisticSquashValuesAndDerivatives) {
   }
 }
 
-TEST(trnfrm, LogisticSquashSaturatesWhereTheExponentialOverflows) {
+TEST(trnfrm, logistic_squash_saturates_where_the_exponential_overflows) {
   double d1, d2;
   for (double x : {1e4, 1e300, std::numeric_limits<double>::infinity()}) {
     EXPECT_EQ(hesk::gst0(x, 1.5), 3.0);

@@ -28,4 +28,4 @@ public:
 
 } // namespace hesk
 
-#endif
+#endif // HESKSRC_ANCILLARY_H

@@ -76,4 +76,4 @@ private:
 } // namespace detail
 } // namespace hesk
 
-#endif
+#endif // HESKSRC_ANCILLARY_DETAIL_H

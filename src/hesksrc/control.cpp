@@ -19,9 +19,11 @@ bool control::read_line() {
 
 std::string control::get_line() const {
   std::string line = input_file;
-  while (line.size() < 20) line.insert(line.begin(), ' ');
+  while (line.size() < 20)
+    line.insert(line.begin(), ' ');
   line += ' ';
-  while (line.size() + output_file.size() <= 40) line += ' ';
+  while (line.size() + output_file.size() <= 40)
+    line += ' ';
   line += output_file;
   line += libcpp::fmt('e', 10, 2, fnew).get_ostr();
   line += libcpp::fmt('e', 10, 2, fold).get_ostr();

@@ -4,8 +4,8 @@
 // seed. The record is shown again in fixed columns under the rulers of the
 // parameter file's history header: 20 + 1 + 20 characters of names, then
 // fields of 10, 10, 7 and 9 characters.
-#ifndef HESK_CONTROL_H
-#define HESK_CONTROL_H
+#ifndef HESKSRC_CONTROL_H
+#define HESKSRC_CONTROL_H
 
 #include <istream>
 #include <string>
@@ -47,4 +47,4 @@ public:
 
 } // namespace hesk
 
-#endif
+#endif // HESKSRC_CONTROL_H

@@ -3,8 +3,8 @@
 // position fields[i] holding series i. The result is the M x n matrix whose
 // column t is observation t. datread_base is the interface, so that another
 // reader can take the place of the text reader datread.
-#ifndef HESK_DATREAD_H
-#define HESK_DATREAD_H
+#ifndef HESKSRC_DATREAD_H
+#define HESKSRC_DATREAD_H
 
 #include <string>
 
@@ -48,4 +48,4 @@ public:
 
 } // namespace hesk
 
-#endif
+#endif // HESKSRC_DATREAD_H

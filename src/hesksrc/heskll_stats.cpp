@@ -22,7 +22,8 @@ void criterion_line(std::ostream& out, const char* label, double v) {
 
 // The entries of a multi-index written one after the other (102 for (1,0,2)).
 void write_index(std::ostream& out, const intvec& k) {
-  for (int i = 1; i <= k.size(); ++i) out << k[i];
+  for (int i = 1; i <= k.size(); ++i)
+    out << k[i];
 }
 
 // Index, theta, standard error and t-statistic of row i; the descriptor follows.
@@ -36,7 +37,8 @@ void table_row(std::ostream& out, int i, const realmat& theta, const realmat& se
 // block without lags has none.
 void block_rows(std::ostream& out, const char* name, int lag, int nrows, int ncols, char type,
                 int& i, const realmat& theta, const realmat& se, const realmat& t) {
-  if (lag <= 0) return;
+  if (lag <= 0)
+    return;
   for (int c = 1; c <= ncols; ++c)
     for (int r = 1; r <= nrows; ++r) {
       table_row(out, i, theta, se, t);
@@ -81,17 +83,21 @@ std::ostream& heskll::write_stats(std::ostream& out) {
   bool finite = true;
   const double* ip = xptr(infmat);
   for (int k = 0; k < len(infmat); ++k)
-    if (!std::isfinite(ip[k])) finite = false;
+    if (!std::isfinite(ip[k]))
+      finite = false;
   realmat se(L, 1, 0.0);
   if (finite) {
     const realmat V = invpsd(infmat, 1e-13);
-    for (const auto& rt : rho_in_theta) se[rt.second] = std::sqrt(V(rt.first, rt.first));
+    for (const auto& rt : rho_in_theta)
+      se[rt.second] = std::sqrt(V(rt.first, rt.first));
   } else {
-    for (const auto& rt : rho_in_theta) se[rt.second] = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& rt : rho_in_theta)
+      se[rt.second] = std::numeric_limits<double>::quiet_NaN();
   }
   realmat t(L, 1, 0.0);
   for (int k = 1; k <= L; ++k)
-    if (se[k] != 0.0) t[k] = theta[k] / se[k]; // a se that is not a number gives one
+    if (se[k] != 0.0)
+      t[k] = theta[k] / se[k]; // a se that is not a number gives one
 
   out << "Index           theta       std error     t-statistic    descriptor\n";
 
@@ -138,19 +144,16 @@ std::ostream& heskll::write_stats(std::ostream& out) {
     out << "    R0[" << k << "] \n";
     ++i;
   }
-  block_rows(out, "P", rf.get_p(), rf.get_rowsP(), rf.get_colsP(), rf.get_Ptype(), i, theta, se,
-             t);
-  block_rows(out, "Q", rf.get_q(), rf.get_rowsQ(), rf.get_colsQ(), rf.get_Qtype(), i, theta, se,
-             t);
-  block_rows(out, "V", rf.get_v(), rf.get_rowsV(), rf.get_colsV(), rf.get_Vtype(), i, theta, se,
-             t);
-  block_rows(out, "W", rf.get_w(), rf.get_rowsW(), rf.get_colsW(), rf.get_Wtype(), i, theta, se,
-             t);
+  block_rows(out, "P", rf.get_p(), rf.get_rowsP(), rf.get_colsP(), rf.get_Ptype(), i, theta, se, t);
+  block_rows(out, "Q", rf.get_q(), rf.get_rowsQ(), rf.get_colsQ(), rf.get_Qtype(), i, theta, se, t);
+  block_rows(out, "V", rf.get_v(), rf.get_rowsV(), rf.get_colsV(), rf.get_Vtype(), i, theta, se, t);
+  block_rows(out, "W", rf.get_w(), rf.get_rowsW(), rf.get_colsW(), rf.get_Wtype(), i, theta, se, t);
 
   out << "\n";
   out << "For estimation of this HESK specification by MCMC, "
       << "restrict the following\nelements of theta to be positive: ";
-  for (int k = 1; k <= positive_theta.size(); ++k) out << " " << positive_theta[k];
+  for (int k = 1; k <= positive_theta.size(); ++k)
+    out << " " << positive_theta[k];
   out << "\n";
   out.flush();
   return out;

@@ -3,8 +3,8 @@
 // and how they are laid out (DATA DESCRIPTION), and how the data are
 // normalised, y = variance^(-1/2) (x - mean) (TRANSFORM DESCRIPTION with its
 // start values). Records copy member by member; numeric fields start at 0.
-#ifndef HESK_HESKPARMS_H
-#define HESK_HESKPARMS_H
+#ifndef HESKSRC_HESKPARMS_H
+#define HESKSRC_HESKPARMS_H
 
 #include <string>
 
@@ -52,4 +52,4 @@ struct tranparms {
 
 } // namespace hesk
 
-#endif
+#endif // HESKSRC_HESKPARMS_H

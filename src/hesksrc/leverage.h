@@ -44,4 +44,4 @@ public:
 
 } // namespace hesk
 
-#endif
+#endif // HESKSRC_LEVERAGE_H

@@ -46,4 +46,4 @@ public:
 
 } // namespace hesk
 
-#endif
+#endif // HESKSRC_PLOT_H

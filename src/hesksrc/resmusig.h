@@ -45,4 +45,4 @@ public:
 
 } // namespace hesk
 
-#endif
+#endif // HESKSRC_RESMUSIG_H

@@ -25,4 +25,4 @@ inline void apply_squash(const trnfrm& tr, int squash, realmat& x) {
 } // namespace detail
 } // namespace hesk
 
-#endif
+#endif // HESKSRC_SQUASH_DETAIL_H

@@ -41,7 +41,8 @@ bool sumry::write_header() {
 }
 
 bool sumry::write_line() {
-  if (ll == nullptr) return false;
+  if (ll == nullptr)
+    return false;
   std::ostream& out = *os;
   const libhesk::heskden& den = ll->get_den();
   const libhesk::afunc& af = ll->get_af();
@@ -52,10 +53,9 @@ bool sumry::write_line() {
   out << "  ";
   // Model code: Lu, Lg Qtype, Lr Ptype, Lv Vtype, Lw Wtype, Lp, Kz,
   // Iz, maxKz, maxIz, Kx, Ix.
-  out << uf.get_lag() << rf.get_q() << rf.get_Qtype() << rf.get_p() << rf.get_Ptype()
-      << rf.get_v() << rf.get_Vtype() << rf.get_w() << rf.get_Wtype() << af.get_lag()
-      << den.get_Kz() << den.get_Iz() << af.get_maxKz() << af.get_maxIz() << af.get_Kx()
-      << af.get_Ix();
+  out << uf.get_lag() << rf.get_q() << rf.get_Qtype() << rf.get_p() << rf.get_Ptype() << rf.get_v()
+      << rf.get_Vtype() << rf.get_w() << rf.get_Wtype() << af.get_lag() << den.get_Kz()
+      << den.get_Iz() << af.get_maxKz() << af.get_maxIz() << af.get_Kx() << af.get_Ix();
 
   const int p = len(ll->get_rho());
   const double dn = n;

@@ -3,8 +3,8 @@
 // parameters p, the optimizer's termination code and iterations, the fit
 // criterion sn and bic = sn + 0.5 (p/n) ln n; a line whose sn improves on the
 // smallest so far ends with a star.
-#ifndef HESK_SUMRY_H
-#define HESK_SUMRY_H
+#ifndef HESKSRC_SUMRY_H
+#define HESKSRC_SUMRY_H
 
 #include <ostream>
 #include <string>
@@ -16,15 +16,15 @@ class heskll;
 
 class sumry {
 private:
-  std::ostream* os;       // where the table goes; not owned
-  double best;            // smallest sn written so far
-  std::string filename;   // label of the line
-  std::string pname;      // project name; kept, not written
-  const heskll* ll;       // the fitted model; not owned
-  int n;                  // observations for bic
-  double sn;              // fit criterion of the run
-  int iter;               // optimizer iterations
-  int termination_code;   // optimizer termination code
+  std::ostream* os;     // where the table goes; not owned
+  double best;          // smallest sn written so far
+  std::string filename; // label of the line
+  std::string pname;    // project name; kept, not written
+  const heskll* ll;     // the fitted model; not owned
+  int n;                // observations for bic
+  double sn;            // fit criterion of the run
+  int iter;             // optimizer iterations
+  int termination_code; // optimizer termination code
 
 public:
   // best starts at the largest finite double; no model, n, iter and
@@ -49,4 +49,4 @@ public:
 
 } // namespace hesk
 
-#endif
+#endif // HESKSRC_SUMRY_H

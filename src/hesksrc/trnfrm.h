@@ -4,8 +4,8 @@
 // R is the square root of the diagonal, or U diag(sqrt(s)) from the singular
 // value decomposition variance = U diag(s) V'. Also the logistic squash
 // g(x) = 4cL - 2c, L = exp(x/c) / (exp(x/c) + 1), with its derivatives.
-#ifndef HESK_TRNFRM_H
-#define HESK_TRNFRM_H
+#ifndef HESKSRC_TRNFRM_H
+#define HESKSRC_TRNFRM_H
 
 #include "heskparms.h"
 #include "realmat.h"
@@ -51,4 +51,4 @@ double gst2(double x, double& d1, double& d2, double c);
 
 } // namespace hesk
 
-#endif
+#endif // HESKSRC_TRNFRM_H

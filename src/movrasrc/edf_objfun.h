@@ -3,8 +3,8 @@
 // t = c + L, and the value is sum_c (F_dat(x_c) - F_sim(x_c))^2 over the
 // stacked data columns x_c, F the empirical distribution functions of the
 // stacked data and of the stacked simulation. The series are used raw.
-#ifndef EDF_OBJFUN_H
-#define EDF_OBJFUN_H
+#ifndef MOVRASRC_EDF_OBJFUN_H
+#define MOVRASRC_EDF_OBJFUN_H
 
 #include <ostream>
 
@@ -53,4 +53,4 @@ realmat lag_stack(const realmat& Y, int L);
 
 } // namespace movra
 
-#endif
+#endif // MOVRASRC_EDF_OBJFUN_H

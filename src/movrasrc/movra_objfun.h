@@ -4,8 +4,8 @@
 // observation, the value is c = n m W m', W = I^-1, n the data's sample size;
 // a simulation that the auxiliary model cannot tell from the data gives m ~ 0.
 // Re-basing on a data set re-fits the auxiliary parameters to it by BFGS.
-#ifndef MOVRA_OBJFUN_H
-#define MOVRA_OBJFUN_H
+#ifndef MOVRASRC_MOVRA_OBJFUN_H
+#define MOVRASRC_MOVRA_OBJFUN_H
 
 #include <ostream>
 
@@ -68,4 +68,4 @@ public:
 
 } // namespace movra
 
-#endif
+#endif // MOVRASRC_MOVRA_OBJFUN_H

@@ -15,4 +15,4 @@
 #include "run_output.h"
 #include "run_study.h"
 
-#endif
+#endif // MOVRASRC_MOVRASRC_H

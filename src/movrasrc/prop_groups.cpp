@@ -20,8 +20,7 @@ namespace {
 struct group_row {
   std::vector<double> tok;
   double at(int n) const {
-    return n >= 1 && n <= static_cast<int>(tok.size()) ? tok[static_cast<std::size_t>(n - 1)]
-                                                       : 0.0;
+    return n >= 1 && n <= static_cast<int>(tok.size()) ? tok[static_cast<std::size_t>(n - 1)] : 0.0;
   }
 };
 
@@ -61,17 +60,19 @@ bool is_fixed(const intvec& fixed, int index) {
   return std::binary_search(f, f + n, index);
 }
 
-[[noreturn]] void grouping_error() {
-  liberr::error("Error, movraparms, PROPOSAL GROUPING");
-}
+[[noreturn]] void grouping_error() { liberr::error("Error, movraparms, PROPOSAL GROUPING"); }
 
 void report(const std::vector<libdorl::prop_group>& groups, std::ostream& detail) {
   detail << libcpp::starbox("/Prop groups//", '/') << '\n';
-  detail << "\t\t Constructed from " << "PROPOSAL GROUPING" << ", if present; \n";
+  detail << "\t\t Constructed from "
+         << "PROPOSAL GROUPING"
+         << ", if present; \n";
   detail << "\t\t If not, move one at a time grouping is used.\n";
   detail << "\t\t If rho has fixed elements, they are in Group 0\n";
   detail << "\t\t and not changed during the MCMC iterations.\n";
-  detail << "\t\t " << "PROPOSAL GROUPING" << " correlations have been converted\n";
+  detail << "\t\t "
+         << "PROPOSAL GROUPING"
+         << " correlations have been converted\n";
   detail << "\t\t to variances using the prop_scale vector above.\n";
   detail << "\t\t Frequencies are relative, not absolute.\n\n";
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -85,10 +86,9 @@ void report(const std::vector<libdorl::prop_group>& groups, std::ostream& detail
 
 } // namespace
 
-void build_prop_groups(const std::vector<std::string>& lines, std::size_t title,
-                       const realmat& rho, const realmat& prop_scale, const intvec& fixed,
-                       const intvec& active, bool print, std::ostream& detail,
-                       std::vector<libdorl::prop_group>& groups,
+void build_prop_groups(const std::vector<std::string>& lines, std::size_t title, const realmat& rho,
+                       const realmat& prop_scale, const intvec& fixed, const intvec& active,
+                       bool print, std::ostream& detail, std::vector<libdorl::prop_group>& groups,
                        std::vector<std::string>& group_lines) {
   const int lrho = rows(rho);
 
@@ -154,7 +154,8 @@ void build_prop_groups(const std::vector<std::string>& lines, std::size_t title,
           for (int l = 1; l <= k; ++l) {
             const int ql = keep[static_cast<std::size_t>(l - 1)];
             for (int m = 1; m <= k; ++m) {
-              const group_row& row = R[static_cast<std::size_t>(keep[static_cast<std::size_t>(m - 1)] - 1)];
+              const group_row& row =
+                  R[static_cast<std::size_t>(keep[static_cast<std::size_t>(m - 1)] - 1)];
               g.Vmat(m, l) = row.at(ql) * prop_scale[g.gvec[m]] * prop_scale[g.gvec[l]];
             }
           }

@@ -4,8 +4,8 @@
 // header's parameters); the move covariance is R(m, l) s[g_m] s[g_l] for the
 // proposal scales s. Fixed parameters form group 0 of frequency 0; without
 // the block each free parameter is a group of its own, of variance s_i^2.
-#ifndef PROP_GROUPS_H
-#define PROP_GROUPS_H
+#ifndef MOVRASRC_PROP_GROUPS_H
+#define MOVRASRC_PROP_GROUPS_H
 
 #include <cstddef>
 #include <ostream>
@@ -24,12 +24,11 @@ namespace movra {
 // prop_scale are lrho x 1; fixed and active are the ascending lists of
 // fixed and free indices (fixed null when none is fixed). When print is
 // set the groups are reported to detail under the "Prop groups" banner.
-void build_prop_groups(const std::vector<std::string>& lines, std::size_t title,
-                       const realmat& rho, const realmat& prop_scale, const intvec& fixed,
-                       const intvec& active, bool print, std::ostream& detail,
-                       std::vector<libdorl::prop_group>& groups,
+void build_prop_groups(const std::vector<std::string>& lines, std::size_t title, const realmat& rho,
+                       const realmat& prop_scale, const intvec& fixed, const intvec& active,
+                       bool print, std::ostream& detail, std::vector<libdorl::prop_group>& groups,
                        std::vector<std::string>& group_lines);
 
 } // namespace movra
 
-#endif
+#endif // MOVRASRC_PROP_GROUPS_H

@@ -28,4 +28,4 @@ inline void write_first_last_12(std::ostream& os, const std::string& what, const
 } // namespace detail
 } // namespace movra
 
-#endif
+#endif // MOVRASRC_REPORT_DETAIL_H

@@ -3,8 +3,8 @@
 // when statistics are computed, the sandwich V_hat and the information-based
 // inv(I) / n), a summary table of means, modes and the square roots of the
 // three variances' diagonals, and the chain file's numbered draw files.
-#ifndef RUN_OUTPUT_H
-#define RUN_OUTPUT_H
+#ifndef MOVRASRC_RUN_OUTPUT_H
+#define MOVRASRC_RUN_OUTPUT_H
 
 #include <ostream>
 #include <string>
@@ -36,4 +36,4 @@ void output(const estparms& ep, std::ostream& detail, int ifile, std::string pre
 
 } // namespace movra
 
-#endif
+#endif // MOVRASRC_RUN_OUTPUT_H

@@ -4,8 +4,8 @@
 // control file is run as a tempered chain in nfile + 1 chain files, and the
 // last record's snapped posterior mode (first two elements) and highest log
 // posterior are collected in "mode.dat" (2000 x 1) and "J.dat" (1000 x 1).
-#ifndef RUN_STUDY_H
-#define RUN_STUDY_H
+#ifndef MOVRASRC_RUN_STUDY_H
+#define MOVRASRC_RUN_STUDY_H
 
 #include <new>
 #include <ostream>
@@ -50,4 +50,4 @@ int run_study(const std::string& control, int nrep, user_model_maker& user);
 
 } // namespace movra
 
-#endif
+#endif // MOVRASRC_RUN_STUDY_H

@@ -4,8 +4,8 @@
 // its argument as (xi, 100 sigma) of a generalized Pareto law of transformed
 // jumps, sums the scores of each period's jumps and returns (c/2) mbar' S^-1 mbar
 // for the mean score mbar over c jumps and the scores' covariance S (Hansen 1982).
-#ifndef MOVRAUSR_H
-#define MOVRAUSR_H
+#ifndef MOVRAUSR_MOVRAUSR_H
+#define MOVRAUSR_MOVRAUSR_H
 
 #include <ostream>
 #include <string>
@@ -61,4 +61,4 @@ public:
 
 } // namespace movra
 
-#endif
+#endif // MOVRAUSR_MOVRAUSR_H

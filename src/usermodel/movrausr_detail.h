@@ -3,8 +3,8 @@
 // table's counts, the generalized Pareto score sums of one period's jumps
 // (all of them, or those of one sign by their absolute value), and the
 // Parzen kernel weight.
-#ifndef MOVRAUSR_DETAIL_H
-#define MOVRAUSR_DETAIL_H
+#ifndef MOVRAUSR_MOVRAUSR_DETAIL_H
+#define MOVRAUSR_MOVRAUSR_DETAIL_H
 
 #include <cstdint>
 
@@ -43,4 +43,4 @@ double parzen(double x);
 } // namespace detail
 } // namespace movra
 
-#endif
+#endif // MOVRAUSR_MOVRAUSR_DETAIL_H

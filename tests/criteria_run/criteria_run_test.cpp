@@ -75,7 +75,7 @@ void PrintTo(const run_case& rc, std::ostream* os) {
 class criteria_run : public testsupport::scratch_test,
                      public ::testing::WithParamInterface<run_case> {};
 
-TEST_P(criteria_run, StudyOfOneReplicate) {
+TEST_P(criteria_run, study_of_one_replicate) {
   const run_case rc = GetParam();
   const realmat data = testsupport::write_ar1_data("ar1.dat", kN);
 

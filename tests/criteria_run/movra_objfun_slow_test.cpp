@@ -19,7 +19,7 @@ class movra_objfun_slow : public testsupport::scratch_test {};
 // Simulations of the AR(1) fitted to the data give criterion values that are
 // chi-square with as many degrees of freedom as free auxiliary parameters
 // (3): mean 3 and variance 6, checked within 5 standard errors.
-TEST_F(movra_objfun_slow, SimulatedValuesAreChiSquare) {
+TEST_F(movra_objfun_slow, simulated_values_are_chi_square) {
   const int n = 400;
   const realmat data = testsupport::write_ar1_data("long.dat", n);
   testsupport::ar1_hesk h;

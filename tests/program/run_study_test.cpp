@@ -270,7 +270,7 @@ protected:
 // ---------------------------------------------------------------------------
 // Command line and control file
 
-TEST(control_file_name, OneArgumentNamesTheControlFileAnyOtherCountTheDefault) {
+TEST(control_file_name, one_argument_names_the_control_file_any_other_count_the_default) {
   const char* none[] = {"movra_mc"};
   const char* one[] = {"movra_mc", "runs.dat"};
   const char* two[] = {"movra_mc", "runs.dat", "more.dat"};
@@ -279,19 +279,19 @@ TEST(control_file_name, OneArgumentNamesTheControlFileAnyOtherCountTheDefault) {
   EXPECT_EQ(movra::control_file_name(3, two), "control.dat");
 }
 
-TEST_F(study, MissingControlFileIsNamed) {
+TEST_F(study, missing_control_file_is_named) {
   quad_maker m;
   EXPECT_LIB_ERROR(movra::run_study("runs.dat", 1, m), "Error, movra, runs.dat open failed");
   EXPECT_LIB_ERROR(movra::run_study("control.dat", 1, m), "Error, movra, control.dat open failed");
 }
 
-TEST_F(study, ErrorEndsTheProcessWithStatusOne) {
+TEST_F(study, error_ends_the_process_with_status_one) {
   quad_maker m;
   EXPECT_EXIT(movra::run_study("runs.dat", 1, m), ::testing::ExitedWithCode(1),
               "Error, movra, runs.dat open failed");
 }
 
-TEST_F(study, EmptyControlFileStillWritesTheResultFiles) {
+TEST_F(study, empty_control_file_still_writes_the_result_files) {
   control("");
   quad_maker m;
   EXPECT_EQ(movra::run_study("control.dat", 2, m), 0);
@@ -301,7 +301,7 @@ TEST_F(study, EmptyControlFileStillWritesTheResultFiles) {
   EXPECT_EQ(matrix("iv.dat"), realmat(1, 1, -2.0));
 }
 
-TEST_F(study, UnreadableControlFileEndsTheStudyBeforeTheResultFiles) {
+TEST_F(study, unreadable_control_file_ends_the_study_before_the_result_files) {
   // A directory opens as a stream but every read from it fails.
   fs::create_directory("control.dat");
   quad_maker m;
@@ -312,7 +312,7 @@ TEST_F(study, UnreadableControlFileEndsTheStudyBeforeTheResultFiles) {
   EXPECT_LIB_ERROR(movra::run_study("runs.dat", 1, m), "Error, movra, runs.dat read failed");
 }
 
-TEST_F(study, OddWordCountIgnoresTheLastWord) {
+TEST_F(study, odd_word_count_ignores_the_last_word) {
   prepare_run(run_settings(), "test.parmfile\n  run\nextra\n");
   quad_maker m;
   testsupport::warning_log log;
@@ -325,7 +325,7 @@ TEST_F(study, OddWordCountIgnoresTheLastWord) {
 // ---------------------------------------------------------------------------
 // The files of a run
 
-TEST_F(study, RunWithoutStatisticsLeavesItsFileSet) {
+TEST_F(study, run_without_statistics_leaves_its_file_set) {
   prepare_run();
   quad_maker m;
   testsupport::warning_log log;
@@ -379,7 +379,7 @@ TEST_F(study, RunWithoutStatisticsLeavesItsFileSet) {
     EXPECT_EQ(std::fmod(rho1(1, t) / 0.015625, 1.0), 0.5);
 }
 
-TEST_F(study, BootstrapStatisticsEndTheRunAfterTheCacheFile) {
+TEST_F(study, bootstrap_statistics_end_the_run_after_the_cache_file) {
   run_settings s;
   s.kilse = 0;
   prepare_run(s);
@@ -395,7 +395,7 @@ TEST_F(study, BootstrapStatisticsEndTheRunAfterTheCacheFile) {
   EXPECT_FALSE(fs::exists("mode.dat"));
 }
 
-TEST_F(study, BootstrapStatisticsWriteTheirFilesAndReport) {
+TEST_F(study, bootstrap_statistics_write_their_files_and_report) {
   run_settings s;
   s.kilse = 0;
   s.print = 1;
@@ -411,7 +411,7 @@ TEST_F(study, BootstrapStatisticsWriteTheirFilesAndReport) {
   EXPECT_EQ(rows(matrix("run.V_hat_info.dat")), 2);
 }
 
-TEST_F(study, ConditionalMovesRunToo) {
+TEST_F(study, conditional_moves_run_too) {
   run_settings s;
   s.proptype = 1;
   prepare_run(s);
@@ -423,7 +423,7 @@ TEST_F(study, ConditionalMovesRunToo) {
   EXPECT_NEAR(rho_mode[2], 2.0, 0.2);
 }
 
-TEST_F(study, RecordReleasesTheCriterionBeforeTheUserModel) {
+TEST_F(study, record_releases_the_criterion_before_the_user_model) {
   prepare_run(run_settings(), "test.parmfile run\ntest.parmfile again\n");
   quad_maker m;
   testsupport::warning_log log;
@@ -432,7 +432,7 @@ TEST_F(study, RecordReleasesTheCriterionBeforeTheUserModel) {
   EXPECT_EQ(released, expected);
 }
 
-TEST_F(study, FailedSimulationAtTheModeIsSkippedWithAWarning) {
+TEST_F(study, failed_simulation_at_the_mode_is_skipped_with_a_warning) {
   prepare_run();
   fail_simulation_only = true;
   quad_maker m;
@@ -445,7 +445,7 @@ TEST_F(study, FailedSimulationAtTheModeIsSkippedWithAWarning) {
   EXPECT_TRUE(fs::exists("run.pi001.dat"));
 }
 
-TEST_F(study, IdenticalRunsWriteIdenticalFiles) {
+TEST_F(study, identical_runs_write_identical_files) {
   const fs::path a = scratch_dir() / "a";
   const fs::path b = scratch_dir() / "b";
   for (const fs::path& d : {a, b}) {
@@ -458,7 +458,7 @@ TEST_F(study, IdenticalRunsWriteIdenticalFiles) {
   expect_same_files(a, b, "second.rho001.dat");
 }
 
-TEST_F(study, CopiedCacheIsReadAndReproducesTheDrawsWithoutAMiss) {
+TEST_F(study, copied_cache_is_read_and_reproduces_the_draws_without_a_miss) {
   prepare_run();
   quad_maker m;
   {
@@ -499,7 +499,7 @@ void PrintTo(const cache_change& c, std::ostream* os) { *os << c.label; }
 
 class study_cache : public study, public ::testing::WithParamInterface<cache_change> {};
 
-TEST_P(study_cache, ChangedCellDecidesWhetherTheCacheIsLoaded) {
+TEST_P(study_cache, changed_cell_decides_whether_the_cache_is_loaded) {
   const cache_change& c = GetParam();
   prepare_run();
   quad_maker m;
@@ -581,7 +581,7 @@ void PrintTo(const unwritable& u, std::ostream* os) { *os << u.file; }
 
 class study_unwritable : public study, public ::testing::WithParamInterface<unwritable> {};
 
-TEST_P(study_unwritable, FileIsNamedAndTheStudyGoesOn) {
+TEST_P(study_unwritable, file_is_named_and_the_study_goes_on) {
   if (!have_dev_full())
     GTEST_SKIP() << "no /dev/full";
   const unwritable& c = GetParam();
@@ -637,7 +637,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // mode.dat and J.dat are rewritten after every replicate; a failed write may
 // have destroyed the copy before, so the study ends and names the file.
-TEST_F(study, ResultFileThatCannotBeWrittenEndsTheStudy) {
+TEST_F(study, result_file_that_cannot_be_written_ends_the_study) {
   if (!have_dev_full())
     GTEST_SKIP() << "no /dev/full";
   prepare_run();
@@ -668,7 +668,7 @@ struct bad_input {
 
 class study_bad_input : public study, public ::testing::WithParamInterface<bad_input> {};
 
-TEST_P(study_bad_input, EndsTheStudyWithEarlierResultsWritten) {
+TEST_P(study_bad_input, ends_the_study_with_earlier_results_written) {
   const bad_input& c = GetParam();
   write_parmfile("good.parmfile", run_settings());
   if (c.write_it)
@@ -718,7 +718,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A MOVRA parameter file that cannot be read is named just before the run
 // ends.
-TEST_F(study, UnreadableParmfileIsNamed) {
+TEST_F(study, unreadable_parmfile_is_named) {
   const std::string named = "Warning, movra, MOVRA parmfile bad.parmfile cannot be opened or "
                             "holds no valid ESTIMATION DESCRIPTION";
   struct kind {
@@ -758,7 +758,7 @@ TEST_F(study, UnreadableParmfileIsNamed) {
   }
 }
 
-TEST_F(study, MissingReplicateFileEndsTheStudyAfterTheEarlierOnes) {
+TEST_F(study, missing_replicate_file_ends_the_study_after_the_earlier_ones) {
   fs::remove("jm_3_00_3.dat");
   prepare_run();
   quad_maker m;
@@ -828,7 +828,7 @@ protected:
   }
 };
 
-TEST_F(example_study, ThreeReplicatesRunEndToEnd) {
+TEST_F(example_study, three_replicates_run_end_to_end) {
   prepare(3);
   first_build user;
   testsupport::warning_log log;
@@ -886,7 +886,7 @@ protected:
 // Replicates 208 and 742 agree with replicate 1000's cache at its first
 // cell, far from every mode, but not at its middle and last cells: the
 // cache is refused and the run gives the mode of a run without a cache.
-TEST_F(example_cache, CacheOfAnotherReplicateIsRefused) {
+TEST_F(example_cache, cache_of_another_replicate_is_refused) {
   prepare(0);
   std::vector<std::string> warnings;
   const std::vector<double> mode1000 = run_replicate(1000, warnings);
@@ -915,7 +915,7 @@ TEST_F(example_cache, CacheOfAnotherReplicateIsRefused) {
 
 // A rerun of one replicate with its own cache checks three cells and finds
 // every draw in the cache.
-TEST_F(example_cache, OwnCacheIsHitAtEveryCell) {
+TEST_F(example_cache, own_cache_is_hit_at_every_cell) {
   prepare(0);
   std::vector<std::string> warnings;
   const std::vector<double> first = run_replicate(1000, warnings);
@@ -931,7 +931,7 @@ TEST_F(example_cache, OwnCacheIsHitAtEveryCell) {
   EXPECT_EQ(read_file("study.movracache.new"), read_file("study.movracache.dat"));
 }
 
-TEST_F(example_study, TwoRunsWriteIdenticalFiles) {
+TEST_F(example_study, two_runs_write_identical_files) {
   const fs::path a = scratch_dir() / "a";
   const fs::path b = scratch_dir() / "b";
   for (const fs::path& d : {a, b}) {
@@ -948,7 +948,7 @@ TEST_F(example_study, TwoRunsWriteIdenticalFiles) {
 // of the mean maximum-likelihood estimate (the posterior is flat, so its
 // mode is the estimate up to the chain's search and the grid), and both lie
 // near the generating parameters.
-TEST_F(example_study, PosteriorModesCentreOnTheMaximumLikelihoodEstimates) {
+TEST_F(example_study, posterior_modes_centre_on_the_maximum_likelihood_estimates) {
   const int R = 20;
   prepare(R);
   first_build user;

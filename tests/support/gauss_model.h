@@ -58,9 +58,7 @@ class gauss_objfun : public libdorl::objfun_base {
 public:
   gauss_objfun(const realmat& mu, const realmat& sd) : mu_(mu), sd_(sd) {}
   // Re-basing centres the criterion on the row means of the data.
-  void set_parms(const realmat& data) override {
-    row_means(data, mu_);
-  }
+  void set_parms(const realmat& data) override { row_means(data, mu_); }
   double operator()(const realmat& sim) const override {
     if (nan_value)
       return std::nan("");

@@ -52,28 +52,28 @@ private:
 } // namespace testsupport
 
 // Runs stmt and expects it to report exactly the error text expected.
-#define EXPECT_LIB_ERROR(stmt, expected)                                                 \
-  do {                                                                                   \
-    testsupport::throwing_handlers handlers_guard_;                                      \
-    try {                                                                                \
-      stmt;                                                                              \
-      ADD_FAILURE() << "expected error: " << (expected);                                 \
-    } catch (const liberr::lib_error& e_) {                                              \
-      EXPECT_EQ(e_.msg, std::string(expected));                                          \
-    }                                                                                    \
+#define EXPECT_LIB_ERROR(stmt, expected)                                                           \
+  do {                                                                                             \
+    testsupport::throwing_handlers handlers_guard_;                                                \
+    try {                                                                                          \
+      stmt;                                                                                        \
+      ADD_FAILURE() << "expected error: " << (expected);                                           \
+    } catch (const liberr::lib_error& e_) {                                                        \
+      EXPECT_EQ(e_.msg, std::string(expected));                                                    \
+    }                                                                                              \
   } while (0)
 
 // Runs stmt and expects it to report exactly the warning text expected (the
 // statement is abandoned at the warning).
-#define EXPECT_LIB_WARN(stmt, expected)                                                  \
-  do {                                                                                   \
-    testsupport::throwing_handlers handlers_guard_;                                      \
-    try {                                                                                \
-      stmt;                                                                              \
-      ADD_FAILURE() << "expected warning: " << (expected);                               \
-    } catch (const liberr::lib_warn& w_) {                                               \
-      EXPECT_EQ(w_.msg, std::string(expected));                                          \
-    }                                                                                    \
+#define EXPECT_LIB_WARN(stmt, expected)                                                            \
+  do {                                                                                             \
+    testsupport::throwing_handlers handlers_guard_;                                                \
+    try {                                                                                          \
+      stmt;                                                                                        \
+      ADD_FAILURE() << "expected warning: " << (expected);                                         \
+    } catch (const liberr::lib_warn& w_) {                                                         \
+      EXPECT_EQ(w_.msg, std::string(expected));                                                    \
+    }                                                                                              \
   } while (0)
 
 #endif

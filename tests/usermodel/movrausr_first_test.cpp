@@ -25,7 +25,7 @@ const char* const range_error = "Error, realmat, CHECK_ALL_REALMAT_INDEXES, inde
 
 // ------------------------------------------------------------------ iv_usrmod
 
-TEST(iv_usrmod, FreshModelIsTwoZeros) {
+TEST(iv_usrmod, fresh_model_is_two_zeros) {
   std::ostringstream detail;
   movra::iv_usrmod m(std::vector<std::string>{"ignored"}, detail);
   EXPECT_EQ(m.len_rho(), 2);
@@ -44,7 +44,7 @@ TEST(iv_usrmod, FreshModelIsTwoZeros) {
   EXPECT_TRUE(detail.str().empty());
 }
 
-TEST(iv_usrmod, SimulationStatisticsAndBootstrapAreRho) {
+TEST(iv_usrmod, simulation_statistics_and_bootstrap_are_rho) {
   std::ostringstream detail;
   movra::iv_usrmod m({}, detail);
   const realmat rho = column({0.5, 30.0, 7.0});
@@ -62,7 +62,7 @@ TEST(iv_usrmod, SimulationStatisticsAndBootstrapAreRho) {
   EXPECT_EQ(r, rho);
 }
 
-TEST(iv_usrmod, PriorIsFlatEverywhere) {
+TEST(iv_usrmod, prior_is_flat_everywhere) {
   std::ostringstream detail;
   movra::iv_usrmod m({}, detail);
   for (const realmat& r : {column({1.0, 1.0}), column({-1.0, -3.0}), column({0.0})}) {
@@ -72,7 +72,7 @@ TEST(iv_usrmod, PriorIsFlatEverywhere) {
   }
 }
 
-TEST(iv_usrmod, SupportIsOpenPositiveQuadrant) {
+TEST(iv_usrmod, support_is_open_positive_quadrant) {
   std::ostringstream detail;
   movra::iv_usrmod m({}, detail);
   const std::vector<support_case> cases = {
@@ -85,7 +85,7 @@ TEST(iv_usrmod, SupportIsOpenPositiveQuadrant) {
 
 using iv_usrmod_files = usrtest::scratch_test;
 
-TEST_F(iv_usrmod_files, WriteUsrvarCreatesNoFile) {
+TEST_F(iv_usrmod_files, write_usrvar_creates_no_file) {
   std::ostringstream detail;
   movra::iv_usrmod m({}, detail);
   m.write_usrvar("iv_usrmod_never_written.dat");
@@ -142,7 +142,7 @@ protected:
 
 // ------------------------------------------------------------------ values
 
-TEST_F(iv_objfun, ZeroAtTheGeneralizedParetoMaximumLikelihoodEstimate) {
+TEST_F(iv_objfun, zero_at_the_generalized_pareto_maximum_likelihood_estimate) {
   // (xi, 100 sigma) maximising the GP likelihood of the transformed jumps of
   // periods 2..5000, by Newton's method on the score equations in Python.
   const realmat mle = column({0.23692343206669431, 60.641793882635383});
@@ -152,7 +152,7 @@ TEST_F(iv_objfun, ZeroAtTheGeneralizedParetoMaximumLikelihoodEstimate) {
   EXPECT_GT(value_of(fx.iv, fx.jumps, column({0.23692343206669431, 55.0})), 1e-3);
 }
 
-TEST_F(iv_objfun, MatchesAnIndependentEvaluation) {
+TEST_F(iv_objfun, matches_an_independent_evaluation) {
   // (c/2) mbar' S^-1 mbar computed in Python from its definition, with c
   // = 161 (period 1's three jumps counted) and S over the scored periods.
   struct value_case {
@@ -163,7 +163,7 @@ TEST_F(iv_objfun, MatchesAnIndependentEvaluation) {
     EXPECT_NEAR(value_of(fx.iv, fx.jumps, column({v.xi, v.s100})), v.value, 1e-11 * v.value);
 }
 
-TEST_F(iv_objfun, CovarianceTakesAPairWhereBothScoreSumsAreNonZero) {
+TEST_F(iv_objfun, covariance_takes_a_pair_where_both_score_sums_are_non_zero) {
   // A jump on the threshold, x = 0.5423, has y = 0 and gives its period the
   // score sums (-1/sigma, 0). Some periods hold only such a jump; there the
   // two rules for S(1,2) part.
@@ -209,7 +209,7 @@ TEST_F(iv_objfun, CovarianceTakesAPairWhereBothScoreSumsAreNonZero) {
   }
 }
 
-TEST_F(iv_objfun, PeriodOneAndColumnOneAreNotScored) {
+TEST_F(iv_objfun, period_one_and_column_one_are_not_scored) {
   const realmat at = column({0.3, 50.0});
   const double base = value_of(fx.iv, fx.jumps, at);
   realmat iv = fx.iv;
@@ -225,7 +225,7 @@ TEST_F(iv_objfun, PeriodOneAndColumnOneAreNotScored) {
   EXPECT_NE(value_of(shifted, fx.jumps, at), base);
 }
 
-TEST_F(iv_objfun, CountsAreTruncated) {
+TEST_F(iv_objfun, counts_are_truncated) {
   const realmat jumps = column({1.0, 2.0, 3.0, 4.0, 5.0, 6.0});
   const realmat at = column({0.4, 80.0});
   const double whole = value_of(counts({0, 2, 0, 1, 3}), jumps, at);
@@ -233,7 +233,7 @@ TEST_F(iv_objfun, CountsAreTruncated) {
   EXPECT_EQ(value_of(counts({0, 2.9, 0.5, 1.99, 3}), jumps, at), whole);
 }
 
-TEST_F(iv_objfun, CopiesAndParmsLeaveTheValue) {
+TEST_F(iv_objfun, copies_and_parms_leave_the_value) {
   put_inputs(fx.iv, fx.jumps);
   std::ostringstream detail;
   movra::iv_objfun f("unused.hesk", detail);
@@ -266,11 +266,11 @@ TEST_F(iv_objfun, CopiesAndParmsLeaveTheValue) {
   EXPECT_FALSE(exists("iv_objfun.diagnostics.dat"));
 }
 
-TEST_F(iv_objfun, DefaultConstructorEndsTheRun) {
+TEST_F(iv_objfun, default_constructor_ends_the_run) {
   EXPECT_LIB_ERROR(movra::iv_objfun f, "Error, iv_objfun, default constructor got called");
 }
 
-TEST_F(iv_objfun, EvaluationAllocatesNothingPerPeriodOrJump) {
+TEST_F(iv_objfun, evaluation_allocates_nothing_per_period_or_jump) {
   // The fixture's 158 scored jumps, and about 10000 with every period
   // holding some: an evaluation makes the same few allocations on both.
   realmat dense(N, 2, 0.0);
@@ -299,7 +299,7 @@ TEST_F(iv_objfun, EvaluationAllocatesNothingPerPeriodOrJump) {
 
 // ------------------------------------------------------------------ report
 
-TEST_F(iv_objfun, ConstructionWritesTheModelReport) {
+TEST_F(iv_objfun, construction_writes_the_model_report) {
   put_inputs(realmat(N + 1000, 3, 1.0), fx.jumps); // extra rows and columns are ignored
   std::ostringstream detail;
   movra::iv_objfun f("unused.hesk", detail);
@@ -317,19 +317,19 @@ TEST_F(iv_objfun, ConstructionWritesTheModelReport) {
 
 // ------------------------------------------------------------------ faults
 
-TEST_F(iv_objfun, NoJumpAtAllIsADataFault) {
+TEST_F(iv_objfun, no_jump_at_all_is_a_data_fault) {
   put_inputs(counts({}), column({1.0}));
   std::ostringstream detail;
   movra::iv_objfun f("unused.hesk", detail);
   EXPECT_LIB_ERROR(f(column({0.3, 50.0})), "Error, dcnd, negative diagonal element");
 }
 
-TEST_F(iv_objfun, NotANumberWhereNoPeriodEntersTheCovariance) {
+TEST_F(iv_objfun, not_a_number_where_no_period_enters_the_covariance) {
   // Only period 1 holds jumps: the count is positive, S is zero.
   EXPECT_TRUE(std::isnan(value_of(counts({3}), column({1.0, 2.0, 3.0}), column({0.3, 50.0}))));
 }
 
-TEST_F(iv_objfun, NotANumberForScoresThatAreNotFinite) {
+TEST_F(iv_objfun, not_a_number_for_scores_that_are_not_finite) {
   // x = -90 maps to y = -59.9: 1 + a y / b < 0 at (1, 50) inside the support.
   const realmat iv = counts({0, 2, 1});
   const realmat jumps = column({1.0, -90.0, 2.0});
@@ -339,7 +339,7 @@ TEST_F(iv_objfun, NotANumberForScoresThatAreNotFinite) {
   EXPECT_TRUE(std::isfinite(value_of(iv, jumps, column({0.001, 50.0}))));
 }
 
-TEST_F(iv_objfun, BadCountsAndStretchesAreRangeErrors) {
+TEST_F(iv_objfun, bad_counts_and_stretches_are_range_errors) {
   const realmat at = column({0.3, 50.0});
   const realmat jumps = column({1.0, 2.0, 3.0});
   struct bad_case {
@@ -367,7 +367,7 @@ TEST_F(iv_objfun, BadCountsAndStretchesAreRangeErrors) {
   EXPECT_LIB_ERROR(f(column({0.3})), range_error);
 }
 
-TEST_F(iv_objfun, JumpsThatAreNotFiniteAreNamedAtConstruction) {
+TEST_F(iv_objfun, jumps_that_are_not_finite_are_named_at_construction) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   struct bad_jumps {
@@ -409,7 +409,7 @@ TEST_F(iv_objfun, JumpsThatAreNotFiniteAreNamedAtConstruction) {
   EXPECT_TRUE(log.messages().empty());
 }
 
-TEST_F(iv_objfun, NegativeCountsAreRangeErrors) {
+TEST_F(iv_objfun, negative_counts_are_range_errors) {
   // Each table below evaluated without a message before negative counts were
   // refused: its counts leave every stretch inside the jump vector.
   const realmat at = column({0.3, 50.0});
@@ -438,7 +438,7 @@ TEST_F(iv_objfun, NegativeCountsAreRangeErrors) {
   EXPECT_EQ(value_of(iv, fx.jumps, at), value_of(fx.iv, fx.jumps, at));
 }
 
-TEST_F(iv_objfun, InputFilesMustExistAndCoverEveryPeriod) {
+TEST_F(iv_objfun, input_files_must_exist_and_cover_every_period) {
   std::ostringstream detail;
   EXPECT_LIB_ERROR(movra::iv_objfun("unused.hesk", detail),
                    "Error, realmat, vecread, cannot open iv.dat");

@@ -25,7 +25,7 @@ using movra::detail::indic_sign;
 
 const char* const range_error = "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.";
 
-TEST(count_of, TruncatesTowardZeroWithinInt) {
+TEST(count_of, truncates_toward_zero_within_int) {
   struct count_case {
     double v;
     int n;
@@ -36,14 +36,14 @@ TEST(count_of, TruncatesTowardZeroWithinInt) {
     EXPECT_EQ(count_of(c.v), c.n) << c.v;
 }
 
-TEST(count_of, NotANumberAndOutOfRangeAreRangeErrors) {
+TEST(count_of, not_a_number_and_out_of_range_are_range_errors) {
   const double inf = std::numeric_limits<double>::infinity();
   for (double v :
        {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 2147483648.0, -2147483649.0, 1e300})
     EXPECT_LIB_ERROR(count_of(v), range_error);
 }
 
-TEST(period_count, NegativeCountsAreRangeErrors) {
+TEST(period_count, negative_counts_are_range_errors) {
   struct count_case {
     double v;
     int n;
@@ -75,7 +75,7 @@ using testsupport::column;
 
 #ifndef MOVRAUSR_SECOND_BUILD
 
-TEST(moment, ScoresAreTheGeneralizedParetoDerivatives) {
+TEST(moment, scores_are_the_generalized_pareto_derivatives) {
   // Period 2 holds jumps 3..5 of J, after the two of period 1.
   realmat X(3, 2, 0.0);
   X(1, 2) = 2.0;
@@ -102,7 +102,7 @@ TEST(moment, ScoresAreTheGeneralizedParetoDerivatives) {
 
 #else
 
-TEST(moment, ScoresOnlyTheNegativeJumpsByTheirAbsoluteValue) {
+TEST(moment, scores_only_the_negative_jumps_by_their_absolute_value) {
   // Period 2's stretch of (int) (2.5 + 3.6) = 6 elements follows period 1's one.
   realmat X(3, 3, 0.0);
   X(1, 2) = 1.0;
@@ -134,7 +134,7 @@ TEST(moment, ScoresOnlyTheNegativeJumpsByTheirAbsoluteValue) {
 
 #endif
 
-TEST(parzen, KernelWeights) {
+TEST(parzen, kernel_weights) {
   struct weight_case {
     double x, w;
   };

@@ -23,7 +23,7 @@ using usrtest::support_case;
 constexpr int N = 4750;
 const char* const range_error = "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.";
 
-TEST(iv_usrmod_second, SupportIsClosed) {
+TEST(iv_usrmod_second, support_is_closed) {
   std::ostringstream detail;
   movra::iv_usrmod m({}, detail);
   const std::vector<support_case> cases = {
@@ -96,7 +96,7 @@ protected:
   jump_fixture fx;
 };
 
-TEST_F(iv_objfun_second, ZeroAtTheMaximumLikelihoodEstimateOfTheNegativeJumps) {
+TEST_F(iv_objfun_second, zero_at_the_maximum_likelihood_estimate_of_the_negative_jumps) {
   // (xi, 100 sigma) maximising the GP likelihood of |x| of the negative jumps
   // of periods 2..4750, by Newton's method on the score equations in Python.
   const realmat mle = column({0.23641466570035702, 82.68384784147554});
@@ -105,7 +105,7 @@ TEST_F(iv_objfun_second, ZeroAtTheMaximumLikelihoodEstimateOfTheNegativeJumps) {
   EXPECT_GT(value_of(fx.iv, fx.jumps, column({0.23641466570035702, 75.0})), 1e-3);
 }
 
-TEST_F(iv_objfun_second, MatchesAnIndependentEvaluation) {
+TEST_F(iv_objfun_second, matches_an_independent_evaluation) {
   // Computed in Python from the definition: c = 139 negative jumps (period
   // 1's two counted), S over the periods with a non-zero score sum.
   struct value_case {
@@ -116,7 +116,7 @@ TEST_F(iv_objfun_second, MatchesAnIndependentEvaluation) {
     EXPECT_NEAR(value_of(fx.iv, fx.jumps, column({v.xi, v.s100})), v.value, 1e-11 * v.value);
 }
 
-TEST_F(iv_objfun_second, OnlyNegativeJumpsAreScoredAndTheStretchAdvancesTheOffset) {
+TEST_F(iv_objfun_second, only_negative_jumps_are_scored_and_the_stretch_advances_the_offset) {
   const realmat at = column({0.4, 60.0});
   // Period 2's stretch (-2, 3, 0) scores as the stretch (-2) alone.
   const double v = value_of(table({{0, 0}, {2, 1}, {0, 2}, {1, 1}}),
@@ -139,7 +139,7 @@ TEST_F(iv_objfun_second, OnlyNegativeJumpsAreScoredAndTheStretchAdvancesTheOffse
             v);
 }
 
-TEST_F(iv_objfun_second, CovarianceTakesARowWhereItsScoreSumIsNonZero) {
+TEST_F(iv_objfun_second, covariance_takes_a_row_where_its_score_sum_is_non_zero) {
   // A jump on the threshold, |x| = 0.5124, has y = 0 and gives its period the
   // score sums (-1/sigma, 0). Some periods hold only such a jump (beside
   // jumps that are not scored); there the two rules for S(1,2) part.
@@ -199,7 +199,7 @@ TEST_F(iv_objfun_second, CovarianceTakesARowWhereItsScoreSumIsNonZero) {
   }
 }
 
-TEST_F(iv_objfun_second, EvaluationAllocatesNothingPerPeriodOrJump) {
+TEST_F(iv_objfun_second, evaluation_allocates_nothing_per_period_or_jump) {
   // The fixture's 137 negative jumps, and every period holding
   // one to three negative jumps and a positive one: an evaluation makes the
   // same few allocations on both.
@@ -230,7 +230,7 @@ TEST_F(iv_objfun_second, EvaluationAllocatesNothingPerPeriodOrJump) {
   EXPECT_LE(made[0], 12);
 }
 
-TEST_F(iv_objfun_second, PeriodOneAndRowOneAreNotScored) {
+TEST_F(iv_objfun_second, period_one_and_row_one_are_not_scored) {
   const realmat at = column({0.4, 60.0});
   const double base = value_of(fx.iv, fx.jumps, at);
   realmat iv = fx.iv;
@@ -242,18 +242,18 @@ TEST_F(iv_objfun_second, PeriodOneAndRowOneAreNotScored) {
   EXPECT_EQ(value_of(iv, jumps, at), base);
 }
 
-TEST_F(iv_objfun_second, NotANumberOnTheClosedBounds) {
+TEST_F(iv_objfun_second, not_a_number_on_the_closed_bounds) {
   for (const realmat& at : {column({0.0, 60.0}), column({0.4, 0.0})})
     EXPECT_TRUE(std::isnan(value_of(fx.iv, fx.jumps, at))) << at;
 }
 
-TEST_F(iv_objfun_second, NotANumberWhereNoPeriodEntersTheCovariance) {
+TEST_F(iv_objfun_second, not_a_number_where_no_period_enters_the_covariance) {
   // Counted jumps, none of them negative.
   EXPECT_TRUE(
       std::isnan(value_of(table({{0, 0}, {2, 1}}), column({1.0, 2.0, 3.0}), column({0.4, 60.0}))));
 }
 
-TEST_F(iv_objfun_second, NotANumberForScoresThatAreNotFinite) {
+TEST_F(iv_objfun_second, not_a_number_for_scores_that_are_not_finite) {
   // |x| = 0.01 lies below the threshold, y = -0.50: 1 + a y / b < 0 at (3, 1).
   const realmat iv = table({{0, 0}, {0, 2}, {0, 1}});
   const realmat jumps = column({-0.01, -2.0, -3.0});
@@ -261,14 +261,14 @@ TEST_F(iv_objfun_second, NotANumberForScoresThatAreNotFinite) {
   EXPECT_TRUE(std::isfinite(value_of(iv, jumps, column({0.01, 60.0}))));
 }
 
-TEST_F(iv_objfun_second, NoCountedJumpIsADataFault) {
+TEST_F(iv_objfun_second, no_counted_jump_is_a_data_fault) {
   put_inputs(table({{0, 0}, {2, 0}}), column({1.0, 2.0}));
   std::ostringstream detail;
   movra::iv_objfun f("unused.hesk", detail);
   EXPECT_LIB_ERROR(f(column({0.4, 60.0})), "Error, dcnd, negative diagonal element");
 }
 
-TEST_F(iv_objfun_second, StretchesMustLieInTheJumpVector) {
+TEST_F(iv_objfun_second, stretches_must_lie_in_the_jump_vector) {
   const realmat at = column({0.4, 60.0});
   const std::vector<realmat> tables = {
       table({{0, 0}, {1, 2}}),   // the missing third element would not be scored
@@ -283,7 +283,7 @@ TEST_F(iv_objfun_second, StretchesMustLieInTheJumpVector) {
   }
 }
 
-TEST_F(iv_objfun_second, NegativeCountsAreRangeErrors) {
+TEST_F(iv_objfun_second, negative_counts_are_range_errors) {
   // Either truncation, (int) (X(j,2) + X(j,3)) or (int) X(j,3), below 0 is a
   // fault, in any period; each table leaves every stretch inside the jumps.
   const realmat at = column({0.4, 60.0});
@@ -316,7 +316,7 @@ TEST_F(iv_objfun_second, NegativeCountsAreRangeErrors) {
   EXPECT_EQ(value_of(iv, fx.jumps, at), base);
 }
 
-TEST_F(iv_objfun_second, InputFilesAndTheirShapes) {
+TEST_F(iv_objfun_second, input_files_and_their_shapes) {
   std::ostringstream detail;
   EXPECT_LIB_ERROR(movra::iv_objfun("unused.hesk", detail),
                    "Error, realmat, vecread, cannot open iv_data_3.dat");
@@ -330,7 +330,7 @@ TEST_F(iv_objfun_second, InputFilesAndTheirShapes) {
   }
 }
 
-TEST_F(iv_objfun_second, ConstructionReportsTheSecondBuildsPeriods) {
+TEST_F(iv_objfun_second, construction_reports_the_second_builds_periods) {
   put_inputs(realmat(4, N + 10, 1.0), fx.jumps); // extra rows and columns are ignored
   std::ostringstream detail;
   movra::iv_objfun f("unused.hesk", detail);
