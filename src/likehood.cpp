@@ -144,31 +144,9 @@ bool grid_likehood::set_cache(const realmat& m, int ncols) {
   }
 
   // The first column must agree with a fresh evaluation at its key.
-  {
-    realmat key(p, 1);
-    realmat c_stats(q, 1);
-    for (int j = 1; j <= p; ++j)
-      key[j] = m(j, 1);
-    const double c = m(p + 1, 1);
-    for (int i = 1; i <= q; ++i)
-      c_stats[i] = m(p + 1 + i, 1);
-
-    realmat s;
-    const double a = evaluate(*usrmod, *objfun, key, s, false);
-
-    bool agrees;
-    if (a != DBL_MAX) {
-      agrees = !(std::fabs(a - c) > (std::fabs(a) + 1e-13) * 0.001);
-      for (int i = 1; i <= q && agrees; ++i)
-        if (std::fabs(s[i] - c_stats[i]) > (std::fabs(s[i]) + 1e-13) * 0.001)
-          agrees = false;
-    } else {
-      agrees = (c == DBL_MAX);
-    }
-    if (!agrees) {
-      liberr::warn("Warning, likehood, cache read in does not agree with model");
-      return false;
-    }
+  if (!cache_column_agrees(m, 1)) {
+    liberr::warn("Warning, likehood, cache read in does not agree with model");
+    return false;
   }
 
   const int n = ncols < cols(m) ? ncols : cols(m);
@@ -191,6 +169,29 @@ bool grid_likehood::set_cache(const realmat& m, int ncols) {
     if (!was_valid)
       enter_ring(key);
   }
+  return true;
+}
+
+bool grid_likehood::cache_column_agrees(const realmat& m, int k) {
+  const int p = usrmod->len_rho();
+  const int q = usrmod->len_stats();
+  realmat key(p, 1);
+  realmat c_stats(q, 1);
+  for (int j = 1; j <= p; ++j)
+    key[j] = m(j, k);
+  const double c = m(p + 1, k);
+  for (int i = 1; i <= q; ++i)
+    c_stats[i] = m(p + 1 + i, k);
+
+  realmat s;
+  const double a = evaluate(*usrmod, *objfun, key, s, false);
+  if (a == DBL_MAX)
+    return c == DBL_MAX;
+  if (std::fabs(a - c) > (std::fabs(a) + 1e-13) * 0.001)
+    return false;
+  for (int i = 1; i <= q; ++i)
+    if (std::fabs(s[i] - c_stats[i]) > (std::fabs(s[i]) + 1e-13) * 0.001)
+      return false;
   return true;
 }
 

@@ -48,6 +48,12 @@ public:
   // and its first column against a fresh evaluation; false (and the memory
   // unchanged) after a warning otherwise.
   bool set_cache(const realmat& cache_in, int ncols);
+  // Whether column k of a cache matrix of p + 1 + q rows (key, value,
+  // statistics) agrees with a fresh evaluation at its key: a finite fresh
+  // value a with the stored c when |a - c| <= (|a| + 1e-13) 0.001, and each
+  // statistic likewise (a stored NaN never disagrees); a fresh DBL_MAX only
+  // with a stored DBL_MAX. The user model is left at that key.
+  bool cache_column_agrees(const realmat& cache_in, int k);
   // The memory as (p + 1 + q) x entries, keys ascending; null when empty.
   void get_cache(realmat& cache_out);
   bool read_cache(const char* filename);

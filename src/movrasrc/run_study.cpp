@@ -4,8 +4,6 @@
 // built in that order), and the study's mode.dat and J.dat.
 #include "run_study.h"
 
-#include <cfloat>
-#include <cmath>
 #include <fstream>
 #include <memory>
 
@@ -71,55 +69,13 @@ libdorl::objfun_base* new_criterion(const estparms& ep, std::ostream& detail,
   return user.new_objfun(ep.score.c_str(), detail);
 }
 
-// The criterion at key as the grid likelihood evaluates it to check a cache
-// column: DBL_MAX for a failed simulation (stats then q zeros) or a value
-// that is not finite.
-double fresh_value(libdorl::usrmod_base& usrmod, const libdorl::objfun_base& objfun,
-                   const realmat& key, realmat& stats) {
-  usrmod.set_rho(key);
-  realmat sim;
-  if (!usrmod.gen_sim(sim, stats)) {
-    stats.resize(usrmod.len_stats(), 1, 0.0);
-    return DBL_MAX;
-  }
-  const double obj = objfun(sim);
-  return std::isfinite(obj) ? obj : DBL_MAX;
-}
-
-// Whether column k of a cache matrix of p + 1 + q rows (key, value,
-// statistics) agrees with a fresh evaluation at its key, taken as written:
-// a finite fresh value a agrees with the stored c when |a - c| is at most
-// (|a| + 1e-13) 0.001 and every statistic s_i with its stored one when
-// |s_i - c_i| is at most (|s_i| + 1e-13) 0.001 (a NaN never disagrees);
-// a fresh DBL_MAX agrees only with a stored DBL_MAX.
-bool cache_column_agrees(libdorl::usrmod_base& usrmod, const libdorl::objfun_base& objfun,
-                         const realmat& m, int k) {
-  const int p = usrmod.len_rho();
-  const int q = usrmod.len_stats();
-  realmat key(p, 1);
-  for (int j = 1; j <= p; ++j)
-    key[j] = m(j, k);
-  const double c = m(p + 1, k);
-  realmat s;
-  const double a = fresh_value(usrmod, objfun, key, s);
-  if (a == DBL_MAX)
-    return c == DBL_MAX;
-  if (std::fabs(a - c) > (std::fabs(a) + 1e-13) * 0.001)
-    return false;
-  for (int i = 1; i <= q; ++i)
-    if (std::fabs(s[i] - m(p + 1 + i, k)) > (std::fabs(s[i]) + 1e-13) * 0.001)
-      return false;
-  return true;
-}
-
 // Loads the cache file into the likelihood; false when it cannot be read or
 // is refused. The likelihood itself checks the first column, the cache's
 // smallest key, which may lie where the criteria of different data sets
 // hardly differ; since every replicate of a study is offered the same file,
 // the middle and last columns are checked as well, by the same rule, before
 // anything is loaded.
-bool load_cache(libdorl::grid_likehood& likehood, libdorl::usrmod_base& usrmod,
-                const libdorl::objfun_base& objfun, const std::string& file) {
+bool load_cache(libdorl::grid_likehood& likehood, const std::string& file) {
   std::ifstream is(file.c_str());
   if (!is)
     return false;
@@ -127,10 +83,10 @@ bool load_cache(libdorl::grid_likehood& likehood, libdorl::usrmod_base& usrmod,
   if (vecread(is, m) == 0)
     return false;
   int disagrees = 0;
-  if (rows(m) == usrmod.len_rho() + 1 + usrmod.len_stats()) {
+  if (rows(m) == likehood.len_rho() + 1 + likehood.len_stats()) {
     const int n = cols(m);
     for (const int k : {(n + 1) / 2, n})
-      if (k > 1 && disagrees == 0 && !cache_column_agrees(usrmod, objfun, m, k))
+      if (k > 1 && disagrees == 0 && !likehood.cache_column_agrees(m, k))
         disagrees = k;
   }
   // The likelihood's own check (and its warnings) comes last, so a cache
@@ -176,7 +132,7 @@ void estimate(const std::string& pfname, const std::string& prefix, int i, user_
   std::unique_ptr<libdorl::objfun_base> objfun(checked(new_criterion(ep, detail, user)));
 
   libdorl::grid_likehood likehood(*usrmod, *objfun, mp.get_rho_increment());
-  if (!load_cache(likehood, *usrmod, *objfun, prefix + ".movracache.dat"))
+  if (!load_cache(likehood, prefix + ".movracache.dat"))
     liberr::warn("Warning, movra, movracache read failed, using default instead");
 
   libdorl::dorl_mcmc mcmc(*proposal, likehood, *usrmod);
