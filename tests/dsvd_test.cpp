@@ -308,27 +308,32 @@ TEST(dsvd, non_finite_input_warns_and_yields_nan) {
   }
 }
 
+// Every test family at every size up to 6 x 6, scaled by scale, decomposes
+// soundly (thin and full U) and without a warning.
+void expect_sound_at_scale(double scale, std::mt19937& gen) {
+  for (const family& f : families()) {
+    for (int m = 1; m <= 6; ++m) {
+      for (int n = 1; n <= m; ++n) {
+        dense a = f.make(m, n, gen);
+        for (double& x : a.a)
+          x *= scale;
+        const std::string what = f.name + " " + std::to_string(m) + "x" + std::to_string(n) +
+                                 " at " + std::to_string(scale);
+        testsupport::warning_log log;
+        expect_sound(a, raw_svd(a), what);
+        expect_sound(a, raw_svd(a, true), what + " full U");
+        EXPECT_TRUE(log.messages().empty()) << what;
+      }
+    }
+  }
+}
+
 // Elements whose squares overflow are decomposed scaled down by a power of
 // two: the residual and orthogonality ratios are those of ordinary scales.
 TEST(dsvd, decomposes_matrices_whose_squares_overflow) {
   std::mt19937 gen(160);
-  for (double scale : {1e160, 1e300}) {
-    for (const family& f : families()) {
-      for (int m = 1; m <= 6; ++m) {
-        for (int n = 1; n <= m; ++n) {
-          dense a = f.make(m, n, gen);
-          for (double& x : a.a)
-            x *= scale;
-          const std::string what = f.name + " " + std::to_string(m) + "x" + std::to_string(n) +
-                                   " at " + std::to_string(scale);
-          testsupport::warning_log log;
-          expect_sound(a, raw_svd(a), what);
-          expect_sound(a, raw_svd(a, true), what + " full U");
-          EXPECT_TRUE(log.messages().empty()) << what;
-        }
-      }
-    }
-  }
+  for (double scale : {1e160, 1e300})
+    expect_sound_at_scale(scale, gen);
   // (1, 1; 1, -1) 1e200 has both singular values sqrt(2) 1e200.
   const decomposition d = raw_svd(from_rows(2, 2, {1e200, 1e200, 1e200, -1e200}));
   EXPECT_NEAR(d.s[0], 1.4142135623730951e200, 4e184);
@@ -356,23 +361,8 @@ TEST(dsvd, transforms_appended_columns_of_a_scaled_matrix) {
 // those of ordinary scales, down to matrices with subnormal elements.
 TEST(dsvd, decomposes_matrices_whose_squares_underflow) {
   std::mt19937 gen(161);
-  for (double scale : {1e-160, 1e-300}) {
-    for (const family& f : families()) {
-      for (int m = 1; m <= 6; ++m) {
-        for (int n = 1; n <= m; ++n) {
-          dense a = f.make(m, n, gen);
-          for (double& x : a.a)
-            x *= scale;
-          const std::string what = f.name + " " + std::to_string(m) + "x" + std::to_string(n) +
-                                   " at " + std::to_string(scale);
-          testsupport::warning_log log;
-          expect_sound(a, raw_svd(a), what);
-          expect_sound(a, raw_svd(a, true), what + " full U");
-          EXPECT_TRUE(log.messages().empty()) << what;
-        }
-      }
-    }
-  }
+  for (double scale : {1e-160, 1e-300})
+    expect_sound_at_scale(scale, gen);
   // (1, 1; 1, -1) 1e-200 has both singular values sqrt(2) 1e-200.
   const decomposition d = raw_svd(from_rows(2, 2, {1e-200, 1e-200, 1e-200, -1e-200}));
   EXPECT_NEAR(d.s[0], 1.4142135623730951e-200, 4e-216);
