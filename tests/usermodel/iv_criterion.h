@@ -2,7 +2,8 @@
 // generalized Pareto quantile their jump fixtures are drawn from, the
 // criterion computed from its definition under either rule for S, and a
 // scratch-directory fixture that writes the two input files of a build and
-// evaluates the criterion on them.
+// evaluates the criterion on them (this header counts the test program's
+// allocations: include it in one source of a program).
 #ifndef TESTS_USERMODEL_IV_CRITERION_H
 #define TESTS_USERMODEL_IV_CRITERION_H
 
@@ -16,6 +17,7 @@
 #include "movrausr.h"
 #include "scratch.h"
 #include "starbox.h"
+#include "support/allocation_counter.h"
 
 namespace usrtest {
 
@@ -104,6 +106,19 @@ protected:
     std::ostringstream detail;
     movra::iv_objfun f("unused.hesk", detail);
     return f(at);
+  }
+  // The allocations of one warm evaluation at `at` of the criterion built
+  // on the two inputs (after a first evaluation); both values are finite.
+  long warm_allocations(const realmat& iv, const realmat& jumps, const realmat& at) const {
+    put_inputs(iv, jumps);
+    std::ostringstream detail;
+    movra::iv_objfun f("unused.hesk", detail);
+    EXPECT_TRUE(std::isfinite(f(at)));
+    const long before = testsupport::allocation_count();
+    const double v = f(at);
+    const long made = testsupport::allocation_count() - before;
+    EXPECT_TRUE(std::isfinite(v));
+    return made;
   }
   // The report a criterion of n periods writes on construction: its
   // settings, the first six jumps and the identity weighting matrix.

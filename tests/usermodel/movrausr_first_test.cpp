@@ -12,7 +12,6 @@
 #include "iv_criterion.h"
 #include "movrausr.h"
 #include "scratch.h"
-#include "support/allocation_counter.h"
 #include "support/handlers.h"
 
 namespace {
@@ -281,20 +280,9 @@ TEST_F(iv_objfun, evaluation_allocates_nothing_per_period_or_jump) {
       x.push_back(gp_jump(usrtest::golden_point(static_cast<int>(x.size()) + 1), 0.25, 0.6));
   }
   const realmat at = column({0.3, 50.0});
-  std::vector<long> made;
-  for (const std::pair<realmat, realmat>& in :
-       {std::make_pair(fx.iv, fx.jumps), std::make_pair(dense, column(x))}) {
-    put_inputs(in.first, in.second);
-    std::ostringstream detail;
-    movra::iv_objfun f("unused.hesk", detail);
-    EXPECT_TRUE(std::isfinite(f(at)));
-    const long before = testsupport::allocation_count();
-    const double v = f(at);
-    made.push_back(testsupport::allocation_count() - before);
-    EXPECT_TRUE(std::isfinite(v));
-  }
-  EXPECT_EQ(made[0], made[1]);
-  EXPECT_LE(made[0], 12);
+  const long sparse_made = warm_allocations(fx.iv, fx.jumps, at);
+  EXPECT_EQ(sparse_made, warm_allocations(dense, column(x), at));
+  EXPECT_LE(sparse_made, 12);
 }
 
 // ------------------------------------------------------------------ report
