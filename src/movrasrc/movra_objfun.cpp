@@ -19,6 +19,8 @@
 #include "nleqns.h"
 #include "nlopt.h"
 #include "parmfile.h"
+#include "report_detail.h"
+#include "squash_detail.h"
 #include "starbox.h"
 
 namespace movra {
@@ -86,13 +88,9 @@ private:
 void attach_series(const hesk::trnfrm& tr, hesk::heskll& ll, realmat& Y, realmat& X) {
   tr.normalize(Y);
   const int squash = tr.get_tpm().squash;
-  if (squash == 1) {
+  if (hesk::detail::squashes(squash)) {
     X = Y;
-    tr.spline(X);
-    ll.set_XY(&X, &Y);
-  } else if (squash == 2) {
-    X = Y;
-    tr.logistic(X);
+    hesk::detail::apply_squash(tr, squash, X);
     ll.set_XY(&X, &Y);
   } else {
     ll.set_XY(&Y, &Y);
@@ -107,9 +105,6 @@ bool all_finite(const realmat& A) {
       return false;
   return true;
 }
-
-// Columns first..last of Y (all rows), those outside the matrix dropped.
-realmat columns(const realmat& Y, int first, int last) { return Y("", seq(first, last)); }
 
 } // namespace
 
@@ -133,9 +128,11 @@ movra_objfun::movra_objfun(const char* file, std::ostream& detail)
     iter = 15;
   }
   toler = op.toler;
-  if (toler < 3.162277660168379e-7 || toler > 0.1) {
+  // "Root EPS": the minimiser's default tolerance, the square root of 1e-13.
+  const double root_eps = libcpp::nlopt::default_tolerance;
+  if (toler < root_eps || toler > 0.1) {
     liberr::warn(prefix + " value for toler invalid, reset to root EPS");
-    toler = 3.162277660168379e-7;
+    toler = root_eps;
   }
 
   const hesk::datparms dp = pf.get_datparms();
@@ -149,10 +146,7 @@ movra_objfun::movra_objfun(const char* file, std::ostream& detail)
   }
 
   if (print) {
-    detail << libcpp::starbox("/First 12 observations//", '/');
-    detail << columns(Y, 1, 12);
-    detail << libcpp::starbox("/Last 12 observations//", '/');
-    detail << columns(Y, n - 11, n);
+    movra::detail::write_first_last_12(detail, "observations", Y, n);
   }
 
   tr = hesk::trnfrm(dp, pf.get_tranparms(), Y);
@@ -169,22 +163,12 @@ movra_objfun::movra_objfun(const char* file, std::ostream& detail)
   realmat X = Y;
   tr.normalize(Y);
   tr.normalize(X);
-  if (tp.squash == 1)
-    tr.spline(X);
-  else if (tp.squash == 2)
-    tr.logistic(X);
+  hesk::detail::apply_squash(tr, tp.squash, X);
 
   if (print) {
-    detail << libcpp::starbox("/First 12 normalized observations//", '/');
-    detail << columns(Y, 1, 12);
-    detail << libcpp::starbox("/Last 12 normalized observations//", '/');
-    detail << columns(Y, n - 11, n);
-    if (tp.squash > 0) {
-      detail << libcpp::starbox("/First 12 transformed observations//", '/');
-      detail << columns(X, 1, 12);
-      detail << libcpp::starbox("/Last 12 transformed observations//", '/');
-      detail << columns(X, n - 11, n);
-    }
+    movra::detail::write_first_last_12(detail, "normalized observations", Y, n);
+    if (tp.squash > 0)
+      movra::detail::write_first_last_12(detail, "transformed observations", X, n);
     detail.flush();
   }
 

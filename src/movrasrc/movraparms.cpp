@@ -17,6 +17,7 @@
 #include "liberr.h"
 #include "parmfile.h"
 #include "prop_groups.h"
+#include "report_detail.h"
 #include "starbox.h"
 
 namespace movra {
@@ -361,10 +362,7 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
   }
   if (ep.print) {
     detail << libcpp::starbox("/Test read of score succeeded/MOVRA now controls print//", '/');
-    detail << libcpp::starbox("/First 12 observations//", '/');
-    detail << data("", seq(1, 12));
-    detail << libcpp::starbox("/Last 12 observations//", '/');
-    detail << data("", seq(nobs - 11, nobs));
+    movra::detail::write_first_last_12(detail, "observations", data, nobs);
     detail.flush();
   }
 

@@ -20,6 +20,14 @@ namespace movra {
 
 namespace {
 
+// p, or the end of the run when p is null: an object that the run builds
+// could not be allocated.
+template <class T> T* checked(T* p) {
+  if (p == nullptr)
+    liberr::error("Error, movra main, operator new failed.");
+  return p;
+}
+
 // The chain's proposal from a copy of the parameter file's groups: grouped
 // Gaussian moves (proptype 0) or conditional regression moves (proptype 1).
 libdorl::proposal_base* new_proposal(const estparms& ep,
@@ -32,9 +40,7 @@ libdorl::proposal_base* new_proposal(const estparms& ep,
     p = new (std::nothrow) libdorl::conditional_move(groups, detail, ep.print);
   else
     liberr::error("Error, movra, no user proposal type implemented");
-  if (p == nullptr)
-    liberr::error("Error, movra main, operator new failed.");
-  return p;
+  return checked(p);
 }
 
 // A criterion built on the HESK parameter file's auxiliary model; it reports
@@ -155,15 +161,12 @@ void estimate(const std::string& pfname, const std::string& prefix, int i, user_
   if (ep.nfile > 999)
     liberr::error("Error, movra, output, nfile too big");
 
-  std::unique_ptr<libdorl::usrmod_base> usrmod(user.new_usrmod(mp.get_user_lines(), detail));
-  if (!usrmod)
-    liberr::error("Error, movra main, operator new failed.");
+  std::unique_ptr<libdorl::usrmod_base> usrmod(
+      checked(user.new_usrmod(mp.get_user_lines(), detail)));
 
   std::unique_ptr<libdorl::proposal_base> proposal(new_proposal(ep, mp.get_prop_groups(), detail));
 
-  std::unique_ptr<libdorl::objfun_base> objfun(new_criterion(ep, detail, user));
-  if (!objfun)
-    liberr::error("Error, movra main, operator new failed.");
+  std::unique_ptr<libdorl::objfun_base> objfun(checked(new_criterion(ep, detail, user)));
 
   libdorl::grid_likehood likehood(*usrmod, *objfun, mp.get_rho_increment());
   if (!load_cache(likehood, *usrmod, *objfun, prefix + ".movracache.dat"))
@@ -179,8 +182,7 @@ void estimate(const std::string& pfname, const std::string& prefix, int i, user_
     asymptotics.reset(new (std::nothrow) libdorl::minimal_asymptotics(data, *usrmod, mcmc));
   else
     asymptotics.reset(new (std::nothrow) libdorl::bstrap_asymptotics(data, *usrmod, *objfun, mcmc));
-  if (!asymptotics)
-    liberr::error("Error, movra main, operator new failed.");
+  checked(asymptotics.get());
 
   int seed = ep.seed;
   realmat rho(mp.get_rho());

@@ -1,6 +1,7 @@
 # Layering check: every source and header of a library includes, by bare
 # name, only headers of its own library and of the libraries it depends on,
-# and an internal header (<name>_detail.h) only from its own library.
+# and an internal header (<name>_detail.h) only from its own library and
+# the libraries named as sharing it below.
 #
 #   cmake -DSRC=<src directory> -DOWNERS=<file> -DRULES=<file> -P check_layering.cmake
 #
@@ -79,6 +80,11 @@ foreach(file IN LISTS all_files)
   endif()
 endforeach()
 
+# Internal headers that a library shares with a library above it, as
+# <library>:<header>: the default criterion squashes its series by the
+# same helper as the ancillary reports of libhesksrc.
+set(shared_details libmovrasrc:squash_detail.h)
+
 foreach(entry IN LISTS checked)
   string(REPLACE "|" ";" entry "${entry}")
   list(GET entry 0 file)
@@ -96,7 +102,7 @@ foreach(entry IN LISTS checked)
     endif()
     if(NOT target IN_LIST uses_${lib})
       problem("src/${file} (${lib}) includes \"${header}\" of ${target}, which ${lib} does not use")
-    elseif(header MATCHES "_detail\\.h$")
+    elseif(header MATCHES "_detail\\.h$" AND NOT "${lib}:${header}" IN_LIST shared_details)
       problem("src/${file} (${lib}) includes \"${header}\", internal to ${target}")
     endif()
   endforeach()
