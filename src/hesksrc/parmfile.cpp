@@ -19,6 +19,7 @@
 #include <new>
 
 #include "cutstr.h"
+#include "fields.h"
 #include "liberr.h"
 #include "parmfile_detail.h"
 
@@ -30,69 +31,18 @@ using lines_t = std::vector<std::string>;
 constexpr std::size_t no_block = static_cast<std::size_t>(-1);
 constexpr double size_limit = 2147483647.0; // INT_MAX: a size that reaches it is refused
 
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool in_int(long long v) { return v >= INT_MIN && v <= INT_MAX; }
-int to_int(long long v) {
-  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-}
+// The value field of a scalar line: columns 1 to 10.
+constexpr std::size_t columns = 10;
 
-// ------------------------------------------------------------ line parsers
-
-// Columns 1..10 of the line (the whole line when shorter).
-std::string window(const std::string& line) { return line.substr(0, 10); }
-
-// Integer field: columns 1..10 read like strtol in base 10 (leading
-// whitespace, an optional sign, the digits up to the first other
-// character; none give 0). Ten columns never overflow 64 bits; the caller
-// tests the int range.
-long long int_field(const std::string& line) {
-  const std::size_t n = line.size() < 10 ? line.size() : 10;
-  std::size_t i = 0;
-  while (i < n && is_space(line[i]))
-    ++i;
-  bool neg = false;
-  if (i < n && (line[i] == '+' || line[i] == '-')) {
-    neg = line[i] == '-';
-    ++i;
-  }
-  long long v = 0;
-  for (; i < n && is_digit(line[i]); ++i)
-    v = 10 * v + (line[i] - '0');
-  return neg ? -v : v;
-}
-
-// Leading number of a text like strtod; 0 when nothing converts.
-double leading_number(const std::string& text) {
-  const char* s = text.c_str();
-  char* end = nullptr;
-  const double v = std::strtod(s, &end);
-  return end == s ? 0.0 : v;
-}
-
-// Floating field: columns 1..10 like strtod.
-double double_field(const std::string& line) { return leading_number(window(line)); }
-
-// Type field: the last non-whitespace character of columns 1..10, blank
-// when there is none.
-char char_field(const std::string& line) {
-  const std::string w = window(line);
-  for (std::size_t i = w.size(); i > 0; --i)
-    if (!is_space(w[i - 1]))
-      return w[i - 1];
-  return ' ';
-}
-
-// A word is numeric when strtod consumes all of it and the value is finite
-// (nan and inf are words, not numbers).
-bool numeric(const std::string& word, double& v) {
-  if (word.empty())
-    return false;
-  const char* s = word.c_str();
-  char* end = nullptr;
-  v = std::strtod(s, &end);
-  return end == s + word.size() && std::isfinite(v);
-}
+using fields::char_field;
+using fields::clamp_int;
+using fields::double_field;
+using fields::in_int;
+using fields::int_field;
+using fields::is_digit;
+using fields::is_space;
+using fields::leading_number;
+using fields::numeric;
 
 // Splits a start-value line into its value and its mask number: the first
 // two whitespace-delimited words, anything after them ignored.
@@ -121,21 +71,11 @@ void find_ss(const std::string& line, double& value, double& mask) {
 
 // ------------------------------------------------------------ block search
 
-// The first line, from the top, that contains the title. Comment and
-// history lines are not excluded: a history line quoting a block title is
-// taken for that block's title line, as the format has always done.
-std::size_t find_title(const lines_t& lines, const char* title) {
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].find(title) != std::string::npos)
-      return i;
-  return no_block;
-}
-
 // The title line of a block of need value lines, no_block when absent; the
 // run ends when fewer lines follow the title.
 std::size_t find_block(const lines_t& lines, const char* title, long long need) {
-  const std::size_t t = find_title(lines, title);
-  if (t == no_block)
+  const std::size_t t = fields::find_title(lines, title);
+  if (t == lines.size())
     return no_block;
   const unsigned long long after = lines.size() - t - 1;
   if (need > 0 && static_cast<unsigned long long>(need) > after)
@@ -573,10 +513,12 @@ const char* over_budget(const std::vector<std::string>& lines, int M) {
   // The title line of a block with need value lines, no_block when it is
   // absent or cut short (the reader stops there with its own outcome).
   const auto block_at = [&](const char* title, std::size_t need) {
-    const std::size_t t = find_title(lines, title);
-    return t != no_block && lines.size() - t - 1 >= need ? t : no_block;
+    const std::size_t t = fields::find_title(lines, title);
+    return t < lines.size() && lines.size() - t - 1 >= need ? t : no_block;
   };
-  const auto present = [&](const char* title) { return find_title(lines, title) != no_block; };
+  const auto present = [&](const char* title) {
+    return fields::find_title(lines, title) < lines.size();
+  };
 
   std::size_t t = block_at("POLYNOMIAL START VALUE DESCRIPTION", 8);
   if (t == no_block)
@@ -584,7 +526,7 @@ const char* over_budget(const std::vector<std::string>& lines, int M) {
   long long p[7];
   const int poly_line[7] = {0, 1, 3, 4, 5, 6, 7}; // Kz Iz Lp maxKz maxIz Kx Ix (eps0 skipped)
   for (int k = 0; k < 7; ++k)
-    p[k] = int_field(lines[t + 1 + poly_line[k]]);
+    p[k] = int_field(lines[t + 1 + poly_line[k]], columns);
   const auto poly_of = [&](poly_orders& o) {
     for (long long v : p)
       if (!in_int(v))
@@ -605,7 +547,7 @@ const char* over_budget(const std::vector<std::string>& lines, int M) {
       return nullptr;
     p[2] = m.poly_start.Lp; // the lag after its reset
     for (int k = 0; k < 7; ++k)
-      p[k] += int_field(lines[t + 1 + poly_line[k]]);
+      p[k] += int_field(lines[t + 1 + poly_line[k]], columns);
     if (!poly_of(m.poly_rebuilt))
       return nullptr;
     if (over())
@@ -615,8 +557,8 @@ const char* over_budget(const std::vector<std::string>& lines, int M) {
   t = block_at("MEAN FUNCTION START VALUE DESCRIPTION", 2);
   if (t == no_block)
     return nullptr;
-  long long Lu = int_field(lines[t + 1]);
-  const long long ic = int_field(lines[t + 2]);
+  long long Lu = int_field(lines[t + 1], columns);
+  const long long ic = int_field(lines[t + 2], columns);
   if (!in_int(Lu) || !in_int(ic))
     return nullptr;
   m.mean_start = {Lu, ic != 0};
@@ -629,8 +571,8 @@ const char* over_budget(const std::vector<std::string>& lines, int M) {
     t = block_at("MEAN FUNCTION DESCRIPTION", 2);
     if (t == no_block)
       return nullptr;
-    Lu += int_field(lines[t + 1]);
-    const long long icept = (m.mean_start.icept ? 1 : 0) + int_field(lines[t + 2]);
+    Lu += int_field(lines[t + 1], columns);
+    const long long icept = (m.mean_start.icept ? 1 : 0) + int_field(lines[t + 2], columns);
     if (!in_int(Lu) || !in_int(icept))
       return nullptr;
     m.mean_rebuilt = {Lu, icept != 0};
@@ -644,8 +586,8 @@ const char* over_budget(const std::vector<std::string>& lines, int M) {
   long long lags[4]; // Lg Lr Lv Lw, each followed by its type in the file
   char types[4];
   for (int k = 0; k < 4; ++k) {
-    lags[k] = int_field(lines[t + 1 + 2 * k]);
-    types[k] = char_field(lines[t + 2 + 2 * k]);
+    lags[k] = int_field(lines[t + 1 + 2 * k], columns);
+    types[k] = char_field(lines[t + 2 + 2 * k], columns);
   }
   const auto var_of = [&](var_orders& o) {
     for (long long v : lags)
@@ -666,8 +608,8 @@ const char* over_budget(const std::vector<std::string>& lines, int M) {
     if (t == no_block)
       return nullptr;
     for (int k = 0; k < 4; ++k) {
-      lags[k] += int_field(lines[t + 1 + 2 * k]);
-      types[k] = char_field(lines[t + 2 + 2 * k]);
+      lags[k] += int_field(lines[t + 1 + 2 * k], columns);
+      types[k] = char_field(lines[t + 2 + 2 * k], columns);
     }
     if (!var_of(m.var_rebuilt))
       return nullptr;
@@ -721,8 +663,8 @@ bool parmfile::set_parms(const std::vector<std::string>& lines, std::ostream& de
 
   // PARMFILE HISTORY: 11 header lines skipped, then the lines that begin
   // with '#'.
-  const std::size_t h = find_title(lines, "PARMFILE HISTORY");
-  if (h != no_block)
+  const std::size_t h = fields::find_title(lines, "PARMFILE HISTORY");
+  if (h < lines.size())
     for (std::size_t k = h + 12; k < lines.size() && !lines[k].empty() && lines[k][0] == '#'; ++k)
       history.push_back(lines[k]);
 
@@ -732,23 +674,25 @@ bool parmfile::set_parms(const std::vector<std::string>& lines, std::ostream& de
     return false;
   {
     const std::string* L = &lines[t + 1];
-    const long long ints[] = {int_field(L[2]), int_field(L[3]), int_field(L[5]),  int_field(L[6]),
-                              int_field(L[7]), int_field(L[9]), int_field(L[10]), int_field(L[11])};
+    const long long ints[] = {int_field(L[2], columns),  int_field(L[3], columns),
+                              int_field(L[5], columns),  int_field(L[6], columns),
+                              int_field(L[7], columns),  int_field(L[9], columns),
+                              int_field(L[10], columns), int_field(L[11], columns)};
     bool ints_ok = true;
     for (long long v : ints)
       ints_ok = ints_ok && in_int(v);
     optparms op;
-    op.pname = window(L[0]);
-    op.heskver = double_field(L[1]);
-    op.itmax0 = to_int(ints[0]);
-    op.itmax1 = to_int(ints[1]);
-    op.toler = double_field(L[4]);
+    op.pname = fields::window(L[0], columns);
+    op.heskver = double_field(L[1], columns);
+    op.itmax0 = clamp_int(ints[0]);
+    op.itmax1 = clamp_int(ints[1]);
+    op.toler = double_field(L[4], columns);
     op.print = ints[2] != 0;
-    op.task = to_int(ints[3]);
-    op.extra = to_int(ints[4]);
-    op.sfac = double_field(L[8]);
-    op.iseed = to_int(ints[5]);
-    op.ngrid = to_int(ints[6]);
+    op.task = clamp_int(ints[3]);
+    op.extra = clamp_int(ints[4]);
+    op.sfac = double_field(L[8], columns);
+    op.iseed = clamp_int(ints[5]);
+    op.ngrid = clamp_int(ints[6]);
     op.kilse = ints[7] != 0;
     opt_parms = op;
     if (opt_parms.print) {
@@ -766,16 +710,16 @@ bool parmfile::set_parms(const std::vector<std::string>& lines, std::ostream& de
     return false;
   {
     const std::string* L = &lines[t + 1];
-    const long long M = int_field(L[0]);
-    const long long n = int_field(L[1]);
-    const long long drop = int_field(L[2]);
-    long long cond = int_field(L[3]);
-    const long long reread = int_field(L[4]);
+    const long long M = int_field(L[0], columns);
+    const long long n = int_field(L[1], columns);
+    const long long drop = int_field(L[2], columns);
+    long long cond = int_field(L[3], columns);
+    const long long reread = int_field(L[4], columns);
     std::string dsn_line = L[5];
-    dat_parms.M = to_int(M);
-    dat_parms.n = to_int(n);
-    dat_parms.drop = to_int(drop);
-    dat_parms.cond = to_int(cond);
+    dat_parms.M = clamp_int(M);
+    dat_parms.n = clamp_int(n);
+    dat_parms.drop = clamp_int(drop);
+    dat_parms.cond = clamp_int(cond);
     dat_parms.reread = reread != 0;
     dat_parms.dsn = libcpp::cutstr(dsn_line);
     // The sizes are refused before the field list, or anything else, is
@@ -811,7 +755,7 @@ bool parmfile::set_parms(const std::vector<std::string>& lines, std::ostream& de
     dat_parms.fields = intvec(static_cast<int>(M));
     for (int i = 1; i <= M; ++i) {
       cols_ok = cols_ok && cols[i - 1] <= INT_MAX;
-      dat_parms.fields[i] = to_int(cols[i - 1]);
+      dat_parms.fields[i] = clamp_int(cols[i - 1]);
     }
     if (cond < 0)
       cond = 0;
@@ -832,14 +776,14 @@ bool parmfile::set_parms(const std::vector<std::string>& lines, std::ostream& de
   bool tran_ints_ok = true;
   {
     const std::string* L = &lines[t + 1];
-    const long long useold = int_field(L[0]);
-    const long long diag = int_field(L[1]);
-    const long long squash = int_field(L[2]);
+    const long long useold = int_field(L[0], columns);
+    const long long diag = int_field(L[1], columns);
+    const long long squash = int_field(L[2], columns);
     tran_ints_ok = in_int(useold) && in_int(diag) && in_int(squash);
     tran_parms.useold = useold != 0;
     tran_parms.diag = diag != 0;
-    tran_parms.squash = to_int(squash);
-    tran_parms.inflec = double_field(L[3]);
+    tran_parms.squash = clamp_int(squash);
+    tran_parms.inflec = double_field(L[3], columns);
     if (print)
       echo_tranparms(detail, tran_parms);
     // The variance is M x M. Even the least model of M series, with these
@@ -920,14 +864,14 @@ bool parmfile::make_poly(const std::vector<std::string>& lines, std::size_t t,
   const bool print = opt_parms.print;
   const int M = dat_parms.M;
   const std::string* L = &lines[t + 1];
-  long long Kz = int_field(L[0]);
-  long long Iz = int_field(L[1]);
-  double eps0 = double_field(L[2]);
-  long long Lp = int_field(L[3]);
-  long long maxKz = int_field(L[4]);
-  long long maxIz = int_field(L[5]);
-  long long Kx = int_field(L[6]);
-  long long Ix = int_field(L[7]);
+  long long Kz = int_field(L[0], columns);
+  long long Iz = int_field(L[1], columns);
+  double eps0 = double_field(L[2], columns);
+  long long Lp = int_field(L[3], columns);
+  long long maxKz = int_field(L[4], columns);
+  long long maxIz = int_field(L[5], columns);
+  long long Kx = int_field(L[6], columns);
+  long long Ix = int_field(L[7], columns);
   // Orders outside int are refused under the block's title (the model's
   // size was costed before); a lag below 1 becomes 1.
   const auto settle = [&](const char* title) {
@@ -990,14 +934,14 @@ bool parmfile::make_poly(const std::vector<std::string>& lines, std::size_t t,
   s = find_block(lines, "POLYNOMIAL DESCRIPTION", 8);
   if (s != no_block) {
     const std::string* D = &lines[s + 1];
-    Kz += int_field(D[0]);
-    Iz += int_field(D[1]);
-    eps0 += double_field(D[2]);
-    Lp += int_field(D[3]);
-    maxKz += int_field(D[4]);
-    maxIz += int_field(D[5]);
-    Kx += int_field(D[6]);
-    Ix += int_field(D[7]);
+    Kz += int_field(D[0], columns);
+    Iz += int_field(D[1], columns);
+    eps0 += double_field(D[2], columns);
+    Lp += int_field(D[3], columns);
+    maxKz += int_field(D[4], columns);
+    maxIz += int_field(D[5], columns);
+    Kx += int_field(D[6], columns);
+    Ix += int_field(D[7], columns);
     if (!settle("POLYNOMIAL DESCRIPTION"))
       return false;
   }
@@ -1026,8 +970,8 @@ bool parmfile::make_mean(const std::vector<std::string>& lines, std::size_t t,
                          std::ostream& detail) {
   const bool print = opt_parms.print;
   const int M = dat_parms.M;
-  long long Lu = int_field(lines[t + 1]);
-  const long long ic = int_field(lines[t + 2]);
+  long long Lu = int_field(lines[t + 1], columns);
+  const long long ic = int_field(lines[t + 2], columns);
   if (!in_int(Lu) || !in_int(ic))
     return refuse("MEAN FUNCTION START VALUE DESCRIPTION");
   bool icept = ic != 0;
@@ -1070,8 +1014,8 @@ bool parmfile::make_mean(const std::vector<std::string>& lines, std::size_t t,
   // (0 or 1) + increment, nonzero meaning present.
   s = find_block(lines, "MEAN FUNCTION DESCRIPTION", 2);
   if (s != no_block) {
-    Lu += int_field(lines[s + 1]);
-    const long long sum = (icept ? 1 : 0) + int_field(lines[s + 2]);
+    Lu += int_field(lines[s + 1], columns);
+    const long long sum = (icept ? 1 : 0) + int_field(lines[s + 2], columns);
     if (!in_int(Lu) || !in_int(sum))
       return refuse("MEAN FUNCTION DESCRIPTION");
     icept = sum != 0;
@@ -1095,14 +1039,14 @@ bool parmfile::make_var(const std::vector<std::string>& lines, std::size_t t,
   const int squash = tran_parms.squash;
   const double inflec = tran_parms.inflec;
   const std::string* L = &lines[t + 1];
-  long long Lg = int_field(L[0]);
-  char Qtype = char_field(L[1]);
-  long long Lr = int_field(L[2]);
-  char Ptype = char_field(L[3]);
-  long long Lv = int_field(L[4]);
-  char Vtype = char_field(L[5]);
-  long long Lw = int_field(L[6]);
-  char Wtype = char_field(L[7]);
+  long long Lg = int_field(L[0], columns);
+  char Qtype = char_field(L[1], columns);
+  long long Lr = int_field(L[2], columns);
+  char Ptype = char_field(L[3], columns);
+  long long Lv = int_field(L[4], columns);
+  char Vtype = char_field(L[5], columns);
+  long long Lw = int_field(L[6], columns);
+  char Wtype = char_field(L[7], columns);
   if (!in_int(Lg) || !in_int(Lr) || !in_int(Lv) || !in_int(Lw))
     return refuse("VARIANCE FUNCTION START VALUE DESCRIPTION");
 
@@ -1130,14 +1074,14 @@ bool parmfile::make_var(const std::vector<std::string>& lines, std::size_t t,
   s = find_block(lines, "VARIANCE FUNCTION DESCRIPTION", 8);
   if (s != no_block) {
     const std::string* D = &lines[s + 1];
-    Lg += int_field(D[0]);
-    Qtype = char_field(D[1]);
-    Lr += int_field(D[2]);
-    Ptype = char_field(D[3]);
-    Lv += int_field(D[4]);
-    Vtype = char_field(D[5]);
-    Lw += int_field(D[6]);
-    Wtype = char_field(D[7]);
+    Lg += int_field(D[0], columns);
+    Qtype = char_field(D[1], columns);
+    Lr += int_field(D[2], columns);
+    Ptype = char_field(D[3], columns);
+    Lv += int_field(D[4], columns);
+    Vtype = char_field(D[5], columns);
+    Lw += int_field(D[6], columns);
+    Wtype = char_field(D[7], columns);
     if (!in_int(Lg) || !in_int(Lr) || !in_int(Lv) || !in_int(Lw))
       return refuse("VARIANCE FUNCTION DESCRIPTION");
   }

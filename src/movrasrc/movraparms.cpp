@@ -1,11 +1,7 @@
 #include "movraparms.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -13,6 +9,7 @@
 
 #include "cutstr.h"
 #include "datread.h"
+#include "fields.h"
 #include "fmt.h"
 #include "liberr.h"
 #include "parmfile.h"
@@ -23,6 +20,12 @@
 namespace movra {
 
 namespace {
+
+// The value field of a scalar line: columns 1 to 12.
+constexpr std::size_t columns = 12;
+
+using hesk::fields::is_space;
+using hesk::fields::leading_number;
 
 // Title matcher: true for a line that holds the title as a substring.
 class keyword {
@@ -36,7 +39,7 @@ public:
     title = t;
     return title;
   }
-  bool operator()(const std::string& line) const { return line.find(title) != std::string::npos; }
+  bool operator()(const std::string& line) const { return hesk::fields::holds_title(line, title); }
 };
 
 // Index of the first line that holds kw's title, lines.size() when none does.
@@ -44,50 +47,28 @@ std::size_t find_title(const std::vector<std::string>& lines, const keyword& kw)
   return static_cast<std::size_t>(std::find_if(lines.begin(), lines.end(), kw) - lines.begin());
 }
 
-// The value field of a scalar line: columns 1 to 12.
-std::string field12(const std::string& line) { return line.substr(0, 12); }
-
-// strtol of s, base 10. A value outside int clears in_range and is
-// clamped, so it can neither wrap nor pass as another number.
-int to_int(const std::string& s, bool& in_range) {
-  errno = 0;
-  const long v = std::strtol(s.c_str(), nullptr, 10);
-  if (errno == ERANGE || v > INT_MAX || v < INT_MIN) {
-    in_range = false;
-    return v < 0 ? INT_MIN : INT_MAX;
-  }
-  return static_cast<int>(v);
+// The leading integer of s, base 10, like strtol. A value outside int
+// clears in_range and is clamped, so it can neither wrap nor pass as
+// another number.
+int int_of(const std::string& s, bool& in_range) {
+  return hesk::fields::int_value(hesk::fields::leading_int(s), in_range);
 }
 
-int field_int(const std::string& line, bool& in_range) { return to_int(field12(line), in_range); }
+int field_int(const std::string& line, bool& in_range) {
+  return hesk::fields::int_value(hesk::fields::int_field(line, columns), in_range);
+}
 
 // A flag: the integer value field, nonzero is true.
 bool field_flag(const std::string& line, bool& in_range) { return field_int(line, in_range) != 0; }
 
-double field_double(const std::string& line) {
-  const std::string f = field12(line);
-  return std::strtod(f.c_str(), nullptr);
-}
+double field_double(const std::string& line) { return hesk::fields::double_field(line, columns); }
 
-// True when the whole word is one finite number.
-bool is_number(const std::string& word) {
-  if (word.empty())
-    return false;
-  const char* b = word.c_str();
-  char* e = nullptr;
-  const double v = std::strtod(b, &e);
-  return e != b && *e == '\0' && std::isfinite(v);
-}
-
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// True when the whole word, read as a C string (up to a NUL byte), is one
+// finite number.
+bool is_number(const std::string& word) { return hesk::fields::numeric(word.c_str()); }
 
 // Last character of s that is not whitespace; a blank when there is none.
-[[maybe_unused]] char last_char(std::string s) {
-  for (std::size_t i = s.size(); i > 0; --i)
-    if (!is_space(s[i - 1]))
-      return s[i - 1];
-  return ' ';
-}
+[[maybe_unused]] char last_char(std::string s) { return hesk::fields::last_char(s); }
 
 // Splits a start-value line into its value and mask words; a line with
 // fewer than two words is repaired with warnings.
@@ -173,7 +154,7 @@ void read_scaled_block(const std::vector<std::string>& L, const keyword& kw,
     liberr::error("Error, movraparms, " + block);
   for (int i = 1; i <= lrho; ++i) {
     const std::string& line = L[t + static_cast<std::size_t>(i)];
-    v[i] = std::strtod(line.c_str(), nullptr) * factor;
+    v[i] = leading_number(line) * factor;
     if (!(v[i] > 0.0) || !std::isfinite(v[i]))
       liberr::error("Error, movraparms, " + block);
     tails.push_back(tail_after(line, 1));
@@ -288,7 +269,7 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
   if (nL - t - 1 < 14)
     liberr::error("Error, movraparms, " + block);
   bool ints_in_range = true;
-  ep.pname = field12(L[t + 1]);
+  ep.pname = hesk::fields::window(L[t + 1], columns);
   ep.movraver = field_double(L[t + 2]);
   {
     std::string s = L[t + 3];
@@ -381,9 +362,9 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
   for (int i = 1; i <= lrho; ++i) {
     const std::string& line = L[t + static_cast<std::size_t>(i)];
     const std::pair<std::string, std::string> vm = find_ss(line);
-    rho[i] = std::strtod(vm.first.c_str(), nullptr);
+    rho[i] = leading_number(vm.first);
     bool mask_in_range = true;
-    const int mask = to_int(vm.second, mask_in_range);
+    const int mask = int_of(vm.second, mask_in_range);
     if (!mask_in_range)
       liberr::error("Error, movraparms, cannot read line as numeric: " + line);
     rho_mask[i] = mask;
