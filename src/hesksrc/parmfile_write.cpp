@@ -24,9 +24,9 @@ namespace hesk {
 namespace {
 
 // Text of the value field of a scalar line.
-std::string int_field(int v) { return libcpp::fmt('d', 10, v).get_ostr(); }
-std::string sci_field(double v) { return libcpp::fmt('e', 10, 2, v).get_ostr(); }
-std::string fix_field(double v) { return libcpp::fmt('f', 10, 1, v).get_ostr(); }
+std::string format_int(int v) { return libcpp::fmt('d', 10, v).get_ostr(); }
+std::string format_sci(double v) { return libcpp::fmt('e', 10, 2, v).get_ostr(); }
+std::string format_fix(double v) { return libcpp::fmt('f', 10, 1, v).get_ostr(); }
 
 // The reader takes columns 1 to 10 of a scalar line: a wider value would
 // run into the label and read back as another number.
@@ -144,14 +144,14 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
     liberr::warn("Warning, parmfile, write_parms, pname not 10 characters, nothing written");
     return false;
   }
-  if (!fits(fix_field(op.heskver), "heskver") || !fits(int_field(op.itmax0), "itmax0") ||
-      !fits(int_field(op.itmax1), "itmax1") || !fits(sci_field(op.toler), "toler") ||
-      !fits(int_field(op.task), "task") || !fits(int_field(op.extra), "extra") ||
-      !fits(sci_field(op.sfac), "sfac") || !fits(int_field(op.iseed), "iseed") ||
-      !fits(int_field(op.ngrid), "ngrid"))
+  if (!fits(format_fix(op.heskver), "heskver") || !fits(format_int(op.itmax0), "itmax0") ||
+      !fits(format_int(op.itmax1), "itmax1") || !fits(format_sci(op.toler), "toler") ||
+      !fits(format_int(op.task), "task") || !fits(format_int(op.extra), "extra") ||
+      !fits(format_sci(op.sfac), "sfac") || !fits(format_int(op.iseed), "iseed") ||
+      !fits(format_int(op.ngrid), "ngrid"))
     return false;
-  if (!fits(int_field(dp.M), "M") || !fits(int_field(dp.n), "n") ||
-      !fits(int_field(dp.drop), "drop") || !fits(int_field(dp.cond), "cond"))
+  if (!fits(format_int(dp.M), "M") || !fits(format_int(dp.n), "n") ||
+      !fits(format_int(dp.drop), "drop") || !fits(format_int(dp.cond), "cond"))
     return false;
   bool dsn_ok = !dp.dsn.empty();
   for (char c : dp.dsn)
@@ -170,7 +170,7 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
     liberr::warn("Warning, parmfile, write_parms, fields do not match M, nothing written");
     return false;
   }
-  if (!fits(int_field(tp.squash), "squash") || !fits(sci_field(tp.inflec), "inflec"))
+  if (!fits(format_int(tp.squash), "squash") || !fits(format_sci(tp.inflec), "inflec"))
     return false;
   const long long M = dp.M; // M*M in a range that cannot overflow
   if (len(tp.mean) != M || len(tp.variance) != M * M) {
@@ -178,17 +178,17 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
                  "nothing written");
     return false;
   }
-  if (!fits(int_field(den.get_Kz()), "Kz") || !fits(int_field(den.get_Iz()), "Iz") ||
-      !fits(sci_field(den.get_e0()), "eps0") || !fits(int_field(af.get_lag()), "Lp") ||
-      !fits(int_field(af.get_maxKz()), "maxKz") || !fits(int_field(af.get_maxIz()), "maxIz") ||
-      !fits(int_field(af.get_Kx()), "Kx") || !fits(int_field(af.get_Ix()), "Ix"))
+  if (!fits(format_int(den.get_Kz()), "Kz") || !fits(format_int(den.get_Iz()), "Iz") ||
+      !fits(format_sci(den.get_e0()), "eps0") || !fits(format_int(af.get_lag()), "Lp") ||
+      !fits(format_int(af.get_maxKz()), "maxKz") || !fits(format_int(af.get_maxIz()), "maxIz") ||
+      !fits(format_int(af.get_Kx()), "Kx") || !fits(format_int(af.get_Ix()), "Ix"))
     return false;
-  if (!fits(int_field(uf.get_lag()), "Lu"))
+  if (!fits(format_int(uf.get_lag()), "Lu"))
     return false;
-  if (!fits(int_field(rf.get_q()), "Lg") || !type_ok(rf.get_Qtype(), "Qtype") ||
-      !fits(int_field(rf.get_p()), "Lr") || !type_ok(rf.get_Ptype(), "Ptype") ||
-      !fits(int_field(rf.get_v()), "Lv") || !type_ok(rf.get_Vtype(), "Vtype") ||
-      !fits(int_field(rf.get_w()), "Lw") || !type_ok(rf.get_Wtype(), "Wtype"))
+  if (!fits(format_int(rf.get_q()), "Lg") || !type_ok(rf.get_Qtype(), "Qtype") ||
+      !fits(format_int(rf.get_p()), "Lr") || !type_ok(rf.get_Ptype(), "Ptype") ||
+      !fits(format_int(rf.get_v()), "Lv") || !type_ok(rf.get_Vtype(), "Vtype") ||
+      !fits(format_int(rf.get_w()), "Lw") || !type_ok(rf.get_Wtype(), "Wtype"))
     return false;
   if (!masks_ok(af.get_a0(), afm.get_a0(), 1, "a0") || !masks_ok(af.get_A(), afm.get_A(), 2, "A") ||
       !masks_ok(uf.get_b0(), ufm.get_b0(), 1, "b0") || !masks_ok(uf.get_B(), ufm.get_B(), 1, "B") ||
@@ -230,27 +230,27 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
   os << "OPTIMIZATION DESCRIPTION (required)\n";
   os << op.pname << "     "
      << "Project name, pname, char*\n";
-  scalar_line(os, fix_field(op.heskver),
+  scalar_line(os, format_fix(op.heskver),
               "HESK version, defines format of this file, heskver, float\n");
-  scalar_line(os, int_field(op.itmax0), "Maximum number of primary iterations, itmax0, int\n");
-  scalar_line(os, int_field(op.itmax1), "Maximum number of secondary iterations, itmax1, int\n");
-  scalar_line(os, sci_field(op.toler), "Convergence tolerance, toler, float\n");
-  scalar_line(os, int_field(op.print ? 1 : 0), "Write detailed output if print=1, int\n");
-  scalar_line(os, int_field(op.task),
+  scalar_line(os, format_int(op.itmax0), "Maximum number of primary iterations, itmax0, int\n");
+  scalar_line(os, format_int(op.itmax1), "Maximum number of secondary iterations, itmax1, int\n");
+  scalar_line(os, format_sci(op.toler), "Convergence tolerance, toler, float\n");
+  scalar_line(os, format_int(op.print ? 1 : 0), "Write detailed output if print=1, int\n");
+  scalar_line(os, format_int(op.task),
               "task, 0 fit, 1 res, 2 mu, 3 sig, 4 plt, 5 sim, 6 usr, int\n");
-  scalar_line(os, int_field(op.extra), "Increase simulation length by extra, int\n");
-  scalar_line(os, sci_field(op.sfac), "Scale factor for plots, sfac, float\n");
-  scalar_line(os, int_field(op.iseed), "Seed for simulations, iseed, int\n");
-  scalar_line(os, int_field(op.ngrid), "Number of plot grid points, ngrid, int\n");
-  scalar_line(os, int_field(op.kilse ? 1 : 0), "Statistics not computed if kilse=1, int\n");
+  scalar_line(os, format_int(op.extra), "Increase simulation length by extra, int\n");
+  scalar_line(os, format_sci(op.sfac), "Scale factor for plots, sfac, float\n");
+  scalar_line(os, format_int(op.iseed), "Seed for simulations, iseed, int\n");
+  scalar_line(os, format_int(op.ngrid), "Number of plot grid points, ngrid, int\n");
+  scalar_line(os, format_int(op.kilse ? 1 : 0), "Statistics not computed if kilse=1, int\n");
 
   os << "DATA DESCRIPTION (required)\n";
-  scalar_line(os, int_field(dp.M), "Dimension of the time series, M, int\n");
-  scalar_line(os, int_field(dp.n), "Number of observations, n, int\n");
-  scalar_line(os, int_field(dp.drop), "Provision for initial lags, must have 3<drop<n, int\n");
-  scalar_line(os, int_field(dp.cond),
+  scalar_line(os, format_int(dp.M), "Dimension of the time series, M, int\n");
+  scalar_line(os, format_int(dp.n), "Number of observations, n, int\n");
+  scalar_line(os, format_int(dp.drop), "Provision for initial lags, must have 3<drop<n, int\n");
+  scalar_line(os, format_int(dp.cond),
               "Condition set for plt is mean if cond=0, it-th obs if it, int\n");
-  scalar_line(os, int_field(dp.reread ? 1 : 0),
+  scalar_line(os, format_int(dp.reread ? 1 : 0),
               "Reread, do not use data from prior fit, if reread=1, int\n");
   os << dp.dsn << ' ';
   if (dp.dsn.size() <= 13)
@@ -263,42 +263,42 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
   os << "Read these white space separated fields, fields, intvec\n";
 
   os << "TRANSFORM DESCRIPTION (required)\n";
-  scalar_line(os, int_field(tp.useold ? 1 : 0),
+  scalar_line(os, format_int(tp.useold ? 1 : 0),
               "Normalize using start values if useold=1 else compute, int\n");
-  scalar_line(os, int_field(tp.diag ? 1 : 0), "Make variance matrix diagonal if diag=1, int\n");
-  scalar_line(os, int_field(tp.squash),
+  scalar_line(os, format_int(tp.diag ? 1 : 0), "Make variance matrix diagonal if diag=1, int\n");
+  scalar_line(os, format_int(tp.squash),
               "Spline transform x if squash=1, logistic if squash=2, int\n");
-  scalar_line(os, sci_field(tp.inflec),
+  scalar_line(os, format_sci(tp.inflec),
               "Inflection point of transform in normalized x, inflec, float\n");
 
   os << "POLYNOMIAL START VALUE DESCRIPTION (required)\n";
-  scalar_line(os, int_field(den.get_Kz()), "Degree of the polynomial in z, Kz, int\n");
-  scalar_line(os, int_field(den.get_Iz()), "Degree of interactions in z, Iz, int\n");
-  scalar_line(os, sci_field(den.get_e0()),
+  scalar_line(os, format_int(den.get_Kz()), "Degree of the polynomial in z, Kz, int\n");
+  scalar_line(os, format_int(den.get_Iz()), "Degree of interactions in z, Iz, int\n");
+  scalar_line(os, format_sci(den.get_e0()),
               "Zero or positive to get positive HESK for MOVRA, eps0, float\n");
-  scalar_line(os, int_field(af.get_lag()), "Lags in polynomial part, Lp, int\n");
-  scalar_line(os, int_field(af.get_maxKz()),
+  scalar_line(os, format_int(af.get_lag()), "Lags in polynomial part, Lp, int\n");
+  scalar_line(os, format_int(af.get_maxKz()),
               "Max degree of z polynomial that depends on x, maxKz, int\n");
-  scalar_line(os, int_field(af.get_maxIz()),
+  scalar_line(os, format_int(af.get_maxIz()),
               "Max interaction of z polynomial that depends on x, maxIz, int\n");
-  scalar_line(os, int_field(af.get_Kx()), "Degree of the polynomial in x, Kx, int\n");
-  scalar_line(os, int_field(af.get_Ix()), "Degree of the interactions x, Ix, int\n");
+  scalar_line(os, format_int(af.get_Kx()), "Degree of the polynomial in x, Kx, int\n");
+  scalar_line(os, format_int(af.get_Ix()), "Degree of the interactions x, Ix, int\n");
 
   os << "MEAN FUNCTION START VALUE DESCRIPTION (required)\n";
-  scalar_line(os, int_field(uf.get_lag()), "Lags in VAR part, Lu, int\n");
-  scalar_line(os, int_field(uf.get_icept() ? 1 : 0), "Intercept if icept=1, int\n");
+  scalar_line(os, format_int(uf.get_lag()), "Lags in VAR part, Lu, int\n");
+  scalar_line(os, format_int(uf.get_icept() ? 1 : 0), "Intercept if icept=1, int\n");
 
   os << "VARIANCE FUNCTION START VALUE DESCRIPTION (required)\n";
-  scalar_line(os, int_field(rf.get_q()),
+  scalar_line(os, format_int(rf.get_q()),
               "Lags in GARCH (autoregressive) part, may be zero, Lg, int\n");
   char_line(os, rf.get_Qtype(), qtype_label);
-  scalar_line(os, int_field(rf.get_p()),
+  scalar_line(os, format_int(rf.get_p()),
               "Lags in ARCH (moving average) part, may be zero, Lr, int\n");
   char_line(os, rf.get_Ptype(), ptype_label);
-  scalar_line(os, int_field(rf.get_v()),
+  scalar_line(os, format_int(rf.get_v()),
               "Lags in leverage effect of GARCH, may be zero, Lv, int\n");
   char_line(os, rf.get_Vtype(), vtype_label);
-  scalar_line(os, int_field(rf.get_w()), "Lags in additive level effect, may be zero, Lw, int\n");
+  scalar_line(os, format_int(rf.get_w()), "Lags in additive level effect, may be zero, Lw, int\n");
   char_line(os, rf.get_Wtype(), wtype_label);
 
   os << "POLYNOMIAL DESCRIPTION (optional)\n";

@@ -25,8 +25,10 @@ std::string right(const std::string& s, std::size_t w) {
   return s.size() < w ? std::string(w - s.size(), ' ') + s : s;
 }
 
-std::string efield(double v) { return libcpp::fmt('e', 26, 17, v).get_ostr(); }
-std::string dfield(int v) { return libcpp::fmt('d', 12, v).get_ostr(); }
+// A start value, increment, scale or correlation in 26 columns with 17
+// digits after the point; an integer in its 12-column field.
+std::string format_value(double v) { return libcpp::fmt('e', 26, 17, v).get_ostr(); }
+std::string format_int(int v) { return libcpp::fmt('d', 12, v).get_ostr(); }
 
 // A stream that failed at any point, its close included, is reported.
 bool closed_ok(std::ofstream& os, const std::string& name) {
@@ -84,18 +86,18 @@ bool movraparms::write_parms(std::string pfname, std::string prefix, const realm
       << "MOVRA version, defines format of this file, movraver, float" << '\n';
   alt << right(ep.score, 12) << "   "
       << "HESK parmfile, initializes MOVRA, EDF, score, char*" << '\n';
-  alt << dfield(ep.objtype) << "   "
+  alt << format_int(ep.objtype) << "   "
       << "Objfun type, 0 MOVRA, 1 EDF, 2 usr, objtype, int" << '\n';
-  alt << dfield(nfree >= 2 ? 1 : 0) << "   " << proptype_label << '\n';
-  alt << dfield(ep.print ? 1 : 0) << "   "
+  alt << format_int(nfree >= 2 ? 1 : 0) << "   " << proptype_label << '\n';
+  alt << format_int(ep.print ? 1 : 0) << "   "
       << "Write detailed output if print=1, int" << '\n';
-  alt << dfield(ep.seed) << "   "
+  alt << format_int(ep.seed) << "   "
       << "Seed for simulations, iseed, int" << '\n';
-  alt << dfield(ep.lsim) << "   "
+  alt << format_int(ep.lsim) << "   "
       << "Number MCMC simulations per file, lsim, int" << '\n';
-  alt << dfield(ep.nfile) << "   "
+  alt << format_int(ep.nfile) << "   "
       << "Number of MCMC simulation files beyond the first, nfile, int" << '\n';
-  alt << dfield(lrho) << "   "
+  alt << format_int(lrho) << "   "
       << "Number of parameters, lrho, int" << '\n';
   alt << libcpp::fmt('f', 12, 1, 1.0) << "   "
       << "Rescale parameter increments by this value, incfac, float" << '\n';
@@ -107,7 +109,7 @@ bool movraparms::write_parms(std::string pfname, std::string prefix, const realm
     alt << libcpp::fmt('g', 12, 5, ep.temperature);
   alt << "   "
       << "Rescale objfun by this value, temperature, float" << '\n';
-  alt << dfield(ep.kilse ? 1 : 0) << "   "
+  alt << format_int(ep.kilse ? 1 : 0) << "   "
       << "Statistics not computed if kilse=1, int" << '\n';
 
   // Scales and correlations of V. A fixed parameter (mask 0) keeps its
@@ -144,19 +146,19 @@ bool movraparms::write_parms(std::string pfname, std::string prefix, const realm
   alt << "PARAMETER START VALUES (required)" << '\n';
   for (int i = 1; i <= lrho; ++i) {
     const std::string mask = libcpp::fmt('d', 5, rho_mask[i]).get_ostr();
-    alt << efield(rho_new[i]) << (mask[0] != ' ' ? " " : "") << mask
+    alt << format_value(rho_new[i]) << (mask[0] != ' ' ? " " : "") << mask
         << start_tails[static_cast<std::size_t>(i - 1)].substr(0, 49) << '\n';
   }
 
   alt << "PARAMETER INCREMENTS (required) "
       << "(fractional powers of two recommended)" << '\n';
   for (int i = 1; i <= lrho; ++i)
-    alt << efield(rho_increment[i]) << incr_tails[static_cast<std::size_t>(i - 1)].substr(0, 49)
-        << '\n';
+    alt << format_value(rho_increment[i])
+        << incr_tails[static_cast<std::size_t>(i - 1)].substr(0, 49) << '\n';
 
   alt << scaling_title << '\n';
   for (int i = 1; i <= lrho; ++i)
-    alt << efield(s[i]) << scale_tails[static_cast<std::size_t>(i - 1)].substr(0, 49) << '\n';
+    alt << format_value(s[i]) << scale_tails[static_cast<std::size_t>(i - 1)].substr(0, 49) << '\n';
 
   alt << grouping_title << '\n';
   alt << " 1.0 ";
@@ -166,7 +168,7 @@ bool movraparms::write_parms(std::string pfname, std::string prefix, const realm
   for (int i = 1; i <= lrho; ++i) {
     alt << "  " << i << " ";
     for (int j = 1; j <= lrho; ++j)
-      alt << efield(C(i, j)) << " ";
+      alt << format_value(C(i, j)) << " ";
     alt << '\n';
   }
 
@@ -191,7 +193,7 @@ bool movraparms::write_parms(std::string pfname, std::string prefix, const realm
     if (line == scaling_title)
       break;
     if (in_estimation && ++after_title == 5) {
-      fit << dfield(ep.proptype) << "   " << proptype_label << '\n';
+      fit << format_int(ep.proptype) << "   " << proptype_label << '\n';
       in_estimation = false;
       continue;
     }
@@ -207,7 +209,7 @@ bool movraparms::write_parms(std::string pfname, std::string prefix, const realm
 
   fit << scaling_title << '\n';
   for (int i = 1; i <= lrho; ++i)
-    fit << efield(prop_scale[i]) << scale_tails[static_cast<std::size_t>(i - 1)].substr(0, 49)
+    fit << format_value(prop_scale[i]) << scale_tails[static_cast<std::size_t>(i - 1)].substr(0, 49)
         << '\n';
   if (!group_lines.empty()) {
     fit << grouping_title << '\n';
