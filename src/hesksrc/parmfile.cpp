@@ -660,139 +660,149 @@ bool parmfile::read_parms(const char* filename, std::ostream& detail) {
 
 bool parmfile::set_parms(const std::vector<std::string>& lines, std::ostream& detail) {
   parms_ok = false;
+  read_history(lines);
+  if (!read_optparms(lines, detail) || !read_datparms(lines, detail) ||
+      !read_tranparms(lines, detail) || !make_model(lines, detail))
+    return false;
+  parms_ok = true;
+  return true;
+}
 
-  // PARMFILE HISTORY: 11 header lines skipped, then the lines that begin
-  // with '#'.
+// PARMFILE HISTORY: 11 header lines skipped, then the lines that begin
+// with '#'.
+void parmfile::read_history(const std::vector<std::string>& lines) {
   const std::size_t h = fields::find_title(lines, "PARMFILE HISTORY");
   if (h < lines.size())
     for (std::size_t k = h + 12; k < lines.size() && !lines[k].empty() && lines[k][0] == '#'; ++k)
       history.push_back(lines[k]);
+}
 
-  // OPTIMIZATION DESCRIPTION
-  std::size_t t = find_block(lines, "OPTIMIZATION DESCRIPTION", 12);
+// OPTIMIZATION DESCRIPTION, echoed with the input when print is set.
+bool parmfile::read_optparms(const std::vector<std::string>& lines, std::ostream& detail) {
+  const std::size_t t = find_block(lines, "OPTIMIZATION DESCRIPTION", 12);
   if (t == no_block)
     return false;
-  {
-    const std::string* L = &lines[t + 1];
-    const long long ints[] = {int_field(L[2], columns),  int_field(L[3], columns),
-                              int_field(L[5], columns),  int_field(L[6], columns),
-                              int_field(L[7], columns),  int_field(L[9], columns),
-                              int_field(L[10], columns), int_field(L[11], columns)};
-    bool ints_ok = true;
-    for (long long v : ints)
-      ints_ok = ints_ok && in_int(v);
-    optparms op;
-    op.pname = fields::window(L[0], columns);
-    op.heskver = double_field(L[1], columns);
-    op.itmax0 = clamp_int(ints[0]);
-    op.itmax1 = clamp_int(ints[1]);
-    op.toler = double_field(L[4], columns);
-    op.print = ints[2] != 0;
-    op.task = clamp_int(ints[3]);
-    op.extra = clamp_int(ints[4]);
-    op.sfac = double_field(L[8], columns);
-    op.iseed = clamp_int(ints[5]);
-    op.ngrid = clamp_int(ints[6]);
-    op.kilse = ints[7] != 0;
-    opt_parms = op;
-    if (opt_parms.print) {
-      echo_input(detail, lines);
-      echo_optparms(detail, opt_parms);
-    }
-    if (!ints_ok || !check_optparms(opt_parms))
-      return refuse("OPTIMIZATION DESCRIPTION");
+  const std::string* L = &lines[t + 1];
+  const long long ints[] = {int_field(L[2], columns),  int_field(L[3], columns),
+                            int_field(L[5], columns),  int_field(L[6], columns),
+                            int_field(L[7], columns),  int_field(L[9], columns),
+                            int_field(L[10], columns), int_field(L[11], columns)};
+  bool ints_ok = true;
+  for (long long v : ints)
+    ints_ok = ints_ok && in_int(v);
+  optparms op;
+  op.pname = fields::window(L[0], columns);
+  op.heskver = double_field(L[1], columns);
+  op.itmax0 = clamp_int(ints[0]);
+  op.itmax1 = clamp_int(ints[1]);
+  op.toler = double_field(L[4], columns);
+  op.print = ints[2] != 0;
+  op.task = clamp_int(ints[3]);
+  op.extra = clamp_int(ints[4]);
+  op.sfac = double_field(L[8], columns);
+  op.iseed = clamp_int(ints[5]);
+  op.ngrid = clamp_int(ints[6]);
+  op.kilse = ints[7] != 0;
+  opt_parms = op;
+  if (opt_parms.print) {
+    echo_input(detail, lines);
+    echo_optparms(detail, opt_parms);
   }
+  if (!ints_ok || !check_optparms(opt_parms))
+    return refuse("OPTIMIZATION DESCRIPTION");
+  return true;
+}
+
+// DATA DESCRIPTION with its fields line.
+bool parmfile::read_datparms(const std::vector<std::string>& lines, std::ostream& detail) {
   const bool print = opt_parms.print;
-
-  // DATA DESCRIPTION
-  t = find_block(lines, "DATA DESCRIPTION", 7);
+  const std::size_t t = find_block(lines, "DATA DESCRIPTION", 7);
   if (t == no_block)
     return false;
-  {
-    const std::string* L = &lines[t + 1];
-    const long long M = int_field(L[0], columns);
-    const long long n = int_field(L[1], columns);
-    const long long drop = int_field(L[2], columns);
-    long long cond = int_field(L[3], columns);
-    const long long reread = int_field(L[4], columns);
-    std::string dsn_line = L[5];
-    dat_parms.M = clamp_int(M);
-    dat_parms.n = clamp_int(n);
-    dat_parms.drop = clamp_int(drop);
-    dat_parms.cond = clamp_int(cond);
-    dat_parms.reread = reread != 0;
-    dat_parms.dsn = libcpp::cutstr(dsn_line);
-    // The sizes are refused before the field list, or anything else, is
-    // sized from them (M n in double: both may exceed int here). The other
-    // fields outside int fail the record test below, after the scan.
-    if (!in_int(M) ||
-        (M > 0 && n > 0 && static_cast<double>(M) * static_cast<double>(n) >= size_limit))
-      return refuse("DATA DESCRIPTION");
-    const bool ints_ok = in_int(n) && in_int(drop) && in_int(cond) && in_int(reread);
-    if (M <= 0)
-      dat_parms.fields.resize(static_cast<int>(M), 0); // the length errors of intvec
+  const std::string* L = &lines[t + 1];
+  const long long M = int_field(L[0], columns);
+  const long long n = int_field(L[1], columns);
+  const long long drop = int_field(L[2], columns);
+  long long cond = int_field(L[3], columns);
+  const long long reread = int_field(L[4], columns);
+  std::string dsn_line = L[5];
+  dat_parms.M = clamp_int(M);
+  dat_parms.n = clamp_int(n);
+  dat_parms.drop = clamp_int(drop);
+  dat_parms.cond = clamp_int(cond);
+  dat_parms.reread = reread != 0;
+  dat_parms.dsn = libcpp::cutstr(dsn_line);
+  // The sizes are refused before the field list, or anything else, is
+  // sized from them (M n in double: both may exceed int here). The other
+  // fields outside int fail the record test below, after the scan.
+  if (!in_int(M) ||
+      (M > 0 && n > 0 && static_cast<double>(M) * static_cast<double>(n) >= size_limit))
+    return refuse("DATA DESCRIPTION");
+  const bool ints_ok = in_int(n) && in_int(drop) && in_int(cond) && in_int(reread);
+  if (M <= 0)
+    dat_parms.fields.resize(static_cast<int>(M), 0); // the length errors of intvec
 
-    // The column numbers: digits after whitespace; a word that does not
-    // begin with a digit is 0 and stops the scan, so all later ones are 0.
-    // Only the numbers on the line are collected, and the list is sized
-    // from M once the line is known to hold M of them.
-    const std::string& fl = L[6];
-    std::vector<long long> cols;
-    std::size_t pos = 0;
-    while (static_cast<long long>(cols.size()) < M) {
-      while (pos < fl.size() && is_space(fl[pos]))
-        ++pos;
-      if (pos == fl.size() || !is_digit(fl[pos]))
-        break;
-      long long v = 0;
-      for (; pos < fl.size() && is_digit(fl[pos]); ++pos)
-        v = v > INT_MAX ? v : 10 * v + (fl[pos] - '0');
-      cols.push_back(v);
-    }
-    if (static_cast<long long>(cols.size()) < M || cols.back() == 0)
-      too_few_fields(fl);
-    bool cols_ok = true;
-    dat_parms.fields = intvec(static_cast<int>(M));
-    for (int i = 1; i <= M; ++i) {
-      cols_ok = cols_ok && cols[i - 1] <= INT_MAX;
-      dat_parms.fields[i] = clamp_int(cols[i - 1]);
-    }
-    if (cond < 0)
-      cond = 0;
-    if (cond > n)
-      cond = n;
-    dat_parms.cond = static_cast<int>(cond);
-    if (print)
-      echo_datparms(detail, dat_parms);
-    if (!ints_ok || !cols_ok || !check_datparms(dat_parms))
-      return refuse("DATA DESCRIPTION");
+  // The column numbers: digits after whitespace; a word that does not
+  // begin with a digit is 0 and stops the scan, so all later ones are 0.
+  // Only the numbers on the line are collected, and the list is sized
+  // from M once the line is known to hold M of them.
+  const std::string& fl = L[6];
+  std::vector<long long> cols;
+  std::size_t pos = 0;
+  while (static_cast<long long>(cols.size()) < M) {
+    while (pos < fl.size() && is_space(fl[pos]))
+      ++pos;
+    if (pos == fl.size() || !is_digit(fl[pos]))
+      break;
+    long long v = 0;
+    for (; pos < fl.size() && is_digit(fl[pos]); ++pos)
+      v = v > INT_MAX ? v : 10 * v + (fl[pos] - '0');
+    cols.push_back(v);
   }
+  if (static_cast<long long>(cols.size()) < M || cols.back() == 0)
+    too_few_fields(fl);
+  bool cols_ok = true;
+  dat_parms.fields = intvec(static_cast<int>(M));
+  for (int i = 1; i <= M; ++i) {
+    cols_ok = cols_ok && cols[i - 1] <= INT_MAX;
+    dat_parms.fields[i] = clamp_int(cols[i - 1]);
+  }
+  if (cond < 0)
+    cond = 0;
+  if (cond > n)
+    cond = n;
+  dat_parms.cond = static_cast<int>(cond);
+  if (print)
+    echo_datparms(detail, dat_parms);
+  if (!ints_ok || !cols_ok || !check_datparms(dat_parms))
+    return refuse("DATA DESCRIPTION");
+  return true;
+}
+
+// TRANSFORM DESCRIPTION and the transform's start values, then the record's
+// test.
+bool parmfile::read_tranparms(const std::vector<std::string>& lines, std::ostream& detail) {
+  const bool print = opt_parms.print;
   const int M = dat_parms.M;
-
-  // TRANSFORM DESCRIPTION
-  t = find_block(lines, "TRANSFORM DESCRIPTION", 4);
+  std::size_t t = find_block(lines, "TRANSFORM DESCRIPTION", 4);
   if (t == no_block)
     return false;
-  bool tran_ints_ok = true;
-  {
-    const std::string* L = &lines[t + 1];
-    const long long useold = int_field(L[0], columns);
-    const long long diag = int_field(L[1], columns);
-    const long long squash = int_field(L[2], columns);
-    tran_ints_ok = in_int(useold) && in_int(diag) && in_int(squash);
-    tran_parms.useold = useold != 0;
-    tran_parms.diag = diag != 0;
-    tran_parms.squash = clamp_int(squash);
-    tran_parms.inflec = double_field(L[3], columns);
-    if (print)
-      echo_tranparms(detail, tran_parms);
-    // The variance is M x M. Even the least model of M series, with these
-    // arrays, must fit the model's budget.
-    if (static_cast<long long>(M) * M >= INT_MAX ||
-        parmfile_detail::model_cost(parmfile_detail::least_model(M)) >
-            parmfile_detail::model_budget)
-      return refuse("TRANSFORM DESCRIPTION");
-  }
+  const std::string* L = &lines[t + 1];
+  const long long useold = int_field(L[0], columns);
+  const long long diag = int_field(L[1], columns);
+  const long long squash = int_field(L[2], columns);
+  const bool ints_ok = in_int(useold) && in_int(diag) && in_int(squash);
+  tran_parms.useold = useold != 0;
+  tran_parms.diag = diag != 0;
+  tran_parms.squash = clamp_int(squash);
+  tran_parms.inflec = double_field(L[3], columns);
+  if (print)
+    echo_tranparms(detail, tran_parms);
+  // The variance is M x M. Even the least model of M series, with these
+  // arrays, must fit the model's budget.
+  if (static_cast<long long>(M) * M >= INT_MAX ||
+      parmfile_detail::model_cost(parmfile_detail::least_model(M)) > parmfile_detail::model_budget)
+    return refuse("TRANSFORM DESCRIPTION");
 
   // TRANSFORM START VALUES FOR mean, one number per line.
   t = find_block(lines, "TRANSFORM START VALUES FOR mean", M);
@@ -829,16 +839,21 @@ bool parmfile::set_parms(const std::vector<std::string>& lines, std::ostream& de
       liberr::warn("Warning, parmfile, no starts found, variance put to identity");
   }
 
-  if (!tran_ints_ok || !check_tranparms(tran_parms))
+  if (!ints_ok || !check_tranparms(tran_parms))
     return refuse("TRANSFORM DESCRIPTION");
+  return true;
+}
 
+// The three model parts, in the reader's order.
+bool parmfile::make_model(const std::vector<std::string>& lines, std::ostream& detail) {
+  const int M = dat_parms.M;
   // The whole model is costed before any part of it is built. Within the
   // budget an allocation can still fail when the machine has less to give:
   // the run then ends with a message rather than an exception.
   if (const char* title = parmfile_detail::over_budget(lines, M))
     return refuse(title);
   try {
-    t = find_block(lines, "POLYNOMIAL START VALUE DESCRIPTION", 8);
+    std::size_t t = find_block(lines, "POLYNOMIAL START VALUE DESCRIPTION", 8);
     if (t == no_block || !make_poly(lines, t, detail))
       return false;
 
@@ -852,8 +867,6 @@ bool parmfile::set_parms(const std::vector<std::string>& lines, std::ostream& de
   } catch (const std::bad_alloc&) {
     liberr::error("Error, parmfile, operator new failed.");
   }
-
-  parms_ok = true;
   return true;
 }
 

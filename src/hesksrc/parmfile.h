@@ -39,6 +39,15 @@ private:
   libhesk::rfunc rfunc_mask;        // shape of rf, coefficients hold the mask
   bool parms_ok;                    // a complete interpretation succeeded
 
+  // The steps of set_parms, one per block or group of blocks, in the
+  // reader's order; each returns false (after a warning where the block is
+  // refused) when the interpretation ends there.
+  void read_history(const std::vector<std::string>& lines);
+  bool read_optparms(const std::vector<std::string>& lines, std::ostream& detail);
+  bool read_datparms(const std::vector<std::string>& lines, std::ostream& detail);
+  bool read_tranparms(const std::vector<std::string>& lines, std::ostream& detail);
+  bool make_model(const std::vector<std::string>& lines, std::ostream& detail);
+
   // The three model parts; each stores its objects at its end and returns
   // false (after a warning) for a description it refuses.
   bool make_poly(const std::vector<std::string>& lines, std::size_t title, std::ostream& detail);
