@@ -54,6 +54,16 @@ private:
   bool make_mean(const std::vector<std::string>& lines, std::size_t title, std::ostream& detail);
   bool make_var(const std::vector<std::string>& lines, std::size_t title, std::ostream& detail);
 
+  // The steps of write_parms: the checks of what it writes, made before the
+  // file is opened (false after a warning), and the file's parts in order.
+  bool records_writable(const std::string& line) const;
+  bool model_writable(const realmat& rparms, const realmat& rparms_mask) const;
+  void write_header(std::ostream& os, const std::string& line) const;
+  void write_records(std::ostream& os) const;
+  void write_model(std::ostream& os) const;
+  void write_start_values(std::ostream& os, const realmat& rparms,
+                          const realmat& rparms_mask) const;
+
   // Pieces of the echo written to the report stream when print is set; each
   // ends with a flush.
   static void echo_input(std::ostream& os, const std::vector<std::string>& lines);

@@ -113,22 +113,53 @@ const char* const wtype_label = "Coded 's','d','f' for scalar, diagonal, full, W
 
 bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) const {
   const optparms& op = get_optparms();
-  const datparms& dp = get_datparms();
-  const tranparms& tp = get_tranparms();
-  const libhesk::heskden& den = get_heskden();
-  const libhesk::afunc& af = get_afunc();
-  const libhesk::ufunc& uf = get_ufunc();
-  const libhesk::rfunc& rf = get_rfunc();
-  const libhesk::afunc& afm = get_afunc_mask();
-  const libhesk::ufunc& ufm = get_ufunc_mask();
-  const libhesk::rfunc& rfm = get_rfunc_mask();
-  const std::vector<std::string>& history = get_history();
-
   // Copies: get_Rparms returns a buffer that the next call may change.
-  const realmat rparms = rf.get_Rparms();
-  const realmat rparms_mask = rfm.get_Rparms();
+  const realmat rparms = get_rfunc().get_Rparms();
+  const realmat rparms_mask = get_rfunc_mask().get_Rparms();
 
   // Checks, before anything is opened.
+  if (!records_writable(line) || !model_writable(rparms, rparms_mask))
+    return false;
+
+  // The fit report evaluates ll on its data: a log-likelihood without data
+  // ends the run here, with the evaluation's own message, before an
+  // existing file is replaced.
+  if (!op.kilse) {
+    if (len(ll.get_rho()) == 0)
+      liberr::error("Error, heskll, can't use if default construced");
+    if (ll.get_X() == nullptr || ll.get_Y() == nullptr)
+      liberr::error("Error, heskll, log_likehood, data not initialized");
+  }
+
+  std::ofstream os(filename, std::ios::out | std::ios::trunc);
+  if (!os)
+    return false;
+  write_header(os, line);
+  write_records(os);
+  write_model(os);
+  write_start_values(os, rparms, rparms_mask);
+  if (!op.kilse) {
+    os << "SUMMARY STATISTICS (optional)\n";
+    ll.write_stats(os);
+  }
+
+  // A write error shows in the stream's state, at the latest when the
+  // buffer goes to the file on closing.
+  os.flush();
+  bool ok = os.good();
+  os.close();
+  if (os.fail())
+    ok = false;
+  return ok;
+}
+
+// The control line, the history and the three records, each field within
+// its columns.
+bool parmfile::records_writable(const std::string& line) const {
+  const optparms& op = get_optparms();
+  const datparms& dp = get_datparms();
+  const tranparms& tp = get_tranparms();
+  const std::vector<std::string>& history = get_history();
   if (line.find('\n') != std::string::npos) {
     liberr::warn("Warning, parmfile, write_parms, control line holds a newline, nothing written");
     return false;
@@ -178,6 +209,17 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
                  "nothing written");
     return false;
   }
+  return true;
+}
+
+// The orders and types of the model parts and every mask.
+bool parmfile::model_writable(const realmat& rparms, const realmat& rparms_mask) const {
+  const libhesk::heskden& den = get_heskden();
+  const libhesk::afunc& af = get_afunc();
+  const libhesk::ufunc& uf = get_ufunc();
+  const libhesk::rfunc& rf = get_rfunc();
+  const libhesk::afunc& afm = get_afunc_mask();
+  const libhesk::ufunc& ufm = get_ufunc_mask();
   if (!fits(format_int(den.get_Kz()), "Kz") || !fits(format_int(den.get_Iz()), "Iz") ||
       !fits(format_sci(den.get_e0()), "eps0") || !fits(format_int(af.get_lag()), "Lp") ||
       !fits(format_int(af.get_maxKz()), "maxKz") || !fits(format_int(af.get_maxIz()), "maxIz") ||
@@ -194,21 +236,13 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
       !masks_ok(uf.get_b0(), ufm.get_b0(), 1, "b0") || !masks_ok(uf.get_B(), ufm.get_B(), 1, "B") ||
       !masks_ok(rparms, rparms_mask, 1, "Rparms"))
     return false;
+  return true;
+}
 
-  // The fit report evaluates ll on its data: a log-likelihood without data
-  // ends the run here, with the evaluation's own message, before an
-  // existing file is replaced.
-  if (!op.kilse) {
-    if (len(ll.get_rho()) == 0)
-      liberr::error("Error, heskll, can't use if default construced");
-    if (ll.get_X() == nullptr || ll.get_Y() == nullptr)
-      liberr::error("Error, heskll, log_likehood, data not initialized");
-  }
-
-  std::ofstream os(filename, std::ios::out | std::ios::trunc);
-  if (!os)
-    return false;
-
+// PARMFILE HISTORY: the header with the control line, then the kept lines.
+void parmfile::write_header(std::ostream& os, const std::string& line) const {
+  const optparms& op = get_optparms();
+  const std::vector<std::string>& history = get_history();
   const char* const rule = "# -------------------------------------------"
                            "----------------------------------\n";
   os << "PARMFILE HISTORY (optional)\n";
@@ -226,7 +260,13 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
   os << "#\n";
   for (const std::string& h : history)
     os << h << "\n";
+}
 
+// OPTIMIZATION, DATA and TRANSFORM DESCRIPTION.
+void parmfile::write_records(std::ostream& os) const {
+  const optparms& op = get_optparms();
+  const datparms& dp = get_datparms();
+  const tranparms& tp = get_tranparms();
   os << "OPTIMIZATION DESCRIPTION (required)\n";
   os << op.pname << "     "
      << "Project name, pname, char*\n";
@@ -258,6 +298,7 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
   os << "File name, any length, no embedded blanks, dsn, string\n";
   for (int i = 1; i <= dp.M; ++i)
     os << dp.fields[i] << ' ';
+  const long long M = dp.M; // 2 M in a range that cannot overflow
   if (2 * M <= 14)
     os << std::string(static_cast<std::size_t>(15 - 2 * M), ' ');
   os << "Read these white space separated fields, fields, intvec\n";
@@ -270,7 +311,15 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
               "Spline transform x if squash=1, logistic if squash=2, int\n");
   scalar_line(os, format_sci(tp.inflec),
               "Inflection point of transform in normalized x, inflec, float\n");
+}
 
+// The start-value descriptions of the model parts and their neutral
+// increments.
+void parmfile::write_model(std::ostream& os) const {
+  const libhesk::heskden& den = get_heskden();
+  const libhesk::afunc& af = get_afunc();
+  const libhesk::ufunc& uf = get_ufunc();
+  const libhesk::rfunc& rf = get_rfunc();
   os << "POLYNOMIAL START VALUE DESCRIPTION (required)\n";
   scalar_line(os, format_int(den.get_Kz()), "Degree of the polynomial in z, Kz, int\n");
   scalar_line(os, format_int(den.get_Iz()), "Degree of interactions in z, Iz, int\n");
@@ -322,7 +371,16 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
   char_line(os, rf.get_Vtype(), vtype_label);
   os << "         0     Increment or decrement to level effect lag Lw, int\n";
   char_line(os, rf.get_Wtype(), wtype_label);
+}
 
+// The start values with their masks, then the transform's start values.
+void parmfile::write_start_values(std::ostream& os, const realmat& rparms,
+                                  const realmat& rparms_mask) const {
+  const tranparms& tp = get_tranparms();
+  const libhesk::afunc& af = get_afunc();
+  const libhesk::ufunc& uf = get_ufunc();
+  const libhesk::afunc& afm = get_afunc_mask();
+  const libhesk::ufunc& ufm = get_ufunc_mask();
   if (len(af.get_a0()) > 0) {
     os << "POLYNOMIAL START VALUES FOR a0 (optional)\n";
     start_block(os, af.get_a0(), afm.get_a0(), false);
@@ -348,20 +406,6 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
   os << "TRANSFORM START VALUES FOR variance (optional)\n";
   for (int i = 1; i <= len(tp.variance); ++i)
     os << libcpp::fmt('e', 26, 17, tp.variance[i]) << '\n';
-
-  if (!op.kilse) {
-    os << "SUMMARY STATISTICS (optional)\n";
-    ll.write_stats(os);
-  }
-
-  // A write error shows in the stream's state, at the latest when the
-  // buffer goes to the file on closing.
-  os.flush();
-  bool ok = os.good();
-  os.close();
-  if (os.fail())
-    ok = false;
-  return ok;
 }
 
 } // namespace hesk
