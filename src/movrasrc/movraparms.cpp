@@ -244,28 +244,55 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
   for (std::string line; std::getline(fin, line);)
     L.push_back(line);
   fin.close();
-  const std::size_t nL = L.size();
 
+  read_history(L);
+  if (!read_estimation(L, detail)) {
+    parms_ok = false;
+    return false;
+  }
+  read_hesk(detail);
+  intvec fixed;
+  intvec active;
+  read_start_values(L, detail, fixed, active);
+  read_increments(L, detail);
+  read_scaling(L, detail);
+  read_user_lines(L, detail);
+
+  // Proposal groups: group 0 of the fixed parameters, then the block's
+  // groups or one group per free parameter.
   keyword kw;
-  std::string block;
+  kw.set_keyword("PROPOSAL GROUPING");
+  const std::size_t t = find_title(L, kw);
+  build_prop_groups(L, t, rho, prop_scale, fixed, active, ep.print, detail, prop_groups,
+                    group_lines);
 
-  // PARMFILE HISTORY: seven header lines, then the "#" lines kept.
-  block = kw.set_keyword("PARMFILE HISTORY");
-  std::size_t t = find_title(L, kw);
+  parms_ok = true;
+  return true;
+}
+
+// PARMFILE HISTORY: seven header lines, then the "#" lines kept.
+void movraparms::read_history(const std::vector<std::string>& L) {
+  const std::size_t nL = L.size();
+  keyword kw;
+  const std::string block = kw.set_keyword("PARMFILE HISTORY");
+  const std::size_t t = find_title(L, kw);
   if (t < nL) {
     if (nL - t - 1 < 7)
       liberr::error("Error, movraparms, " + block);
     for (std::size_t k = t + 8; k < nL && !L[k].empty() && L[k][0] == '#'; ++k)
       pfhist.push_back(L[k]);
   }
+}
 
-  // ESTIMATION DESCRIPTION.
-  block = kw.set_keyword("ESTIMATION DESCRIPTION");
-  t = find_title(L, kw);
-  if (t >= nL) {
-    parms_ok = false;
+// ESTIMATION DESCRIPTION, echoed with the input when print is set; false
+// when the block is absent or fails its test.
+bool movraparms::read_estimation(const std::vector<std::string>& L, std::ostream& detail) {
+  const std::size_t nL = L.size();
+  keyword kw;
+  const std::string block = kw.set_keyword("ESTIMATION DESCRIPTION");
+  const std::size_t t = find_title(L, kw);
+  if (t >= nL)
     return false;
-  }
   if (nL - t - 1 < 14)
     liberr::error("Error, movraparms, " + block);
   bool ints_in_range = true;
@@ -316,11 +343,13 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
   // the incfac warning of check_estparms.
   if (!ints_in_range || !check_estparms(ep)) {
     liberr::warn("Warning, bad or too few items in " + block);
-    parms_ok = false;
     return false;
   }
+  return true;
+}
 
-  // The HESK parameter file and its data.
+// The HESK parameter file that the record names, and its data.
+void movraparms::read_hesk(std::ostream& detail) {
   if (ep.print) {
     detail << libcpp::starbox("/Attempt to read HESK parmfile/HESK now controls print//", '/');
     detail.flush();
@@ -346,13 +375,17 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
     movra::detail::write_first_last_12(detail, "observations", data, nobs);
     detail.flush();
   }
+}
 
+// PARAMETER START VALUES. The line count is checked before rho is
+// sized, so a count from the file never drives the allocation.
+void movraparms::read_start_values(const std::vector<std::string>& L, std::ostream& detail,
+                                   intvec& fixed, intvec& active) {
+  const std::size_t nL = L.size();
+  keyword kw;
   const int lrho = ep.lrho;
-
-  // PARAMETER START VALUES. The line count is checked before rho is
-  // sized, so a count from the file never drives the allocation.
-  block = kw.set_keyword("PARAMETER START VALUES");
-  t = find_title(L, kw);
+  const std::string block = kw.set_keyword("PARAMETER START VALUES");
+  const std::size_t t = find_title(L, kw);
   const std::size_t after_start = t < nL ? nL - t - 1 : 0;
   if (lrho >= 1 && after_start < static_cast<std::size_t>(lrho))
     liberr::error("Error, movraparms, " + block);
@@ -374,8 +407,6 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
   }
 
   const int nactive = lrho - nfixed;
-  intvec fixed;
-  intvec active;
   if (nfixed > 0)
     fixed.resize(nfixed);
   if (nactive > 0)
@@ -397,9 +428,13 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
     detail << "\n\t active = " << active << '\n';
     detail.flush();
   }
+}
 
-  // PARAMETER INCREMENTS, times incfac; each must be finite and positive.
-  block = kw.set_keyword("PARAMETER INCREMENTS");
+// PARAMETER INCREMENTS, times incfac; each must be finite and positive.
+void movraparms::read_increments(const std::vector<std::string>& L, std::ostream& detail) {
+  keyword kw;
+  const std::string block = kw.set_keyword("PARAMETER INCREMENTS");
+  const int lrho = ep.lrho;
   read_scaled_block(L, kw, block, lrho, ep.incfac, rho_increment, incr_tails);
   if (ep.print) {
     detail << '\n' << block << '\n';
@@ -409,9 +444,13 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
     detail << "\n\t rho_increment = " << rho_increment;
     detail.flush();
   }
+}
 
-  // PROPOSAL SCALING, times sclfac; each must be finite and positive.
-  block = kw.set_keyword("PROPOSAL SCALING");
+// PROPOSAL SCALING, times sclfac; each must be finite and positive.
+void movraparms::read_scaling(const std::vector<std::string>& L, std::ostream& detail) {
+  keyword kw;
+  const std::string block = kw.set_keyword("PROPOSAL SCALING");
+  const int lrho = ep.lrho;
   read_scaled_block(L, kw, block, lrho, ep.sclfac, prop_scale, scale_tails);
   if (ep.print) {
     detail << '\n' << block << '\n';
@@ -420,10 +459,14 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
     detail << "\n\t prop_scale = " << prop_scale;
     detail.flush();
   }
+}
 
-  // USER PROBLEM DESCRIPTION: every line after its title.
-  block = kw.set_keyword("USER PROBLEM DESCRIPTION");
-  t = find_title(L, kw);
+// USER PROBLEM DESCRIPTION: every line after its title.
+void movraparms::read_user_lines(const std::vector<std::string>& L, std::ostream& detail) {
+  const std::size_t nL = L.size();
+  keyword kw;
+  const std::string block = kw.set_keyword("USER PROBLEM DESCRIPTION");
+  const std::size_t t = find_title(L, kw);
   for (std::size_t k = t + 1; k < nL; ++k)
     user_lines.push_back(L[k]);
   if (ep.print) {
@@ -432,16 +475,6 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
       detail << line << '\n';
     detail.flush();
   }
-
-  // Proposal groups: group 0 of the fixed parameters, then the block's
-  // groups or one group per free parameter.
-  kw.set_keyword("PROPOSAL GROUPING");
-  t = find_title(L, kw);
-  build_prop_groups(L, t, rho, prop_scale, fixed, active, ep.print, detail, prop_groups,
-                    group_lines);
-
-  parms_ok = true;
-  return true;
 }
 
 void movraparms::set_estparms(const estparms& e) {

@@ -56,6 +56,19 @@ private:
   std::vector<std::string> incr_tails;          // increment lines after one token
   bool parms_ok = false;                        // true after a successful read
 
+  // The steps of read_parms, one per block in the reader's order; each
+  // ends the run on a fault, read_estimation returns false for an absent
+  // or refused record. read_start_values gives the indices of the fixed
+  // and of the free parameters, in ascending order.
+  void read_history(const std::vector<std::string>& L);
+  bool read_estimation(const std::vector<std::string>& L, std::ostream& detail);
+  void read_hesk(std::ostream& detail);
+  void read_start_values(const std::vector<std::string>& L, std::ostream& detail, intvec& fixed,
+                         intvec& active);
+  void read_increments(const std::vector<std::string>& L, std::ostream& detail);
+  void read_scaling(const std::vector<std::string>& L, std::ostream& detail);
+  void read_user_lines(const std::vector<std::string>& L, std::ostream& detail);
+
 public:
   movraparms();
   movraparms(const movraparms&) = delete;
