@@ -69,6 +69,15 @@ private:
   void read_scaling(const std::vector<std::string>& L, std::ostream& detail);
   void read_user_lines(const std::vector<std::string>& L, std::ostream& detail);
 
+  // The steps of write_parms: the ".alt" file's head, the proposal of the
+  // covariance V (scales s, lrho x 1, and correlations C, lrho x lrho), the
+  // ".alt" file's blocks, and the ".fit" file made from the ".alt" file.
+  void write_head(std::ostream& os, const std::string& pfname, const std::string& prefix) const;
+  void proposal_of(const realmat& V, realmat& s, realmat& C) const;
+  void write_alt_blocks(std::ostream& os, const realmat& rho_new, const realmat& s,
+                        const realmat& C) const;
+  bool write_fit(const std::string& altname, const std::string& fitname) const;
+
 public:
   movraparms();
   movraparms(const movraparms&) = delete;
