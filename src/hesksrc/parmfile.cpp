@@ -501,28 +501,29 @@ std::int64_t model_cost(const model_orders& m) {
   return transform_cost(m.M) + words(sum(c.reader, c.criterion));
 }
 
-const char* over_budget(const std::vector<std::string>& lines, int M) {
-  // Every part starts at its least orders; the blocks replace them in the
-  // reader's order. A block is named when the model known up to it, with
-  // everything after it at its least, exceeds the budget: no later block
-  // can bring such a model back within it. A part's rebuilt orders stay
-  // at their least until its increments are read, or equal its start
-  // orders when it has no increments.
-  model_orders m = least_model(M);
-  const auto over = [&]() { return model_cost(m) > model_budget; };
-  // The title line of a block with need value lines, no_block when it is
-  // absent or cut short (the reader stops there with its own outcome).
-  const auto block_at = [&](const char* title, std::size_t need) {
-    const std::size_t t = fields::find_title(lines, title);
-    return t < lines.size() && lines.size() - t - 1 >= need ? t : no_block;
-  };
-  const auto present = [&](const char* title) {
-    return fields::find_title(lines, title) < lines.size();
-  };
+namespace {
 
-  std::size_t t = block_at("POLYNOMIAL START VALUE DESCRIPTION", 8);
+bool over(const model_orders& m) { return model_cost(m) > model_budget; }
+
+// The title line of a block with need value lines, no_block when it is
+// absent or cut short (the reader stops there with its own outcome).
+std::size_t block_at(const std::vector<std::string>& lines, const char* title, std::size_t need) {
+  const std::size_t t = fields::find_title(lines, title);
+  return t < lines.size() && lines.size() - t - 1 >= need ? t : no_block;
+}
+
+bool present(const std::vector<std::string>& lines, const char* title) {
+  return fields::find_title(lines, title) < lines.size();
+}
+
+// The count of one part: its start orders, then its increments, into m.
+// True while the model may still fit; false ends the count, with title the
+// block named over budget, or left null where the reader stops at the part
+// with its own outcome.
+bool count_poly(const std::vector<std::string>& lines, model_orders& m, const char*& title) {
+  std::size_t t = block_at(lines, "POLYNOMIAL START VALUE DESCRIPTION", 8);
   if (t == no_block)
-    return nullptr;
+    return false;
   long long p[7];
   const int poly_line[7] = {0, 1, 3, 4, 5, 6, 7}; // Kz Iz Lp maxKz maxIz Kx Ix (eps0 skipped)
   for (int k = 0; k < 7; ++k)
@@ -535,54 +536,68 @@ const char* over_budget(const std::vector<std::string>& lines, int M) {
     return true;
   };
   if (!poly_of(m.poly_start))
-    return nullptr;
-  const bool poly_incr = present("POLYNOMIAL DESCRIPTION");
+    return false;
+  const bool poly_incr = present(lines, "POLYNOMIAL DESCRIPTION");
   if (!poly_incr)
     m.poly_rebuilt = m.poly_start;
-  if (over())
-    return "POLYNOMIAL START VALUE DESCRIPTION";
+  if (over(m)) {
+    title = "POLYNOMIAL START VALUE DESCRIPTION";
+    return false;
+  }
   if (poly_incr) {
-    t = block_at("POLYNOMIAL DESCRIPTION", 8);
+    t = block_at(lines, "POLYNOMIAL DESCRIPTION", 8);
     if (t == no_block)
-      return nullptr;
+      return false;
     p[2] = m.poly_start.Lp; // the lag after its reset
     for (int k = 0; k < 7; ++k)
       p[k] += int_field(lines[t + 1 + poly_line[k]], columns);
     if (!poly_of(m.poly_rebuilt))
-      return nullptr;
-    if (over())
-      return "POLYNOMIAL DESCRIPTION";
+      return false;
+    if (over(m)) {
+      title = "POLYNOMIAL DESCRIPTION";
+      return false;
+    }
   }
+  return true;
+}
 
-  t = block_at("MEAN FUNCTION START VALUE DESCRIPTION", 2);
+bool count_mean(const std::vector<std::string>& lines, model_orders& m, const char*& title) {
+  std::size_t t = block_at(lines, "MEAN FUNCTION START VALUE DESCRIPTION", 2);
   if (t == no_block)
-    return nullptr;
+    return false;
   long long Lu = int_field(lines[t + 1], columns);
   const long long ic = int_field(lines[t + 2], columns);
   if (!in_int(Lu) || !in_int(ic))
-    return nullptr;
+    return false;
   m.mean_start = {Lu, ic != 0};
-  const bool mean_incr = present("MEAN FUNCTION DESCRIPTION");
+  const bool mean_incr = present(lines, "MEAN FUNCTION DESCRIPTION");
   if (!mean_incr)
     m.mean_rebuilt = m.mean_start;
-  if (over())
-    return "MEAN FUNCTION START VALUE DESCRIPTION";
+  if (over(m)) {
+    title = "MEAN FUNCTION START VALUE DESCRIPTION";
+    return false;
+  }
   if (mean_incr) {
-    t = block_at("MEAN FUNCTION DESCRIPTION", 2);
+    t = block_at(lines, "MEAN FUNCTION DESCRIPTION", 2);
     if (t == no_block)
-      return nullptr;
+      return false;
     Lu += int_field(lines[t + 1], columns);
     const long long icept = (m.mean_start.icept ? 1 : 0) + int_field(lines[t + 2], columns);
     if (!in_int(Lu) || !in_int(icept))
-      return nullptr;
+      return false;
     m.mean_rebuilt = {Lu, icept != 0};
-    if (over())
-      return "MEAN FUNCTION DESCRIPTION";
+    if (over(m)) {
+      title = "MEAN FUNCTION DESCRIPTION";
+      return false;
+    }
   }
+  return true;
+}
 
-  t = block_at("VARIANCE FUNCTION START VALUE DESCRIPTION", 8);
+bool count_var(const std::vector<std::string>& lines, model_orders& m, const char*& title) {
+  std::size_t t = block_at(lines, "VARIANCE FUNCTION START VALUE DESCRIPTION", 8);
   if (t == no_block)
-    return nullptr;
+    return false;
   long long lags[4]; // Lg Lr Lv Lw, each followed by its type in the file
   char types[4];
   for (int k = 0; k < 4; ++k) {
@@ -597,26 +612,46 @@ const char* over_budget(const std::vector<std::string>& lines, int M) {
     return true;
   };
   if (!var_of(m.var_start))
-    return nullptr;
-  const bool var_incr = present("VARIANCE FUNCTION DESCRIPTION");
+    return false;
+  const bool var_incr = present(lines, "VARIANCE FUNCTION DESCRIPTION");
   if (!var_incr)
     m.var_rebuilt = m.var_start;
-  if (over())
-    return "VARIANCE FUNCTION START VALUE DESCRIPTION";
+  if (over(m)) {
+    title = "VARIANCE FUNCTION START VALUE DESCRIPTION";
+    return false;
+  }
   if (var_incr) {
-    t = block_at("VARIANCE FUNCTION DESCRIPTION", 8);
+    t = block_at(lines, "VARIANCE FUNCTION DESCRIPTION", 8);
     if (t == no_block)
-      return nullptr;
+      return false;
     for (int k = 0; k < 4; ++k) {
       lags[k] += int_field(lines[t + 1 + 2 * k], columns);
       types[k] = char_field(lines[t + 2 + 2 * k], columns);
     }
     if (!var_of(m.var_rebuilt))
-      return nullptr;
-    if (over())
-      return "VARIANCE FUNCTION DESCRIPTION";
+      return false;
+    if (over(m)) {
+      title = "VARIANCE FUNCTION DESCRIPTION";
+      return false;
+    }
   }
-  return nullptr;
+  return true;
+}
+
+} // namespace
+
+const char* over_budget(const std::vector<std::string>& lines, int M) {
+  // Every part starts at its least orders; the blocks replace them in the
+  // reader's order. A block is named when the model known up to it, with
+  // everything after it at its least, exceeds the budget: no later block
+  // can bring such a model back within it. A part's rebuilt orders stay
+  // at their least until its increments are read, or equal its start
+  // orders when it has no increments.
+  model_orders m = least_model(M);
+  const char* title = nullptr;
+  if (count_poly(lines, m, title) && count_mean(lines, m, title))
+    count_var(lines, m, title);
+  return title;
 }
 
 } // namespace parmfile_detail
