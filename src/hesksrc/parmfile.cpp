@@ -1,6 +1,7 @@
-// HESK parameter file reader: line parsers, the record tests and setters,
-// the block search and the interpretation of a file, with the construction
-// of the density and of the coefficient, location and scale functions.
+// HESK parameter file reader: the start-value split, the record tests and
+// setters, the block search and the interpretation of a file, with the
+// construction of the density and of the coefficient, location and scale
+// functions. Its fields are read by the parsers of fields.h.
 //
 // Every count that comes from the file is taken in 64 bits and tested
 // against the int range before it sizes anything; a model whose cost, summed
@@ -9,11 +10,9 @@
 // test, before any part of it is built.
 #include "parmfile.h"
 
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <new>
