@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -389,6 +390,130 @@ TEST_F(movraparms_file, integer_failures_precede_the_incfac_warning) {
     EXPECT_FALSE(read(mp, l)) << b.second;
     EXPECT_EQ(h.warnings(), lines_t{"Warning, bad or too few items in ESTIMATION DESCRIPTION"})
         << b.second;
+  }
+}
+
+// The integer field in its corners: twelve columns like strtol, refused
+// outside int and kept clamped to it. Lines 7 (seed, any sign) and 8 (lsim,
+// not negative) of the block.
+struct int_field_case {
+  std::size_t line;
+  std::string text;
+  bool ok;
+  int value;
+};
+
+TEST_F(movraparms_file, integer_field_corners) {
+  const std::vector<int_field_case> cases = {
+      {8, "", true, 0},
+      {8, "            ", true, 0},
+      {8, " \t\r\v\f", true, 0},
+      {8, "12          comment", true, 12},
+      {8, "12\t", true, 12},
+      {8, "+12", true, 12},
+      {8, "+-5", true, 0},
+      {8, "--5", true, 0},
+      {8, "- 5", true, 0},
+      {8, "0x10", true, 0},
+      {8, "1e5", true, 1},
+      {8, "3.9", true, 3},
+      {8, "abc", true, 0},
+      {8, "000000000012", true, 12},
+      {8, "2147483647", true, INT_MAX},
+      {8, "  2147483647", true, INT_MAX},
+      {8, "   2147483647", true, 214748364},
+      {8, "2147483648", false, INT_MAX},
+      {8, "999999999999", false, INT_MAX},
+      {8, "99999999999999999999999999999999", false, INT_MAX},
+      {7, "-5", true, -5},
+      {7, "-2147483648", true, INT_MIN},
+      {7, "-2147483649", false, INT_MIN},
+      {7, " -2147483649", false, INT_MIN},
+      {7, "  -2147483649", true, -214748364},
+      {7, "-99999999999", false, INT_MIN},
+      {7, "-99999999999999999999999", false, INT_MIN},
+      {7,
+       std::string("7\0"
+                   "9",
+                   3),
+       true, 7},
+  };
+  for (const int_field_case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.line) + " \"" + c.text + "\"");
+    lines_t l = base();
+    l[ed + c.line] = c.text;
+    errors_throw_warnings_logged h;
+    movra::movraparms mp;
+    EXPECT_EQ(read(mp, l), c.ok);
+    EXPECT_EQ(c.line == 7 ? mp.get_estparms().seed : mp.get_estparms().lsim, c.value);
+    EXPECT_EQ(h.warnings(),
+              c.ok ? lines_t{}
+                   : lines_t{"Warning, bad or too few items in ESTIMATION DESCRIPTION"});
+  }
+}
+
+// The floating field: twelve columns like strtod, nothing convertible 0.
+TEST_F(movraparms_file, floating_field_corners) {
+  const std::vector<std::pair<std::string, double>> cases = {
+      {"0.5", 0.5}, {"  0.5000000009", 0.5},  {"0x1p-1", 0.5}, {"+5e-1 x", 0.5},
+      {"", 0.0},    {"            0.5", 0.0}, {"abc", 0.0},    {"-0.5", -0.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    lines_t l = base();
+    l[ed + 13] = c.first; // temperature, refused unless positive
+    errors_throw_warnings_logged h;
+    movra::movraparms mp;
+    EXPECT_EQ(read(mp, l), c.second > 0.0);
+    EXPECT_EQ(mp.get_estparms().temperature, c.second);
+  }
+}
+
+// The start-value mask: a numeric word (strtod takes all of it) whose
+// leading integer (strtol) is the mask, refused outside int. A NUL byte ends
+// a word as the C library sees it.
+TEST_F(movraparms_file, mask_word_corners) {
+  struct mask_case {
+    std::string text;
+    double value;
+    int mask; // the mask read; the line is refused when error is set
+    bool error;
+  };
+  const std::vector<mask_case> cases = {
+      {"1.5 2147483647", 1.5, INT_MAX, false},
+      {"1.5 -2147483648", 1.5, INT_MIN, false},
+      {"1.5 +3", 1.5, 3, false},
+      {"1.5 0x10", 1.5, 0, false},
+      {"1.5 1e5", 1.5, 1, false},
+      {"1.5 -0", 1.5, 0, false},
+      {"1.5 .9", 1.5, 0, false},
+      {"0x10 1", 16.0, 1, false},
+      {std::string("1\0x 1", 5), 1.0, 1, false},
+      {std::string("1.5 2\0x", 7), 1.5, 2, false},
+      {"1.5 2147483648", 0, 0, true},
+      {"1.5 -2147483649", 0, 0, true},
+      {"1.5 99999999999999999999999", 0, 0, true},
+      {"1.5 -99999999999999999999999", 0, 0, true},
+      {"1.5 1e400", 0, 0, true},
+  };
+  for (const mask_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    lines_t l = base();
+    l[start + 1] = c.text;
+    errors_throw_warnings_logged h;
+    movra::movraparms mp;
+    if (!c.error) {
+      ASSERT_TRUE(read(mp, l));
+      EXPECT_EQ(mp.get_rho()[1], c.value);
+      EXPECT_EQ(mp.get_rho_mask()[1], c.mask);
+    } else {
+      try {
+        read(mp, l);
+        ADD_FAILURE() << "expected an error";
+      } catch (const liberr::lib_error& e) {
+        EXPECT_EQ(e.msg, "Error, movraparms, cannot read line as numeric: " + c.text);
+      }
+    }
+    EXPECT_TRUE(h.warnings().empty());
   }
 }
 

@@ -591,6 +591,72 @@ TEST(parmfile_fields, IntegerFieldsReadTenColumns) {
   }
 }
 
+// The integer field in its corners: ten columns, like strtol, taken in 64
+// bits and refused outside int. A minus sign leaves nine columns of digits,
+// so no ten-column field lies below INT_MIN; a refused value is kept
+// clamped to int.
+TEST(parmfile_fields, IntegerFieldCorners) {
+  const std::string nul("7\0"
+                        "9",
+                        3);
+  const std::vector<int_case> cases = {
+      {"", 0, true},
+      {"          ", 0, true},
+      {" \t\r\v\f", 0, true},
+      {"12        comment", 12, true},
+      {"12\t", 12, true},
+      {"+-5", 0, true},
+      {"-+5", 0, true},
+      {"--5", 0, true},
+      {"0x10", 0, true},
+      {"1e5", 1, true},
+      {"3.9", 3, true},
+      {"-0", 0, true},
+      {"0000000012", 12, true},
+      {"+2147483647", 214748364, true},
+      {"-2147483648", -214748364, true},
+      {"-2147483649", -214748364, true},
+      {" -2147483648", -21474836, true},
+      {"-999999999", -999999999, true},
+      {"2147483646", 2147483646, true},
+      {"2147483648", INT_MAX, false},
+      {"4294967296", INT_MAX, false},
+      {"99999999999999999999999999999999", INT_MAX, false},
+  };
+  for (const int_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    hesk::parmfile pf;
+    const outcome o = run(pf, with(minimal(1), "OPTIMIZATION DESCRIPTION", 4, c.line));
+    EXPECT_EQ(o.ok, c.ok);
+    EXPECT_EQ(pf.get_optparms().itmax1, c.value);
+    EXPECT_EQ(o.warnings, c.ok ? std::vector<std::string>{}
+                               : std::vector<std::string>{too_few + "OPTIMIZATION DESCRIPTION"});
+  }
+  // A NUL byte is a character like any other: it ends the digits.
+  hesk::parmfile pf;
+  EXPECT_TRUE(run(pf, with(minimal(1), "OPTIMIZATION DESCRIPTION", 4, nul)).ok);
+  EXPECT_EQ(pf.get_optparms().itmax1, 7);
+}
+
+// An increment is read like any integer field and summed in 64 bits with the
+// order before it; only the sum is tested against int.
+TEST(parmfile_fields, IncrementsAreSummedBeforeTheRangeTest) {
+  // The intercept of the complete file is 1: 1 + 2147483646 lies in int and
+  // is nonzero, 1 + 2147483647 does not, though the field itself does.
+  hesk::parmfile pf;
+  EXPECT_TRUE(run(pf, with(complete(), "MEAN FUNCTION DESCRIPTION", 2, "2147483646")).ok);
+  EXPECT_TRUE(pf.get_ufunc().get_icept());
+  for (std::size_t k : {1u, 2u}) {
+    SCOPED_TRACE(k);
+    const outcome o = run(with(complete(), "MEAN FUNCTION DESCRIPTION", k, "2147483647"));
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.warnings, std::vector<std::string>{too_few + "MEAN FUNCTION DESCRIPTION"});
+  }
+  hesk::parmfile low;
+  EXPECT_TRUE(run(low, with(complete(), "MEAN FUNCTION DESCRIPTION", 2, "-1")).ok);
+  EXPECT_FALSE(low.get_ufunc().get_icept()); // 1 - 1
+}
+
 struct double_case {
   const char* line;
   double value; // toler
@@ -898,6 +964,50 @@ TEST(parmfile_start_values, ValueAndMaskLines) {
       EXPECT_EQ(pf.get_afunc().get_a0()[1], c.value);
       EXPECT_EQ(pf.get_afunc_mask().get_a0()[1], c.mask);
     }
+  }
+}
+
+// A word is numeric when strtod takes every character of it: hexadecimal
+// and signed forms pass, a NUL byte inside the word does not.
+TEST(parmfile_start_values, NumericWordCorners) {
+  const std::vector<ss_case> cases = {
+      {"0x10 1", 16.0, 0.0, {}, nullptr},
+      {"+.5 0x1", 0.5, 0.0, {}, nullptr},
+      {"1e5 -1", 1e5, -2.0, {}, nullptr},
+      {"2.5 99999999999999999999", 2.5, 1e20 - 1.0, {}, nullptr},
+      {"2.5 1e400", 0, 0, {}, "Error, parmfile, cannot read line as numeric: 2.5 1e400"},
+  };
+  for (const ss_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    hesk::parmfile pf;
+    const outcome o = run(pf, with(complete(), "POLYNOMIAL START VALUES FOR a0", 1, c.line));
+    EXPECT_EQ(o.warnings, c.warnings);
+    if (c.error) {
+      EXPECT_EQ(o.error, c.error);
+    } else {
+      EXPECT_TRUE(o.ok);
+      EXPECT_EQ(pf.get_afunc().get_a0()[1], c.value);
+      EXPECT_EQ(pf.get_afunc_mask().get_a0()[1], c.mask);
+    }
+  }
+  const std::string nul("1\0x 1", 5);
+  const outcome o = run(with(complete(), "POLYNOMIAL START VALUES FOR a0", 1, nul));
+  EXPECT_EQ(o.error, "Error, parmfile, cannot read line as numeric: " + nul);
+}
+
+// The floating field: ten columns like strtod, nothing convertible 0.
+TEST(parmfile_fields, FloatingFieldCorners) {
+  const std::vector<double_case> cases = {
+      {"  1.00e-0812", 1e-8, true}, {"0x1p-3", 0.125, true},
+      {"+2.5e-3", 2.5e-3, true},    {"", 0.0, false},
+      {"          ", 0.0, false},   {"  -0.0", 0.0, false},
+  };
+  for (const double_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    hesk::parmfile pf;
+    const outcome o = run(pf, with(minimal(1), "OPTIMIZATION DESCRIPTION", 5, c.line));
+    EXPECT_EQ(o.ok, c.ok);
+    EXPECT_EQ(pf.get_optparms().toler, c.value);
   }
 }
 

@@ -24,6 +24,7 @@ TEST(umbrella_hesksrc, every_public_header_is_reachable) {
   // The squash's centre: 4 c L - 2 c with L = 1/2 at x = 0.
   EXPECT_EQ(hesk::gst0(0.0, 3.0), 0.0);
   EXPECT_EQ(hesk::datparms().n, 0); // numeric fields start at 0
+  EXPECT_EQ(hesk::fields::int_field("  42 comment", 10), 42);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "ancillary.h"
 #include "control.h"
 #include "datread.h"
+#include "fields.h"
 #include "heskll.h"
 #include "heskparms.h"
 #include "leverage.h"

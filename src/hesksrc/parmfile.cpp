@@ -1,6 +1,7 @@
-// HESK parameter file reader: line parsers, the record tests and setters,
-// the block search and the interpretation of a file, with the construction
-// of the density and of the coefficient, location and scale functions.
+// HESK parameter file reader: the start-value split, the record tests and
+// setters, the block search and the interpretation of a file, with the
+// construction of the density and of the coefficient, location and scale
+// functions. Its fields are read by the parsers of fields.h.
 //
 // Every count that comes from the file is taken in 64 bits and tested
 // against the int range before it sizes anything; a model whose cost, summed
@@ -9,16 +10,15 @@
 // test, before any part of it is built.
 #include "parmfile.h"
 
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <new>
 
 #include "cutstr.h"
+#include "fields.h"
 #include "liberr.h"
 #include "parmfile_detail.h"
 
@@ -30,69 +30,18 @@ using lines_t = std::vector<std::string>;
 constexpr std::size_t no_block = static_cast<std::size_t>(-1);
 constexpr double size_limit = 2147483647.0; // INT_MAX: a size that reaches it is refused
 
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool in_int(long long v) { return v >= INT_MIN && v <= INT_MAX; }
-int to_int(long long v) {
-  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-}
+// The value field of a scalar line: columns 1 to 10.
+constexpr std::size_t columns = 10;
 
-// ------------------------------------------------------------ line parsers
-
-// Columns 1..10 of the line (the whole line when shorter).
-std::string window(const std::string& line) { return line.substr(0, 10); }
-
-// Integer field: columns 1..10 read like strtol in base 10 (leading
-// whitespace, an optional sign, the digits up to the first other
-// character; none give 0). Ten columns never overflow 64 bits; the caller
-// tests the int range.
-long long int_field(const std::string& line) {
-  const std::size_t n = line.size() < 10 ? line.size() : 10;
-  std::size_t i = 0;
-  while (i < n && is_space(line[i]))
-    ++i;
-  bool neg = false;
-  if (i < n && (line[i] == '+' || line[i] == '-')) {
-    neg = line[i] == '-';
-    ++i;
-  }
-  long long v = 0;
-  for (; i < n && is_digit(line[i]); ++i)
-    v = 10 * v + (line[i] - '0');
-  return neg ? -v : v;
-}
-
-// Leading number of a text like strtod; 0 when nothing converts.
-double leading_number(const std::string& text) {
-  const char* s = text.c_str();
-  char* end = nullptr;
-  const double v = std::strtod(s, &end);
-  return end == s ? 0.0 : v;
-}
-
-// Floating field: columns 1..10 like strtod.
-double double_field(const std::string& line) { return leading_number(window(line)); }
-
-// Type field: the last non-whitespace character of columns 1..10, blank
-// when there is none.
-char char_field(const std::string& line) {
-  const std::string w = window(line);
-  for (std::size_t i = w.size(); i > 0; --i)
-    if (!is_space(w[i - 1]))
-      return w[i - 1];
-  return ' ';
-}
-
-// A word is numeric when strtod consumes all of it and the value is finite
-// (nan and inf are words, not numbers).
-bool numeric(const std::string& word, double& v) {
-  if (word.empty())
-    return false;
-  const char* s = word.c_str();
-  char* end = nullptr;
-  v = std::strtod(s, &end);
-  return end == s + word.size() && std::isfinite(v);
-}
+using fields::char_field;
+using fields::clamp_int;
+using fields::double_field;
+using fields::in_int;
+using fields::int_field;
+using fields::is_digit;
+using fields::is_space;
+using fields::leading_number;
+using fields::numeric;
 
 // Splits a start-value line into its value and its mask number: the first
 // two whitespace-delimited words, anything after them ignored.
@@ -121,21 +70,11 @@ void find_ss(const std::string& line, double& value, double& mask) {
 
 // ------------------------------------------------------------ block search
 
-// The first line, from the top, that contains the title. Comment and
-// history lines are not excluded: a history line quoting a block title is
-// taken for that block's title line, as the format has always done.
-std::size_t find_title(const lines_t& lines, const char* title) {
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].find(title) != std::string::npos)
-      return i;
-  return no_block;
-}
-
 // The title line of a block of need value lines, no_block when absent; the
 // run ends when fewer lines follow the title.
 std::size_t find_block(const lines_t& lines, const char* title, long long need) {
-  const std::size_t t = find_title(lines, title);
-  if (t == no_block)
+  const std::size_t t = fields::find_title(lines, title);
+  if (t == lines.size())
     return no_block;
   const unsigned long long after = lines.size() - t - 1;
   if (need > 0 && static_cast<unsigned long long>(need) > after)
@@ -561,30 +500,33 @@ std::int64_t model_cost(const model_orders& m) {
   return transform_cost(m.M) + words(sum(c.reader, c.criterion));
 }
 
-const char* over_budget(const std::vector<std::string>& lines, int M) {
-  // Every part starts at its least orders; the blocks replace them in the
-  // reader's order. A block is named when the model known up to it, with
-  // everything after it at its least, exceeds the budget: no later block
-  // can bring such a model back within it. A part's rebuilt orders stay
-  // at their least until its increments are read, or equal its start
-  // orders when it has no increments.
-  model_orders m = least_model(M);
-  const auto over = [&]() { return model_cost(m) > model_budget; };
-  // The title line of a block with need value lines, no_block when it is
-  // absent or cut short (the reader stops there with its own outcome).
-  const auto block_at = [&](const char* title, std::size_t need) {
-    const std::size_t t = find_title(lines, title);
-    return t != no_block && lines.size() - t - 1 >= need ? t : no_block;
-  };
-  const auto present = [&](const char* title) { return find_title(lines, title) != no_block; };
+namespace {
 
-  std::size_t t = block_at("POLYNOMIAL START VALUE DESCRIPTION", 8);
+bool over(const model_orders& m) { return model_cost(m) > model_budget; }
+
+// The title line of a block with need value lines, no_block when it is
+// absent or cut short (the reader stops there with its own outcome).
+std::size_t block_at(const std::vector<std::string>& lines, const char* title, std::size_t need) {
+  const std::size_t t = fields::find_title(lines, title);
+  return t < lines.size() && lines.size() - t - 1 >= need ? t : no_block;
+}
+
+bool present(const std::vector<std::string>& lines, const char* title) {
+  return fields::find_title(lines, title) < lines.size();
+}
+
+// The count of one part: its start orders, then its increments, into m.
+// True while the model may still fit; false ends the count, with title the
+// block named over budget, or left null where the reader stops at the part
+// with its own outcome.
+bool count_poly(const std::vector<std::string>& lines, model_orders& m, const char*& title) {
+  std::size_t t = block_at(lines, "POLYNOMIAL START VALUE DESCRIPTION", 8);
   if (t == no_block)
-    return nullptr;
+    return false;
   long long p[7];
   const int poly_line[7] = {0, 1, 3, 4, 5, 6, 7}; // Kz Iz Lp maxKz maxIz Kx Ix (eps0 skipped)
   for (int k = 0; k < 7; ++k)
-    p[k] = int_field(lines[t + 1 + poly_line[k]]);
+    p[k] = int_field(lines[t + 1 + poly_line[k]], columns);
   const auto poly_of = [&](poly_orders& o) {
     for (long long v : p)
       if (!in_int(v))
@@ -593,59 +535,73 @@ const char* over_budget(const std::vector<std::string>& lines, int M) {
     return true;
   };
   if (!poly_of(m.poly_start))
-    return nullptr;
-  const bool poly_incr = present("POLYNOMIAL DESCRIPTION");
+    return false;
+  const bool poly_incr = present(lines, "POLYNOMIAL DESCRIPTION");
   if (!poly_incr)
     m.poly_rebuilt = m.poly_start;
-  if (over())
-    return "POLYNOMIAL START VALUE DESCRIPTION";
+  if (over(m)) {
+    title = "POLYNOMIAL START VALUE DESCRIPTION";
+    return false;
+  }
   if (poly_incr) {
-    t = block_at("POLYNOMIAL DESCRIPTION", 8);
+    t = block_at(lines, "POLYNOMIAL DESCRIPTION", 8);
     if (t == no_block)
-      return nullptr;
+      return false;
     p[2] = m.poly_start.Lp; // the lag after its reset
     for (int k = 0; k < 7; ++k)
-      p[k] += int_field(lines[t + 1 + poly_line[k]]);
+      p[k] += int_field(lines[t + 1 + poly_line[k]], columns);
     if (!poly_of(m.poly_rebuilt))
-      return nullptr;
-    if (over())
-      return "POLYNOMIAL DESCRIPTION";
+      return false;
+    if (over(m)) {
+      title = "POLYNOMIAL DESCRIPTION";
+      return false;
+    }
   }
+  return true;
+}
 
-  t = block_at("MEAN FUNCTION START VALUE DESCRIPTION", 2);
+bool count_mean(const std::vector<std::string>& lines, model_orders& m, const char*& title) {
+  std::size_t t = block_at(lines, "MEAN FUNCTION START VALUE DESCRIPTION", 2);
   if (t == no_block)
-    return nullptr;
-  long long Lu = int_field(lines[t + 1]);
-  const long long ic = int_field(lines[t + 2]);
+    return false;
+  long long Lu = int_field(lines[t + 1], columns);
+  const long long ic = int_field(lines[t + 2], columns);
   if (!in_int(Lu) || !in_int(ic))
-    return nullptr;
+    return false;
   m.mean_start = {Lu, ic != 0};
-  const bool mean_incr = present("MEAN FUNCTION DESCRIPTION");
+  const bool mean_incr = present(lines, "MEAN FUNCTION DESCRIPTION");
   if (!mean_incr)
     m.mean_rebuilt = m.mean_start;
-  if (over())
-    return "MEAN FUNCTION START VALUE DESCRIPTION";
-  if (mean_incr) {
-    t = block_at("MEAN FUNCTION DESCRIPTION", 2);
-    if (t == no_block)
-      return nullptr;
-    Lu += int_field(lines[t + 1]);
-    const long long icept = (m.mean_start.icept ? 1 : 0) + int_field(lines[t + 2]);
-    if (!in_int(Lu) || !in_int(icept))
-      return nullptr;
-    m.mean_rebuilt = {Lu, icept != 0};
-    if (over())
-      return "MEAN FUNCTION DESCRIPTION";
+  if (over(m)) {
+    title = "MEAN FUNCTION START VALUE DESCRIPTION";
+    return false;
   }
+  if (mean_incr) {
+    t = block_at(lines, "MEAN FUNCTION DESCRIPTION", 2);
+    if (t == no_block)
+      return false;
+    Lu += int_field(lines[t + 1], columns);
+    const long long icept = (m.mean_start.icept ? 1 : 0) + int_field(lines[t + 2], columns);
+    if (!in_int(Lu) || !in_int(icept))
+      return false;
+    m.mean_rebuilt = {Lu, icept != 0};
+    if (over(m)) {
+      title = "MEAN FUNCTION DESCRIPTION";
+      return false;
+    }
+  }
+  return true;
+}
 
-  t = block_at("VARIANCE FUNCTION START VALUE DESCRIPTION", 8);
+bool count_var(const std::vector<std::string>& lines, model_orders& m, const char*& title) {
+  std::size_t t = block_at(lines, "VARIANCE FUNCTION START VALUE DESCRIPTION", 8);
   if (t == no_block)
-    return nullptr;
+    return false;
   long long lags[4]; // Lg Lr Lv Lw, each followed by its type in the file
   char types[4];
   for (int k = 0; k < 4; ++k) {
-    lags[k] = int_field(lines[t + 1 + 2 * k]);
-    types[k] = char_field(lines[t + 2 + 2 * k]);
+    lags[k] = int_field(lines[t + 1 + 2 * k], columns);
+    types[k] = char_field(lines[t + 2 + 2 * k], columns);
   }
   const auto var_of = [&](var_orders& o) {
     for (long long v : lags)
@@ -655,26 +611,46 @@ const char* over_budget(const std::vector<std::string>& lines, int M) {
     return true;
   };
   if (!var_of(m.var_start))
-    return nullptr;
-  const bool var_incr = present("VARIANCE FUNCTION DESCRIPTION");
+    return false;
+  const bool var_incr = present(lines, "VARIANCE FUNCTION DESCRIPTION");
   if (!var_incr)
     m.var_rebuilt = m.var_start;
-  if (over())
-    return "VARIANCE FUNCTION START VALUE DESCRIPTION";
+  if (over(m)) {
+    title = "VARIANCE FUNCTION START VALUE DESCRIPTION";
+    return false;
+  }
   if (var_incr) {
-    t = block_at("VARIANCE FUNCTION DESCRIPTION", 8);
+    t = block_at(lines, "VARIANCE FUNCTION DESCRIPTION", 8);
     if (t == no_block)
-      return nullptr;
+      return false;
     for (int k = 0; k < 4; ++k) {
-      lags[k] += int_field(lines[t + 1 + 2 * k]);
-      types[k] = char_field(lines[t + 2 + 2 * k]);
+      lags[k] += int_field(lines[t + 1 + 2 * k], columns);
+      types[k] = char_field(lines[t + 2 + 2 * k], columns);
     }
     if (!var_of(m.var_rebuilt))
-      return nullptr;
-    if (over())
-      return "VARIANCE FUNCTION DESCRIPTION";
+      return false;
+    if (over(m)) {
+      title = "VARIANCE FUNCTION DESCRIPTION";
+      return false;
+    }
   }
-  return nullptr;
+  return true;
+}
+
+} // namespace
+
+const char* over_budget(const std::vector<std::string>& lines, int M) {
+  // Every part starts at its least orders; the blocks replace them in the
+  // reader's order. A block is named when the model known up to it, with
+  // everything after it at its least, exceeds the budget: no later block
+  // can bring such a model back within it. A part's rebuilt orders stay
+  // at their least until its increments are read, or equal its start
+  // orders when it has no increments.
+  model_orders m = least_model(M);
+  const char* title = nullptr;
+  if (count_poly(lines, m, title) && count_mean(lines, m, title))
+    count_var(lines, m, title);
+  return title;
 }
 
 } // namespace parmfile_detail
@@ -718,137 +694,149 @@ bool parmfile::read_parms(const char* filename, std::ostream& detail) {
 
 bool parmfile::set_parms(const std::vector<std::string>& lines, std::ostream& detail) {
   parms_ok = false;
+  read_history(lines);
+  if (!read_optparms(lines, detail) || !read_datparms(lines, detail) ||
+      !read_tranparms(lines, detail) || !make_model(lines, detail))
+    return false;
+  parms_ok = true;
+  return true;
+}
 
-  // PARMFILE HISTORY: 11 header lines skipped, then the lines that begin
-  // with '#'.
-  const std::size_t h = find_title(lines, "PARMFILE HISTORY");
-  if (h != no_block)
+// PARMFILE HISTORY: 11 header lines skipped, then the lines that begin
+// with '#'.
+void parmfile::read_history(const std::vector<std::string>& lines) {
+  const std::size_t h = fields::find_title(lines, "PARMFILE HISTORY");
+  if (h < lines.size())
     for (std::size_t k = h + 12; k < lines.size() && !lines[k].empty() && lines[k][0] == '#'; ++k)
       history.push_back(lines[k]);
+}
 
-  // OPTIMIZATION DESCRIPTION
-  std::size_t t = find_block(lines, "OPTIMIZATION DESCRIPTION", 12);
+// OPTIMIZATION DESCRIPTION, echoed with the input when print is set.
+bool parmfile::read_optparms(const std::vector<std::string>& lines, std::ostream& detail) {
+  const std::size_t t = find_block(lines, "OPTIMIZATION DESCRIPTION", 12);
   if (t == no_block)
     return false;
-  {
-    const std::string* L = &lines[t + 1];
-    const long long ints[] = {int_field(L[2]), int_field(L[3]), int_field(L[5]),  int_field(L[6]),
-                              int_field(L[7]), int_field(L[9]), int_field(L[10]), int_field(L[11])};
-    bool ints_ok = true;
-    for (long long v : ints)
-      ints_ok = ints_ok && in_int(v);
-    optparms op;
-    op.pname = window(L[0]);
-    op.heskver = double_field(L[1]);
-    op.itmax0 = to_int(ints[0]);
-    op.itmax1 = to_int(ints[1]);
-    op.toler = double_field(L[4]);
-    op.print = ints[2] != 0;
-    op.task = to_int(ints[3]);
-    op.extra = to_int(ints[4]);
-    op.sfac = double_field(L[8]);
-    op.iseed = to_int(ints[5]);
-    op.ngrid = to_int(ints[6]);
-    op.kilse = ints[7] != 0;
-    opt_parms = op;
-    if (opt_parms.print) {
-      echo_input(detail, lines);
-      echo_optparms(detail, opt_parms);
-    }
-    if (!ints_ok || !check_optparms(opt_parms))
-      return refuse("OPTIMIZATION DESCRIPTION");
+  const std::string* L = &lines[t + 1];
+  const long long ints[] = {int_field(L[2], columns),  int_field(L[3], columns),
+                            int_field(L[5], columns),  int_field(L[6], columns),
+                            int_field(L[7], columns),  int_field(L[9], columns),
+                            int_field(L[10], columns), int_field(L[11], columns)};
+  bool ints_ok = true;
+  for (long long v : ints)
+    ints_ok = ints_ok && in_int(v);
+  optparms op;
+  op.pname = fields::window(L[0], columns);
+  op.heskver = double_field(L[1], columns);
+  op.itmax0 = clamp_int(ints[0]);
+  op.itmax1 = clamp_int(ints[1]);
+  op.toler = double_field(L[4], columns);
+  op.print = ints[2] != 0;
+  op.task = clamp_int(ints[3]);
+  op.extra = clamp_int(ints[4]);
+  op.sfac = double_field(L[8], columns);
+  op.iseed = clamp_int(ints[5]);
+  op.ngrid = clamp_int(ints[6]);
+  op.kilse = ints[7] != 0;
+  opt_parms = op;
+  if (opt_parms.print) {
+    echo_input(detail, lines);
+    echo_optparms(detail, opt_parms);
   }
+  if (!ints_ok || !check_optparms(opt_parms))
+    return refuse("OPTIMIZATION DESCRIPTION");
+  return true;
+}
+
+// DATA DESCRIPTION with its fields line.
+bool parmfile::read_datparms(const std::vector<std::string>& lines, std::ostream& detail) {
   const bool print = opt_parms.print;
-
-  // DATA DESCRIPTION
-  t = find_block(lines, "DATA DESCRIPTION", 7);
+  const std::size_t t = find_block(lines, "DATA DESCRIPTION", 7);
   if (t == no_block)
     return false;
-  {
-    const std::string* L = &lines[t + 1];
-    const long long M = int_field(L[0]);
-    const long long n = int_field(L[1]);
-    const long long drop = int_field(L[2]);
-    long long cond = int_field(L[3]);
-    const long long reread = int_field(L[4]);
-    std::string dsn_line = L[5];
-    dat_parms.M = to_int(M);
-    dat_parms.n = to_int(n);
-    dat_parms.drop = to_int(drop);
-    dat_parms.cond = to_int(cond);
-    dat_parms.reread = reread != 0;
-    dat_parms.dsn = libcpp::cutstr(dsn_line);
-    // The sizes are refused before the field list, or anything else, is
-    // sized from them (M n in double: both may exceed int here). The other
-    // fields outside int fail the record test below, after the scan.
-    if (!in_int(M) ||
-        (M > 0 && n > 0 && static_cast<double>(M) * static_cast<double>(n) >= size_limit))
-      return refuse("DATA DESCRIPTION");
-    const bool ints_ok = in_int(n) && in_int(drop) && in_int(cond) && in_int(reread);
-    if (M <= 0)
-      dat_parms.fields.resize(static_cast<int>(M), 0); // the length errors of intvec
+  const std::string* L = &lines[t + 1];
+  const long long M = int_field(L[0], columns);
+  const long long n = int_field(L[1], columns);
+  const long long drop = int_field(L[2], columns);
+  long long cond = int_field(L[3], columns);
+  const long long reread = int_field(L[4], columns);
+  std::string dsn_line = L[5];
+  dat_parms.M = clamp_int(M);
+  dat_parms.n = clamp_int(n);
+  dat_parms.drop = clamp_int(drop);
+  dat_parms.cond = clamp_int(cond);
+  dat_parms.reread = reread != 0;
+  dat_parms.dsn = libcpp::cutstr(dsn_line);
+  // The sizes are refused before the field list, or anything else, is
+  // sized from them (M n in double: both may exceed int here). The other
+  // fields outside int fail the record test below, after the scan.
+  if (!in_int(M) ||
+      (M > 0 && n > 0 && static_cast<double>(M) * static_cast<double>(n) >= size_limit))
+    return refuse("DATA DESCRIPTION");
+  const bool ints_ok = in_int(n) && in_int(drop) && in_int(cond) && in_int(reread);
+  if (M <= 0)
+    dat_parms.fields.resize(static_cast<int>(M), 0); // the length errors of intvec
 
-    // The column numbers: digits after whitespace; a word that does not
-    // begin with a digit is 0 and stops the scan, so all later ones are 0.
-    // Only the numbers on the line are collected, and the list is sized
-    // from M once the line is known to hold M of them.
-    const std::string& fl = L[6];
-    std::vector<long long> cols;
-    std::size_t pos = 0;
-    while (static_cast<long long>(cols.size()) < M) {
-      while (pos < fl.size() && is_space(fl[pos]))
-        ++pos;
-      if (pos == fl.size() || !is_digit(fl[pos]))
-        break;
-      long long v = 0;
-      for (; pos < fl.size() && is_digit(fl[pos]); ++pos)
-        v = v > INT_MAX ? v : 10 * v + (fl[pos] - '0');
-      cols.push_back(v);
-    }
-    if (static_cast<long long>(cols.size()) < M || cols.back() == 0)
-      too_few_fields(fl);
-    bool cols_ok = true;
-    dat_parms.fields = intvec(static_cast<int>(M));
-    for (int i = 1; i <= M; ++i) {
-      cols_ok = cols_ok && cols[i - 1] <= INT_MAX;
-      dat_parms.fields[i] = to_int(cols[i - 1]);
-    }
-    if (cond < 0)
-      cond = 0;
-    if (cond > n)
-      cond = n;
-    dat_parms.cond = static_cast<int>(cond);
-    if (print)
-      echo_datparms(detail, dat_parms);
-    if (!ints_ok || !cols_ok || !check_datparms(dat_parms))
-      return refuse("DATA DESCRIPTION");
+  // The column numbers: digits after whitespace; a word that does not
+  // begin with a digit is 0 and stops the scan, so all later ones are 0.
+  // Only the numbers on the line are collected, and the list is sized
+  // from M once the line is known to hold M of them.
+  const std::string& fl = L[6];
+  std::vector<long long> cols;
+  std::size_t pos = 0;
+  while (static_cast<long long>(cols.size()) < M) {
+    while (pos < fl.size() && is_space(fl[pos]))
+      ++pos;
+    if (pos == fl.size() || !is_digit(fl[pos]))
+      break;
+    long long v = 0;
+    for (; pos < fl.size() && is_digit(fl[pos]); ++pos)
+      v = v > INT_MAX ? v : 10 * v + (fl[pos] - '0');
+    cols.push_back(v);
   }
+  if (static_cast<long long>(cols.size()) < M || cols.back() == 0)
+    too_few_fields(fl);
+  bool cols_ok = true;
+  dat_parms.fields = intvec(static_cast<int>(M));
+  for (int i = 1; i <= M; ++i) {
+    cols_ok = cols_ok && cols[i - 1] <= INT_MAX;
+    dat_parms.fields[i] = clamp_int(cols[i - 1]);
+  }
+  if (cond < 0)
+    cond = 0;
+  if (cond > n)
+    cond = n;
+  dat_parms.cond = static_cast<int>(cond);
+  if (print)
+    echo_datparms(detail, dat_parms);
+  if (!ints_ok || !cols_ok || !check_datparms(dat_parms))
+    return refuse("DATA DESCRIPTION");
+  return true;
+}
+
+// TRANSFORM DESCRIPTION and the transform's start values, then the record's
+// test.
+bool parmfile::read_tranparms(const std::vector<std::string>& lines, std::ostream& detail) {
+  const bool print = opt_parms.print;
   const int M = dat_parms.M;
-
-  // TRANSFORM DESCRIPTION
-  t = find_block(lines, "TRANSFORM DESCRIPTION", 4);
+  std::size_t t = find_block(lines, "TRANSFORM DESCRIPTION", 4);
   if (t == no_block)
     return false;
-  bool tran_ints_ok = true;
-  {
-    const std::string* L = &lines[t + 1];
-    const long long useold = int_field(L[0]);
-    const long long diag = int_field(L[1]);
-    const long long squash = int_field(L[2]);
-    tran_ints_ok = in_int(useold) && in_int(diag) && in_int(squash);
-    tran_parms.useold = useold != 0;
-    tran_parms.diag = diag != 0;
-    tran_parms.squash = to_int(squash);
-    tran_parms.inflec = double_field(L[3]);
-    if (print)
-      echo_tranparms(detail, tran_parms);
-    // The variance is M x M. Even the least model of M series, with these
-    // arrays, must fit the model's budget.
-    if (static_cast<long long>(M) * M >= INT_MAX ||
-        parmfile_detail::model_cost(parmfile_detail::least_model(M)) >
-            parmfile_detail::model_budget)
-      return refuse("TRANSFORM DESCRIPTION");
-  }
+  const std::string* L = &lines[t + 1];
+  const long long useold = int_field(L[0], columns);
+  const long long diag = int_field(L[1], columns);
+  const long long squash = int_field(L[2], columns);
+  const bool ints_ok = in_int(useold) && in_int(diag) && in_int(squash);
+  tran_parms.useold = useold != 0;
+  tran_parms.diag = diag != 0;
+  tran_parms.squash = clamp_int(squash);
+  tran_parms.inflec = double_field(L[3], columns);
+  if (print)
+    echo_tranparms(detail, tran_parms);
+  // The variance is M x M. Even the least model of M series, with these
+  // arrays, must fit the model's budget.
+  if (static_cast<long long>(M) * M >= INT_MAX ||
+      parmfile_detail::model_cost(parmfile_detail::least_model(M)) > parmfile_detail::model_budget)
+    return refuse("TRANSFORM DESCRIPTION");
 
   // TRANSFORM START VALUES FOR mean, one number per line.
   t = find_block(lines, "TRANSFORM START VALUES FOR mean", M);
@@ -885,16 +873,21 @@ bool parmfile::set_parms(const std::vector<std::string>& lines, std::ostream& de
       liberr::warn("Warning, parmfile, no starts found, variance put to identity");
   }
 
-  if (!tran_ints_ok || !check_tranparms(tran_parms))
+  if (!ints_ok || !check_tranparms(tran_parms))
     return refuse("TRANSFORM DESCRIPTION");
+  return true;
+}
 
+// The three model parts, in the reader's order.
+bool parmfile::make_model(const std::vector<std::string>& lines, std::ostream& detail) {
+  const int M = dat_parms.M;
   // The whole model is costed before any part of it is built. Within the
   // budget an allocation can still fail when the machine has less to give:
   // the run then ends with a message rather than an exception.
   if (const char* title = parmfile_detail::over_budget(lines, M))
     return refuse(title);
   try {
-    t = find_block(lines, "POLYNOMIAL START VALUE DESCRIPTION", 8);
+    std::size_t t = find_block(lines, "POLYNOMIAL START VALUE DESCRIPTION", 8);
     if (t == no_block || !make_poly(lines, t, detail))
       return false;
 
@@ -908,8 +901,6 @@ bool parmfile::set_parms(const std::vector<std::string>& lines, std::ostream& de
   } catch (const std::bad_alloc&) {
     liberr::error("Error, parmfile, operator new failed.");
   }
-
-  parms_ok = true;
   return true;
 }
 
@@ -920,14 +911,14 @@ bool parmfile::make_poly(const std::vector<std::string>& lines, std::size_t t,
   const bool print = opt_parms.print;
   const int M = dat_parms.M;
   const std::string* L = &lines[t + 1];
-  long long Kz = int_field(L[0]);
-  long long Iz = int_field(L[1]);
-  double eps0 = double_field(L[2]);
-  long long Lp = int_field(L[3]);
-  long long maxKz = int_field(L[4]);
-  long long maxIz = int_field(L[5]);
-  long long Kx = int_field(L[6]);
-  long long Ix = int_field(L[7]);
+  long long Kz = int_field(L[0], columns);
+  long long Iz = int_field(L[1], columns);
+  double eps0 = double_field(L[2], columns);
+  long long Lp = int_field(L[3], columns);
+  long long maxKz = int_field(L[4], columns);
+  long long maxIz = int_field(L[5], columns);
+  long long Kx = int_field(L[6], columns);
+  long long Ix = int_field(L[7], columns);
   // Orders outside int are refused under the block's title (the model's
   // size was costed before); a lag below 1 becomes 1.
   const auto settle = [&](const char* title) {
@@ -990,14 +981,14 @@ bool parmfile::make_poly(const std::vector<std::string>& lines, std::size_t t,
   s = find_block(lines, "POLYNOMIAL DESCRIPTION", 8);
   if (s != no_block) {
     const std::string* D = &lines[s + 1];
-    Kz += int_field(D[0]);
-    Iz += int_field(D[1]);
-    eps0 += double_field(D[2]);
-    Lp += int_field(D[3]);
-    maxKz += int_field(D[4]);
-    maxIz += int_field(D[5]);
-    Kx += int_field(D[6]);
-    Ix += int_field(D[7]);
+    Kz += int_field(D[0], columns);
+    Iz += int_field(D[1], columns);
+    eps0 += double_field(D[2], columns);
+    Lp += int_field(D[3], columns);
+    maxKz += int_field(D[4], columns);
+    maxIz += int_field(D[5], columns);
+    Kx += int_field(D[6], columns);
+    Ix += int_field(D[7], columns);
     if (!settle("POLYNOMIAL DESCRIPTION"))
       return false;
   }
@@ -1026,8 +1017,8 @@ bool parmfile::make_mean(const std::vector<std::string>& lines, std::size_t t,
                          std::ostream& detail) {
   const bool print = opt_parms.print;
   const int M = dat_parms.M;
-  long long Lu = int_field(lines[t + 1]);
-  const long long ic = int_field(lines[t + 2]);
+  long long Lu = int_field(lines[t + 1], columns);
+  const long long ic = int_field(lines[t + 2], columns);
   if (!in_int(Lu) || !in_int(ic))
     return refuse("MEAN FUNCTION START VALUE DESCRIPTION");
   bool icept = ic != 0;
@@ -1070,8 +1061,8 @@ bool parmfile::make_mean(const std::vector<std::string>& lines, std::size_t t,
   // (0 or 1) + increment, nonzero meaning present.
   s = find_block(lines, "MEAN FUNCTION DESCRIPTION", 2);
   if (s != no_block) {
-    Lu += int_field(lines[s + 1]);
-    const long long sum = (icept ? 1 : 0) + int_field(lines[s + 2]);
+    Lu += int_field(lines[s + 1], columns);
+    const long long sum = (icept ? 1 : 0) + int_field(lines[s + 2], columns);
     if (!in_int(Lu) || !in_int(sum))
       return refuse("MEAN FUNCTION DESCRIPTION");
     icept = sum != 0;
@@ -1095,14 +1086,14 @@ bool parmfile::make_var(const std::vector<std::string>& lines, std::size_t t,
   const int squash = tran_parms.squash;
   const double inflec = tran_parms.inflec;
   const std::string* L = &lines[t + 1];
-  long long Lg = int_field(L[0]);
-  char Qtype = char_field(L[1]);
-  long long Lr = int_field(L[2]);
-  char Ptype = char_field(L[3]);
-  long long Lv = int_field(L[4]);
-  char Vtype = char_field(L[5]);
-  long long Lw = int_field(L[6]);
-  char Wtype = char_field(L[7]);
+  long long Lg = int_field(L[0], columns);
+  char Qtype = char_field(L[1], columns);
+  long long Lr = int_field(L[2], columns);
+  char Ptype = char_field(L[3], columns);
+  long long Lv = int_field(L[4], columns);
+  char Vtype = char_field(L[5], columns);
+  long long Lw = int_field(L[6], columns);
+  char Wtype = char_field(L[7], columns);
   if (!in_int(Lg) || !in_int(Lr) || !in_int(Lv) || !in_int(Lw))
     return refuse("VARIANCE FUNCTION START VALUE DESCRIPTION");
 
@@ -1130,14 +1121,14 @@ bool parmfile::make_var(const std::vector<std::string>& lines, std::size_t t,
   s = find_block(lines, "VARIANCE FUNCTION DESCRIPTION", 8);
   if (s != no_block) {
     const std::string* D = &lines[s + 1];
-    Lg += int_field(D[0]);
-    Qtype = char_field(D[1]);
-    Lr += int_field(D[2]);
-    Ptype = char_field(D[3]);
-    Lv += int_field(D[4]);
-    Vtype = char_field(D[5]);
-    Lw += int_field(D[6]);
-    Wtype = char_field(D[7]);
+    Lg += int_field(D[0], columns);
+    Qtype = char_field(D[1], columns);
+    Lr += int_field(D[2], columns);
+    Ptype = char_field(D[3], columns);
+    Lv += int_field(D[4], columns);
+    Vtype = char_field(D[5], columns);
+    Lw += int_field(D[6], columns);
+    Wtype = char_field(D[7], columns);
     if (!in_int(Lg) || !in_int(Lr) || !in_int(Lv) || !in_int(Lw))
       return refuse("VARIANCE FUNCTION DESCRIPTION");
   }

@@ -39,11 +39,30 @@ private:
   libhesk::rfunc rfunc_mask;        // shape of rf, coefficients hold the mask
   bool parms_ok;                    // a complete interpretation succeeded
 
+  // The steps of set_parms, one per block or group of blocks, in the
+  // reader's order; each returns false (after a warning where the block is
+  // refused) when the interpretation ends there.
+  void read_history(const std::vector<std::string>& lines);
+  bool read_optparms(const std::vector<std::string>& lines, std::ostream& detail);
+  bool read_datparms(const std::vector<std::string>& lines, std::ostream& detail);
+  bool read_tranparms(const std::vector<std::string>& lines, std::ostream& detail);
+  bool make_model(const std::vector<std::string>& lines, std::ostream& detail);
+
   // The three model parts; each stores its objects at its end and returns
   // false (after a warning) for a description it refuses.
   bool make_poly(const std::vector<std::string>& lines, std::size_t title, std::ostream& detail);
   bool make_mean(const std::vector<std::string>& lines, std::size_t title, std::ostream& detail);
   bool make_var(const std::vector<std::string>& lines, std::size_t title, std::ostream& detail);
+
+  // The steps of write_parms: the checks of what it writes, made before the
+  // file is opened (false after a warning), and the file's parts in order.
+  bool records_writable(const std::string& line) const;
+  bool model_writable(const realmat& rparms, const realmat& rparms_mask) const;
+  void write_header(std::ostream& os, const std::string& line) const;
+  void write_records(std::ostream& os) const;
+  void write_model(std::ostream& os) const;
+  void write_start_values(std::ostream& os, const realmat& rparms,
+                          const realmat& rparms_mask) const;
 
   // Pieces of the echo written to the report stream when print is set; each
   // ends with a flush.

@@ -24,9 +24,9 @@ namespace hesk {
 namespace {
 
 // Text of the value field of a scalar line.
-std::string int_field(int v) { return libcpp::fmt('d', 10, v).get_ostr(); }
-std::string sci_field(double v) { return libcpp::fmt('e', 10, 2, v).get_ostr(); }
-std::string fix_field(double v) { return libcpp::fmt('f', 10, 1, v).get_ostr(); }
+std::string format_int(int v) { return libcpp::fmt('d', 10, v).get_ostr(); }
+std::string format_sci(double v) { return libcpp::fmt('e', 10, 2, v).get_ostr(); }
+std::string format_fix(double v) { return libcpp::fmt('f', 10, 1, v).get_ostr(); }
 
 // The reader takes columns 1 to 10 of a scalar line: a wider value would
 // run into the label and read back as another number.
@@ -113,22 +113,53 @@ const char* const wtype_label = "Coded 's','d','f' for scalar, diagonal, full, W
 
 bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) const {
   const optparms& op = get_optparms();
-  const datparms& dp = get_datparms();
-  const tranparms& tp = get_tranparms();
-  const libhesk::heskden& den = get_heskden();
-  const libhesk::afunc& af = get_afunc();
-  const libhesk::ufunc& uf = get_ufunc();
-  const libhesk::rfunc& rf = get_rfunc();
-  const libhesk::afunc& afm = get_afunc_mask();
-  const libhesk::ufunc& ufm = get_ufunc_mask();
-  const libhesk::rfunc& rfm = get_rfunc_mask();
-  const std::vector<std::string>& history = get_history();
-
   // Copies: get_Rparms returns a buffer that the next call may change.
-  const realmat rparms = rf.get_Rparms();
-  const realmat rparms_mask = rfm.get_Rparms();
+  const realmat rparms = get_rfunc().get_Rparms();
+  const realmat rparms_mask = get_rfunc_mask().get_Rparms();
 
   // Checks, before anything is opened.
+  if (!records_writable(line) || !model_writable(rparms, rparms_mask))
+    return false;
+
+  // The fit report evaluates ll on its data: a log-likelihood without data
+  // ends the run here, with the evaluation's own message, before an
+  // existing file is replaced.
+  if (!op.kilse) {
+    if (len(ll.get_rho()) == 0)
+      liberr::error("Error, heskll, can't use if default construced");
+    if (ll.get_X() == nullptr || ll.get_Y() == nullptr)
+      liberr::error("Error, heskll, log_likehood, data not initialized");
+  }
+
+  std::ofstream os(filename, std::ios::out | std::ios::trunc);
+  if (!os)
+    return false;
+  write_header(os, line);
+  write_records(os);
+  write_model(os);
+  write_start_values(os, rparms, rparms_mask);
+  if (!op.kilse) {
+    os << "SUMMARY STATISTICS (optional)\n";
+    ll.write_stats(os);
+  }
+
+  // A write error shows in the stream's state, at the latest when the
+  // buffer goes to the file on closing.
+  os.flush();
+  bool ok = os.good();
+  os.close();
+  if (os.fail())
+    ok = false;
+  return ok;
+}
+
+// The control line, the history and the three records, each field within
+// its columns.
+bool parmfile::records_writable(const std::string& line) const {
+  const optparms& op = get_optparms();
+  const datparms& dp = get_datparms();
+  const tranparms& tp = get_tranparms();
+  const std::vector<std::string>& history = get_history();
   if (line.find('\n') != std::string::npos) {
     liberr::warn("Warning, parmfile, write_parms, control line holds a newline, nothing written");
     return false;
@@ -144,14 +175,14 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
     liberr::warn("Warning, parmfile, write_parms, pname not 10 characters, nothing written");
     return false;
   }
-  if (!fits(fix_field(op.heskver), "heskver") || !fits(int_field(op.itmax0), "itmax0") ||
-      !fits(int_field(op.itmax1), "itmax1") || !fits(sci_field(op.toler), "toler") ||
-      !fits(int_field(op.task), "task") || !fits(int_field(op.extra), "extra") ||
-      !fits(sci_field(op.sfac), "sfac") || !fits(int_field(op.iseed), "iseed") ||
-      !fits(int_field(op.ngrid), "ngrid"))
+  if (!fits(format_fix(op.heskver), "heskver") || !fits(format_int(op.itmax0), "itmax0") ||
+      !fits(format_int(op.itmax1), "itmax1") || !fits(format_sci(op.toler), "toler") ||
+      !fits(format_int(op.task), "task") || !fits(format_int(op.extra), "extra") ||
+      !fits(format_sci(op.sfac), "sfac") || !fits(format_int(op.iseed), "iseed") ||
+      !fits(format_int(op.ngrid), "ngrid"))
     return false;
-  if (!fits(int_field(dp.M), "M") || !fits(int_field(dp.n), "n") ||
-      !fits(int_field(dp.drop), "drop") || !fits(int_field(dp.cond), "cond"))
+  if (!fits(format_int(dp.M), "M") || !fits(format_int(dp.n), "n") ||
+      !fits(format_int(dp.drop), "drop") || !fits(format_int(dp.cond), "cond"))
     return false;
   bool dsn_ok = !dp.dsn.empty();
   for (char c : dp.dsn)
@@ -170,7 +201,7 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
     liberr::warn("Warning, parmfile, write_parms, fields do not match M, nothing written");
     return false;
   }
-  if (!fits(int_field(tp.squash), "squash") || !fits(sci_field(tp.inflec), "inflec"))
+  if (!fits(format_int(tp.squash), "squash") || !fits(format_sci(tp.inflec), "inflec"))
     return false;
   const long long M = dp.M; // M*M in a range that cannot overflow
   if (len(tp.mean) != M || len(tp.variance) != M * M) {
@@ -178,37 +209,40 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
                  "nothing written");
     return false;
   }
-  if (!fits(int_field(den.get_Kz()), "Kz") || !fits(int_field(den.get_Iz()), "Iz") ||
-      !fits(sci_field(den.get_e0()), "eps0") || !fits(int_field(af.get_lag()), "Lp") ||
-      !fits(int_field(af.get_maxKz()), "maxKz") || !fits(int_field(af.get_maxIz()), "maxIz") ||
-      !fits(int_field(af.get_Kx()), "Kx") || !fits(int_field(af.get_Ix()), "Ix"))
+  return true;
+}
+
+// The orders and types of the model parts and every mask.
+bool parmfile::model_writable(const realmat& rparms, const realmat& rparms_mask) const {
+  const libhesk::heskden& den = get_heskden();
+  const libhesk::afunc& af = get_afunc();
+  const libhesk::ufunc& uf = get_ufunc();
+  const libhesk::rfunc& rf = get_rfunc();
+  const libhesk::afunc& afm = get_afunc_mask();
+  const libhesk::ufunc& ufm = get_ufunc_mask();
+  if (!fits(format_int(den.get_Kz()), "Kz") || !fits(format_int(den.get_Iz()), "Iz") ||
+      !fits(format_sci(den.get_e0()), "eps0") || !fits(format_int(af.get_lag()), "Lp") ||
+      !fits(format_int(af.get_maxKz()), "maxKz") || !fits(format_int(af.get_maxIz()), "maxIz") ||
+      !fits(format_int(af.get_Kx()), "Kx") || !fits(format_int(af.get_Ix()), "Ix"))
     return false;
-  if (!fits(int_field(uf.get_lag()), "Lu"))
+  if (!fits(format_int(uf.get_lag()), "Lu"))
     return false;
-  if (!fits(int_field(rf.get_q()), "Lg") || !type_ok(rf.get_Qtype(), "Qtype") ||
-      !fits(int_field(rf.get_p()), "Lr") || !type_ok(rf.get_Ptype(), "Ptype") ||
-      !fits(int_field(rf.get_v()), "Lv") || !type_ok(rf.get_Vtype(), "Vtype") ||
-      !fits(int_field(rf.get_w()), "Lw") || !type_ok(rf.get_Wtype(), "Wtype"))
+  if (!fits(format_int(rf.get_q()), "Lg") || !type_ok(rf.get_Qtype(), "Qtype") ||
+      !fits(format_int(rf.get_p()), "Lr") || !type_ok(rf.get_Ptype(), "Ptype") ||
+      !fits(format_int(rf.get_v()), "Lv") || !type_ok(rf.get_Vtype(), "Vtype") ||
+      !fits(format_int(rf.get_w()), "Lw") || !type_ok(rf.get_Wtype(), "Wtype"))
     return false;
   if (!masks_ok(af.get_a0(), afm.get_a0(), 1, "a0") || !masks_ok(af.get_A(), afm.get_A(), 2, "A") ||
       !masks_ok(uf.get_b0(), ufm.get_b0(), 1, "b0") || !masks_ok(uf.get_B(), ufm.get_B(), 1, "B") ||
       !masks_ok(rparms, rparms_mask, 1, "Rparms"))
     return false;
+  return true;
+}
 
-  // The fit report evaluates ll on its data: a log-likelihood without data
-  // ends the run here, with the evaluation's own message, before an
-  // existing file is replaced.
-  if (!op.kilse) {
-    if (len(ll.get_rho()) == 0)
-      liberr::error("Error, heskll, can't use if default construced");
-    if (ll.get_X() == nullptr || ll.get_Y() == nullptr)
-      liberr::error("Error, heskll, log_likehood, data not initialized");
-  }
-
-  std::ofstream os(filename, std::ios::out | std::ios::trunc);
-  if (!os)
-    return false;
-
+// PARMFILE HISTORY: the header with the control line, then the kept lines.
+void parmfile::write_header(std::ostream& os, const std::string& line) const {
+  const optparms& op = get_optparms();
+  const std::vector<std::string>& history = get_history();
   const char* const rule = "# -------------------------------------------"
                            "----------------------------------\n";
   os << "PARMFILE HISTORY (optional)\n";
@@ -226,31 +260,37 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
   os << "#\n";
   for (const std::string& h : history)
     os << h << "\n";
+}
 
+// OPTIMIZATION, DATA and TRANSFORM DESCRIPTION.
+void parmfile::write_records(std::ostream& os) const {
+  const optparms& op = get_optparms();
+  const datparms& dp = get_datparms();
+  const tranparms& tp = get_tranparms();
   os << "OPTIMIZATION DESCRIPTION (required)\n";
   os << op.pname << "     "
      << "Project name, pname, char*\n";
-  scalar_line(os, fix_field(op.heskver),
+  scalar_line(os, format_fix(op.heskver),
               "HESK version, defines format of this file, heskver, float\n");
-  scalar_line(os, int_field(op.itmax0), "Maximum number of primary iterations, itmax0, int\n");
-  scalar_line(os, int_field(op.itmax1), "Maximum number of secondary iterations, itmax1, int\n");
-  scalar_line(os, sci_field(op.toler), "Convergence tolerance, toler, float\n");
-  scalar_line(os, int_field(op.print ? 1 : 0), "Write detailed output if print=1, int\n");
-  scalar_line(os, int_field(op.task),
+  scalar_line(os, format_int(op.itmax0), "Maximum number of primary iterations, itmax0, int\n");
+  scalar_line(os, format_int(op.itmax1), "Maximum number of secondary iterations, itmax1, int\n");
+  scalar_line(os, format_sci(op.toler), "Convergence tolerance, toler, float\n");
+  scalar_line(os, format_int(op.print ? 1 : 0), "Write detailed output if print=1, int\n");
+  scalar_line(os, format_int(op.task),
               "task, 0 fit, 1 res, 2 mu, 3 sig, 4 plt, 5 sim, 6 usr, int\n");
-  scalar_line(os, int_field(op.extra), "Increase simulation length by extra, int\n");
-  scalar_line(os, sci_field(op.sfac), "Scale factor for plots, sfac, float\n");
-  scalar_line(os, int_field(op.iseed), "Seed for simulations, iseed, int\n");
-  scalar_line(os, int_field(op.ngrid), "Number of plot grid points, ngrid, int\n");
-  scalar_line(os, int_field(op.kilse ? 1 : 0), "Statistics not computed if kilse=1, int\n");
+  scalar_line(os, format_int(op.extra), "Increase simulation length by extra, int\n");
+  scalar_line(os, format_sci(op.sfac), "Scale factor for plots, sfac, float\n");
+  scalar_line(os, format_int(op.iseed), "Seed for simulations, iseed, int\n");
+  scalar_line(os, format_int(op.ngrid), "Number of plot grid points, ngrid, int\n");
+  scalar_line(os, format_int(op.kilse ? 1 : 0), "Statistics not computed if kilse=1, int\n");
 
   os << "DATA DESCRIPTION (required)\n";
-  scalar_line(os, int_field(dp.M), "Dimension of the time series, M, int\n");
-  scalar_line(os, int_field(dp.n), "Number of observations, n, int\n");
-  scalar_line(os, int_field(dp.drop), "Provision for initial lags, must have 3<drop<n, int\n");
-  scalar_line(os, int_field(dp.cond),
+  scalar_line(os, format_int(dp.M), "Dimension of the time series, M, int\n");
+  scalar_line(os, format_int(dp.n), "Number of observations, n, int\n");
+  scalar_line(os, format_int(dp.drop), "Provision for initial lags, must have 3<drop<n, int\n");
+  scalar_line(os, format_int(dp.cond),
               "Condition set for plt is mean if cond=0, it-th obs if it, int\n");
-  scalar_line(os, int_field(dp.reread ? 1 : 0),
+  scalar_line(os, format_int(dp.reread ? 1 : 0),
               "Reread, do not use data from prior fit, if reread=1, int\n");
   os << dp.dsn << ' ';
   if (dp.dsn.size() <= 13)
@@ -258,47 +298,56 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
   os << "File name, any length, no embedded blanks, dsn, string\n";
   for (int i = 1; i <= dp.M; ++i)
     os << dp.fields[i] << ' ';
+  const long long M = dp.M; // 2 M in a range that cannot overflow
   if (2 * M <= 14)
     os << std::string(static_cast<std::size_t>(15 - 2 * M), ' ');
   os << "Read these white space separated fields, fields, intvec\n";
 
   os << "TRANSFORM DESCRIPTION (required)\n";
-  scalar_line(os, int_field(tp.useold ? 1 : 0),
+  scalar_line(os, format_int(tp.useold ? 1 : 0),
               "Normalize using start values if useold=1 else compute, int\n");
-  scalar_line(os, int_field(tp.diag ? 1 : 0), "Make variance matrix diagonal if diag=1, int\n");
-  scalar_line(os, int_field(tp.squash),
+  scalar_line(os, format_int(tp.diag ? 1 : 0), "Make variance matrix diagonal if diag=1, int\n");
+  scalar_line(os, format_int(tp.squash),
               "Spline transform x if squash=1, logistic if squash=2, int\n");
-  scalar_line(os, sci_field(tp.inflec),
+  scalar_line(os, format_sci(tp.inflec),
               "Inflection point of transform in normalized x, inflec, float\n");
+}
 
+// The start-value descriptions of the model parts and their neutral
+// increments.
+void parmfile::write_model(std::ostream& os) const {
+  const libhesk::heskden& den = get_heskden();
+  const libhesk::afunc& af = get_afunc();
+  const libhesk::ufunc& uf = get_ufunc();
+  const libhesk::rfunc& rf = get_rfunc();
   os << "POLYNOMIAL START VALUE DESCRIPTION (required)\n";
-  scalar_line(os, int_field(den.get_Kz()), "Degree of the polynomial in z, Kz, int\n");
-  scalar_line(os, int_field(den.get_Iz()), "Degree of interactions in z, Iz, int\n");
-  scalar_line(os, sci_field(den.get_e0()),
+  scalar_line(os, format_int(den.get_Kz()), "Degree of the polynomial in z, Kz, int\n");
+  scalar_line(os, format_int(den.get_Iz()), "Degree of interactions in z, Iz, int\n");
+  scalar_line(os, format_sci(den.get_e0()),
               "Zero or positive to get positive HESK for MOVRA, eps0, float\n");
-  scalar_line(os, int_field(af.get_lag()), "Lags in polynomial part, Lp, int\n");
-  scalar_line(os, int_field(af.get_maxKz()),
+  scalar_line(os, format_int(af.get_lag()), "Lags in polynomial part, Lp, int\n");
+  scalar_line(os, format_int(af.get_maxKz()),
               "Max degree of z polynomial that depends on x, maxKz, int\n");
-  scalar_line(os, int_field(af.get_maxIz()),
+  scalar_line(os, format_int(af.get_maxIz()),
               "Max interaction of z polynomial that depends on x, maxIz, int\n");
-  scalar_line(os, int_field(af.get_Kx()), "Degree of the polynomial in x, Kx, int\n");
-  scalar_line(os, int_field(af.get_Ix()), "Degree of the interactions x, Ix, int\n");
+  scalar_line(os, format_int(af.get_Kx()), "Degree of the polynomial in x, Kx, int\n");
+  scalar_line(os, format_int(af.get_Ix()), "Degree of the interactions x, Ix, int\n");
 
   os << "MEAN FUNCTION START VALUE DESCRIPTION (required)\n";
-  scalar_line(os, int_field(uf.get_lag()), "Lags in VAR part, Lu, int\n");
-  scalar_line(os, int_field(uf.get_icept() ? 1 : 0), "Intercept if icept=1, int\n");
+  scalar_line(os, format_int(uf.get_lag()), "Lags in VAR part, Lu, int\n");
+  scalar_line(os, format_int(uf.get_icept() ? 1 : 0), "Intercept if icept=1, int\n");
 
   os << "VARIANCE FUNCTION START VALUE DESCRIPTION (required)\n";
-  scalar_line(os, int_field(rf.get_q()),
+  scalar_line(os, format_int(rf.get_q()),
               "Lags in GARCH (autoregressive) part, may be zero, Lg, int\n");
   char_line(os, rf.get_Qtype(), qtype_label);
-  scalar_line(os, int_field(rf.get_p()),
+  scalar_line(os, format_int(rf.get_p()),
               "Lags in ARCH (moving average) part, may be zero, Lr, int\n");
   char_line(os, rf.get_Ptype(), ptype_label);
-  scalar_line(os, int_field(rf.get_v()),
+  scalar_line(os, format_int(rf.get_v()),
               "Lags in leverage effect of GARCH, may be zero, Lv, int\n");
   char_line(os, rf.get_Vtype(), vtype_label);
-  scalar_line(os, int_field(rf.get_w()), "Lags in additive level effect, may be zero, Lw, int\n");
+  scalar_line(os, format_int(rf.get_w()), "Lags in additive level effect, may be zero, Lw, int\n");
   char_line(os, rf.get_Wtype(), wtype_label);
 
   os << "POLYNOMIAL DESCRIPTION (optional)\n";
@@ -322,7 +371,16 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
   char_line(os, rf.get_Vtype(), vtype_label);
   os << "         0     Increment or decrement to level effect lag Lw, int\n";
   char_line(os, rf.get_Wtype(), wtype_label);
+}
 
+// The start values with their masks, then the transform's start values.
+void parmfile::write_start_values(std::ostream& os, const realmat& rparms,
+                                  const realmat& rparms_mask) const {
+  const tranparms& tp = get_tranparms();
+  const libhesk::afunc& af = get_afunc();
+  const libhesk::ufunc& uf = get_ufunc();
+  const libhesk::afunc& afm = get_afunc_mask();
+  const libhesk::ufunc& ufm = get_ufunc_mask();
   if (len(af.get_a0()) > 0) {
     os << "POLYNOMIAL START VALUES FOR a0 (optional)\n";
     start_block(os, af.get_a0(), afm.get_a0(), false);
@@ -348,20 +406,6 @@ bool parmfile::write_parms(const char* filename, std::string line, heskll& ll) c
   os << "TRANSFORM START VALUES FOR variance (optional)\n";
   for (int i = 1; i <= len(tp.variance); ++i)
     os << libcpp::fmt('e', 26, 17, tp.variance[i]) << '\n';
-
-  if (!op.kilse) {
-    os << "SUMMARY STATISTICS (optional)\n";
-    ll.write_stats(os);
-  }
-
-  // A write error shows in the stream's state, at the latest when the
-  // buffer goes to the file on closing.
-  os.flush();
-  bool ok = os.good();
-  os.close();
-  if (os.fail())
-    ok = false;
-  return ok;
 }
 
 } // namespace hesk

@@ -5,11 +5,7 @@
 #include "movraparms.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -17,6 +13,7 @@
 
 #include "cutstr.h"
 #include "datread.h"
+#include "fields.h"
 #include "fmt.h"
 #include "liberr.h"
 #include "parmfile.h"
@@ -27,6 +24,12 @@
 namespace movra {
 
 namespace {
+
+// The value field of a scalar line: columns 1 to 12.
+constexpr std::size_t columns = 12;
+
+using hesk::fields::is_space;
+using hesk::fields::leading_number;
 
 // Title matcher: true for a line that holds the title as a substring.
 class keyword {
@@ -40,7 +43,7 @@ public:
     title = t;
     return title;
   }
-  bool operator()(const std::string& line) const { return line.find(title) != std::string::npos; }
+  bool operator()(const std::string& line) const { return hesk::fields::holds_title(line, title); }
 };
 
 // Index of the first line that holds kw's title, lines.size() when none does.
@@ -48,50 +51,28 @@ std::size_t find_title(const std::vector<std::string>& lines, const keyword& kw)
   return static_cast<std::size_t>(std::find_if(lines.begin(), lines.end(), kw) - lines.begin());
 }
 
-// The value field of a scalar line: columns 1 to 12.
-std::string field12(const std::string& line) { return line.substr(0, 12); }
-
-// strtol of s, base 10. A value outside int clears in_range and is
-// clamped, so it can neither wrap nor pass as another number.
-int to_int(const std::string& s, bool& in_range) {
-  errno = 0;
-  const long v = std::strtol(s.c_str(), nullptr, 10);
-  if (errno == ERANGE || v > INT_MAX || v < INT_MIN) {
-    in_range = false;
-    return v < 0 ? INT_MIN : INT_MAX;
-  }
-  return static_cast<int>(v);
+// The leading integer of s, base 10, like strtol. A value outside int
+// clears in_range and is clamped, so it can neither wrap nor pass as
+// another number.
+int int_of(const std::string& s, bool& in_range) {
+  return hesk::fields::int_value(hesk::fields::leading_int(s), in_range);
 }
 
-int field_int(const std::string& line, bool& in_range) { return to_int(field12(line), in_range); }
+int field_int(const std::string& line, bool& in_range) {
+  return hesk::fields::int_value(hesk::fields::int_field(line, columns), in_range);
+}
 
 // A flag: the integer value field, nonzero is true.
 bool field_flag(const std::string& line, bool& in_range) { return field_int(line, in_range) != 0; }
 
-double field_double(const std::string& line) {
-  const std::string f = field12(line);
-  return std::strtod(f.c_str(), nullptr);
-}
+double field_double(const std::string& line) { return hesk::fields::double_field(line, columns); }
 
-// True when the whole word is one finite number.
-bool is_number(const std::string& word) {
-  if (word.empty())
-    return false;
-  const char* b = word.c_str();
-  char* e = nullptr;
-  const double v = std::strtod(b, &e);
-  return e != b && *e == '\0' && std::isfinite(v);
-}
-
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// True when the whole word, read as a C string (up to a NUL byte), is one
+// finite number.
+bool is_number(const std::string& word) { return hesk::fields::numeric(word.c_str()); }
 
 // Last character of s that is not whitespace; a blank when there is none.
-[[maybe_unused]] char last_char(std::string s) {
-  for (std::size_t i = s.size(); i > 0; --i)
-    if (!is_space(s[i - 1]))
-      return s[i - 1];
-  return ' ';
-}
+[[maybe_unused]] char last_char(std::string s) { return hesk::fields::last_char(s); }
 
 // Splits a start-value line into its value and mask words; a line with
 // fewer than two words is repaired with warnings.
@@ -177,7 +158,7 @@ void read_scaled_block(const std::vector<std::string>& L, const keyword& kw,
     liberr::error("Error, movraparms, " + block);
   for (int i = 1; i <= lrho; ++i) {
     const std::string& line = L[t + static_cast<std::size_t>(i)];
-    v[i] = std::strtod(line.c_str(), nullptr) * factor;
+    v[i] = leading_number(line) * factor;
     if (!(v[i] > 0.0) || !std::isfinite(v[i]))
       liberr::error("Error, movraparms, " + block);
     tails.push_back(tail_after(line, 1));
@@ -267,32 +248,59 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
   for (std::string line; std::getline(fin, line);)
     L.push_back(line);
   fin.close();
-  const std::size_t nL = L.size();
 
+  read_history(L);
+  if (!read_estimation(L, detail)) {
+    parms_ok = false;
+    return false;
+  }
+  read_hesk(detail);
+  intvec fixed;
+  intvec active;
+  read_start_values(L, detail, fixed, active);
+  read_increments(L, detail);
+  read_scaling(L, detail);
+  read_user_lines(L, detail);
+
+  // Proposal groups: group 0 of the fixed parameters, then the block's
+  // groups or one group per free parameter.
   keyword kw;
-  std::string block;
+  kw.set_keyword("PROPOSAL GROUPING");
+  const std::size_t t = find_title(L, kw);
+  build_prop_groups(L, t, rho, prop_scale, fixed, active, ep.print, detail, prop_groups,
+                    group_lines);
 
-  // PARMFILE HISTORY: seven header lines, then the "#" lines kept.
-  block = kw.set_keyword("PARMFILE HISTORY");
-  std::size_t t = find_title(L, kw);
+  parms_ok = true;
+  return true;
+}
+
+// PARMFILE HISTORY: seven header lines, then the "#" lines kept.
+void movraparms::read_history(const std::vector<std::string>& L) {
+  const std::size_t nL = L.size();
+  keyword kw;
+  const std::string block = kw.set_keyword("PARMFILE HISTORY");
+  const std::size_t t = find_title(L, kw);
   if (t < nL) {
     if (nL - t - 1 < 7)
       liberr::error("Error, movraparms, " + block);
     for (std::size_t k = t + 8; k < nL && !L[k].empty() && L[k][0] == '#'; ++k)
       pfhist.push_back(L[k]);
   }
+}
 
-  // ESTIMATION DESCRIPTION.
-  block = kw.set_keyword("ESTIMATION DESCRIPTION");
-  t = find_title(L, kw);
-  if (t >= nL) {
-    parms_ok = false;
+// ESTIMATION DESCRIPTION, echoed with the input when print is set; false
+// when the block is absent or fails its test.
+bool movraparms::read_estimation(const std::vector<std::string>& L, std::ostream& detail) {
+  const std::size_t nL = L.size();
+  keyword kw;
+  const std::string block = kw.set_keyword("ESTIMATION DESCRIPTION");
+  const std::size_t t = find_title(L, kw);
+  if (t >= nL)
     return false;
-  }
   if (nL - t - 1 < 14)
     liberr::error("Error, movraparms, " + block);
   bool ints_in_range = true;
-  ep.pname = field12(L[t + 1]);
+  ep.pname = hesk::fields::window(L[t + 1], columns);
   ep.movraver = field_double(L[t + 2]);
   {
     std::string s = L[t + 3];
@@ -339,11 +347,13 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
   // the incfac warning of check_estparms.
   if (!ints_in_range || !check_estparms(ep)) {
     liberr::warn("Warning, bad or too few items in " + block);
-    parms_ok = false;
     return false;
   }
+  return true;
+}
 
-  // The HESK parameter file and its data.
+// The HESK parameter file that the record names, and its data.
+void movraparms::read_hesk(std::ostream& detail) {
   if (ep.print) {
     detail << libcpp::starbox("/Attempt to read HESK parmfile/HESK now controls print//", '/');
     detail.flush();
@@ -369,13 +379,17 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
     movra::detail::write_first_last_12(detail, "observations", data, nobs);
     detail.flush();
   }
+}
 
+// PARAMETER START VALUES. The line count is checked before rho is
+// sized, so a count from the file never drives the allocation.
+void movraparms::read_start_values(const std::vector<std::string>& L, std::ostream& detail,
+                                   intvec& fixed, intvec& active) {
+  const std::size_t nL = L.size();
+  keyword kw;
   const int lrho = ep.lrho;
-
-  // PARAMETER START VALUES. The line count is checked before rho is
-  // sized, so a count from the file never drives the allocation.
-  block = kw.set_keyword("PARAMETER START VALUES");
-  t = find_title(L, kw);
+  const std::string block = kw.set_keyword("PARAMETER START VALUES");
+  const std::size_t t = find_title(L, kw);
   const std::size_t after_start = t < nL ? nL - t - 1 : 0;
   if (lrho >= 1 && after_start < static_cast<std::size_t>(lrho))
     liberr::error("Error, movraparms, " + block);
@@ -385,9 +399,9 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
   for (int i = 1; i <= lrho; ++i) {
     const std::string& line = L[t + static_cast<std::size_t>(i)];
     const std::pair<std::string, std::string> vm = find_ss(line);
-    rho[i] = std::strtod(vm.first.c_str(), nullptr);
+    rho[i] = leading_number(vm.first);
     bool mask_in_range = true;
-    const int mask = to_int(vm.second, mask_in_range);
+    const int mask = int_of(vm.second, mask_in_range);
     if (!mask_in_range)
       liberr::error("Error, movraparms, cannot read line as numeric: " + line);
     rho_mask[i] = mask;
@@ -397,8 +411,6 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
   }
 
   const int nactive = lrho - nfixed;
-  intvec fixed;
-  intvec active;
   if (nfixed > 0)
     fixed.resize(nfixed);
   if (nactive > 0)
@@ -420,9 +432,13 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
     detail << "\n\t active = " << active << '\n';
     detail.flush();
   }
+}
 
-  // PARAMETER INCREMENTS, times incfac; each must be finite and positive.
-  block = kw.set_keyword("PARAMETER INCREMENTS");
+// PARAMETER INCREMENTS, times incfac; each must be finite and positive.
+void movraparms::read_increments(const std::vector<std::string>& L, std::ostream& detail) {
+  keyword kw;
+  const std::string block = kw.set_keyword("PARAMETER INCREMENTS");
+  const int lrho = ep.lrho;
   read_scaled_block(L, kw, block, lrho, ep.incfac, rho_increment, incr_tails);
   if (ep.print) {
     detail << '\n' << block << '\n';
@@ -432,9 +448,13 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
     detail << "\n\t rho_increment = " << rho_increment;
     detail.flush();
   }
+}
 
-  // PROPOSAL SCALING, times sclfac; each must be finite and positive.
-  block = kw.set_keyword("PROPOSAL SCALING");
+// PROPOSAL SCALING, times sclfac; each must be finite and positive.
+void movraparms::read_scaling(const std::vector<std::string>& L, std::ostream& detail) {
+  keyword kw;
+  const std::string block = kw.set_keyword("PROPOSAL SCALING");
+  const int lrho = ep.lrho;
   read_scaled_block(L, kw, block, lrho, ep.sclfac, prop_scale, scale_tails);
   if (ep.print) {
     detail << '\n' << block << '\n';
@@ -443,10 +463,14 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
     detail << "\n\t prop_scale = " << prop_scale;
     detail.flush();
   }
+}
 
-  // USER PROBLEM DESCRIPTION: every line after its title.
-  block = kw.set_keyword("USER PROBLEM DESCRIPTION");
-  t = find_title(L, kw);
+// USER PROBLEM DESCRIPTION: every line after its title.
+void movraparms::read_user_lines(const std::vector<std::string>& L, std::ostream& detail) {
+  const std::size_t nL = L.size();
+  keyword kw;
+  const std::string block = kw.set_keyword("USER PROBLEM DESCRIPTION");
+  const std::size_t t = find_title(L, kw);
   for (std::size_t k = t + 1; k < nL; ++k)
     user_lines.push_back(L[k]);
   if (ep.print) {
@@ -455,16 +479,6 @@ bool movraparms::read_parms(const char* filename, std::ostream& detail) {
       detail << line << '\n';
     detail.flush();
   }
-
-  // Proposal groups: group 0 of the fixed parameters, then the block's
-  // groups or one group per free parameter.
-  kw.set_keyword("PROPOSAL GROUPING");
-  t = find_title(L, kw);
-  build_prop_groups(L, t, rho, prop_scale, fixed, active, ep.print, detail, prop_groups,
-                    group_lines);
-
-  parms_ok = true;
-  return true;
 }
 
 void movraparms::set_estparms(const estparms& e) {

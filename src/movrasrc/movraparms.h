@@ -56,6 +56,28 @@ private:
   std::vector<std::string> incr_tails;          // increment lines after one token
   bool parms_ok = false;                        // true after a successful read
 
+  // The steps of read_parms, one per block in the reader's order; each
+  // ends the run on a fault, read_estimation returns false for an absent
+  // or refused record. read_start_values gives the indices of the fixed
+  // and of the free parameters, in ascending order.
+  void read_history(const std::vector<std::string>& L);
+  bool read_estimation(const std::vector<std::string>& L, std::ostream& detail);
+  void read_hesk(std::ostream& detail);
+  void read_start_values(const std::vector<std::string>& L, std::ostream& detail, intvec& fixed,
+                         intvec& active);
+  void read_increments(const std::vector<std::string>& L, std::ostream& detail);
+  void read_scaling(const std::vector<std::string>& L, std::ostream& detail);
+  void read_user_lines(const std::vector<std::string>& L, std::ostream& detail);
+
+  // The steps of write_parms: the ".alt" file's head, the proposal of the
+  // covariance V (scales s, lrho x 1, and correlations C, lrho x lrho), the
+  // ".alt" file's blocks, and the ".fit" file made from the ".alt" file.
+  void write_head(std::ostream& os, const std::string& pfname, const std::string& prefix) const;
+  void proposal_of(const realmat& V, realmat& s, realmat& C) const;
+  void write_alt_blocks(std::ostream& os, const realmat& rho_new, const realmat& s,
+                        const realmat& C) const;
+  bool write_fit(const std::string& altname, const std::string& fitname) const;
+
 public:
   movraparms();
   movraparms(const movraparms&) = delete;

@@ -25,8 +25,10 @@ std::string right(const std::string& s, std::size_t w) {
   return s.size() < w ? std::string(w - s.size(), ' ') + s : s;
 }
 
-std::string efield(double v) { return libcpp::fmt('e', 26, 17, v).get_ostr(); }
-std::string dfield(int v) { return libcpp::fmt('d', 12, v).get_ostr(); }
+// A start value, increment, scale or correlation in 26 columns with 17
+// digits after the point; an integer in its 12-column field.
+std::string format_value(double v) { return libcpp::fmt('e', 26, 17, v).get_ostr(); }
+std::string format_int(int v) { return libcpp::fmt('d', 12, v).get_ostr(); }
 
 // A stream that failed at any point, its close included, is reported.
 bool closed_ok(std::ofstream& os, const std::string& name) {
@@ -53,22 +55,36 @@ bool movraparms::write_parms(std::string pfname, std::string prefix, const realm
   std::ofstream alt(altname.c_str());
   if (!alt)
     return false;
+  write_head(alt, pfname, prefix);
+  realmat s(lrho, 1);
+  realmat C(lrho, lrho);
+  proposal_of(V, s, C);
+  write_alt_blocks(alt, rho_new, s, C);
+  if (!closed_ok(alt, altname))
+    return false;
+  return write_fit(altname, fitname);
+}
 
+// PARMFILE HISTORY with its header naming the control line, and
+// ESTIMATION DESCRIPTION with factors of 1.
+void movraparms::write_head(std::ostream& os, const std::string& pfname,
+                            const std::string& prefix) const {
+  const int lrho = ep.lrho;
   // History header and the kept history.
   const std::string dashes = "# " + std::string(75, '-');
-  alt << "PARMFILE HISTORY (optional)" << '\n';
-  alt << "#" << '\n';
-  alt << "# This parmfile was written by MOVRA Version " << libcpp::fmt('f', 3, 1, ep.movraver)
-      << " "
-      << "using the following line from" << '\n';
-  alt << "# control.dat, which was read as "
-      << "char*, char*" << '\n';
-  alt << dashes << '\n';
-  alt << "#" << right(pfname, 20) << right(prefix, 20) << '\n';
-  alt << dashes << '\n';
-  alt << "#" << '\n';
+  os << "PARMFILE HISTORY (optional)" << '\n';
+  os << "#" << '\n';
+  os << "# This parmfile was written by MOVRA Version " << libcpp::fmt('f', 3, 1, ep.movraver)
+     << " "
+     << "using the following line from" << '\n';
+  os << "# control.dat, which was read as "
+     << "char*, char*" << '\n';
+  os << dashes << '\n';
+  os << "#" << right(pfname, 20) << right(prefix, 20) << '\n';
+  os << dashes << '\n';
+  os << "#" << '\n';
   for (const std::string& line : pfhist)
-    alt << line << '\n';
+    os << line << '\n';
 
   // A conditional move needs two free parameters; with fewer the proposal
   // read back must be the grouped move.
@@ -77,47 +93,48 @@ bool movraparms::write_parms(std::string pfname, std::string prefix, const realm
     if (rho_mask[i] != 0)
       ++nfree;
 
-  alt << "ESTIMATION DESCRIPTION (required)" << '\n';
-  alt << ep.pname << "   "
-      << "Project name, pname, char*" << '\n';
-  alt << libcpp::fmt('f', 12, 1, ep.movraver) << "   "
-      << "MOVRA version, defines format of this file, movraver, float" << '\n';
-  alt << right(ep.score, 12) << "   "
-      << "HESK parmfile, initializes MOVRA, EDF, score, char*" << '\n';
-  alt << dfield(ep.objtype) << "   "
-      << "Objfun type, 0 MOVRA, 1 EDF, 2 usr, objtype, int" << '\n';
-  alt << dfield(nfree >= 2 ? 1 : 0) << "   " << proptype_label << '\n';
-  alt << dfield(ep.print ? 1 : 0) << "   "
-      << "Write detailed output if print=1, int" << '\n';
-  alt << dfield(ep.seed) << "   "
-      << "Seed for simulations, iseed, int" << '\n';
-  alt << dfield(ep.lsim) << "   "
-      << "Number MCMC simulations per file, lsim, int" << '\n';
-  alt << dfield(ep.nfile) << "   "
-      << "Number of MCMC simulation files beyond the first, nfile, int" << '\n';
-  alt << dfield(lrho) << "   "
-      << "Number of parameters, lrho, int" << '\n';
-  alt << libcpp::fmt('f', 12, 1, 1.0) << "   "
-      << "Rescale parameter increments by this value, incfac, float" << '\n';
-  alt << libcpp::fmt('f', 12, 1, 1.0) << "   "
-      << "Rescale proposal scaling by this value, sclfac, float" << '\n';
+  os << "ESTIMATION DESCRIPTION (required)" << '\n';
+  os << ep.pname << "   "
+     << "Project name, pname, char*" << '\n';
+  os << libcpp::fmt('f', 12, 1, ep.movraver) << "   "
+     << "MOVRA version, defines format of this file, movraver, float" << '\n';
+  os << right(ep.score, 12) << "   "
+     << "HESK parmfile, initializes MOVRA, EDF, score, char*" << '\n';
+  os << format_int(ep.objtype) << "   "
+     << "Objfun type, 0 MOVRA, 1 EDF, 2 usr, objtype, int" << '\n';
+  os << format_int(nfree >= 2 ? 1 : 0) << "   " << proptype_label << '\n';
+  os << format_int(ep.print ? 1 : 0) << "   "
+     << "Write detailed output if print=1, int" << '\n';
+  os << format_int(ep.seed) << "   "
+     << "Seed for simulations, iseed, int" << '\n';
+  os << format_int(ep.lsim) << "   "
+     << "Number MCMC simulations per file, lsim, int" << '\n';
+  os << format_int(ep.nfile) << "   "
+     << "Number of MCMC simulation files beyond the first, nfile, int" << '\n';
+  os << format_int(lrho) << "   "
+     << "Number of parameters, lrho, int" << '\n';
+  os << libcpp::fmt('f', 12, 1, 1.0) << "   "
+     << "Rescale parameter increments by this value, incfac, float" << '\n';
+  os << libcpp::fmt('f', 12, 1, 1.0) << "   "
+     << "Rescale proposal scaling by this value, sclfac, float" << '\n';
   if (ep.temperature == 1.0)
-    alt << libcpp::fmt('f', 12, 1, ep.temperature);
+    os << libcpp::fmt('f', 12, 1, ep.temperature);
   else
-    alt << libcpp::fmt('g', 12, 5, ep.temperature);
-  alt << "   "
-      << "Rescale objfun by this value, temperature, float" << '\n';
-  alt << dfield(ep.kilse ? 1 : 0) << "   "
-      << "Statistics not computed if kilse=1, int" << '\n';
+    os << libcpp::fmt('g', 12, 5, ep.temperature);
+  os << "   "
+     << "Rescale objfun by this value, temperature, float" << '\n';
+  os << format_int(ep.kilse ? 1 : 0) << "   "
+     << "Statistics not computed if kilse=1, int" << '\n';
+}
 
-  // Scales and correlations of V. A fixed parameter (mask 0) keeps its
-  // stored scale: the chain never moves it, so its V_ii means nothing, and
-  // a huge one would spoil the proposal read back. Where V gives a free
-  // parameter no finite positive scale (a chain that never moved it) the
-  // stored scale is kept too. Either way the parameter's own correlation
-  // is 1, so the file reads back.
-  realmat s(lrho, 1);
-  realmat C(lrho, lrho);
+// Scales and correlations of V. A fixed parameter (mask 0) keeps its
+// stored scale: the chain never moves it, so its V_ii means nothing, and
+// a huge one would spoil the proposal read back. Where V gives a free
+// parameter no finite positive scale (a chain that never moved it) the
+// stored scale is kept too. Either way the parameter's own correlation
+// is 1, so the file reads back.
+void movraparms::proposal_of(const realmat& V, realmat& s, realmat& C) const {
+  const int lrho = ep.lrho;
   for (int i = 1; i <= lrho; ++i) {
     s[i] = std::sqrt(V(i, i));
     const bool usable = rho_mask[i] != 0 && std::isfinite(s[i]) && s[i] > 0.0;
@@ -138,46 +155,53 @@ bool movraparms::write_parms(std::string pfname, std::string prefix, const realm
     for (int i = 1; i <= lrho; ++i)
       if (!std::isfinite(C(i, j)))
         C(i, j) = 0.0;
+}
 
+// The start values, increments, scales s and correlations C, and the
+// user's lines.
+void movraparms::write_alt_blocks(std::ostream& os, const realmat& rho_new, const realmat& s,
+                                  const realmat& C) const {
+  const int lrho = ep.lrho;
   // A mask of five or more characters gets a blank of its own, or it
   // would run into the value before it.
-  alt << "PARAMETER START VALUES (required)" << '\n';
+  os << "PARAMETER START VALUES (required)" << '\n';
   for (int i = 1; i <= lrho; ++i) {
     const std::string mask = libcpp::fmt('d', 5, rho_mask[i]).get_ostr();
-    alt << efield(rho_new[i]) << (mask[0] != ' ' ? " " : "") << mask
-        << start_tails[static_cast<std::size_t>(i - 1)].substr(0, 49) << '\n';
+    os << format_value(rho_new[i]) << (mask[0] != ' ' ? " " : "") << mask
+       << start_tails[static_cast<std::size_t>(i - 1)].substr(0, 49) << '\n';
   }
 
-  alt << "PARAMETER INCREMENTS (required) "
-      << "(fractional powers of two recommended)" << '\n';
+  os << "PARAMETER INCREMENTS (required) "
+     << "(fractional powers of two recommended)" << '\n';
   for (int i = 1; i <= lrho; ++i)
-    alt << efield(rho_increment[i]) << incr_tails[static_cast<std::size_t>(i - 1)].substr(0, 49)
-        << '\n';
+    os << format_value(rho_increment[i])
+       << incr_tails[static_cast<std::size_t>(i - 1)].substr(0, 49) << '\n';
 
-  alt << scaling_title << '\n';
+  os << scaling_title << '\n';
   for (int i = 1; i <= lrho; ++i)
-    alt << efield(s[i]) << scale_tails[static_cast<std::size_t>(i - 1)].substr(0, 49) << '\n';
+    os << format_value(s[i]) << scale_tails[static_cast<std::size_t>(i - 1)].substr(0, 49) << '\n';
 
-  alt << grouping_title << '\n';
-  alt << " 1.0 ";
+  os << grouping_title << '\n';
+  os << " 1.0 ";
   for (int i = 1; i <= lrho; ++i)
-    alt << i << " ";
-  alt << '\n';
+    os << i << " ";
+  os << '\n';
   for (int i = 1; i <= lrho; ++i) {
-    alt << "  " << i << " ";
+    os << "  " << i << " ";
     for (int j = 1; j <= lrho; ++j)
-      alt << efield(C(i, j)) << " ";
-    alt << '\n';
+      os << format_value(C(i, j)) << " ";
+    os << '\n';
   }
 
-  alt << user_title << '\n';
+  os << user_title << '\n';
   for (const std::string& line : user_lines)
-    alt << line << '\n';
-  if (!closed_ok(alt, altname))
-    return false;
+    os << line << '\n';
+}
 
-  // ".parmfile.fit": ".parmfile.alt" up to its scaling block with the
-  // proposal type read, then the scaling and grouping that were read.
+// ".parmfile.fit": ".parmfile.alt" up to its scaling block with the
+// proposal type read, then the scaling and grouping that were read.
+bool movraparms::write_fit(const std::string& altname, const std::string& fitname) const {
+  const int lrho = ep.lrho;
   std::ifstream in(altname.c_str());
   if (!in)
     return false;
@@ -191,7 +215,7 @@ bool movraparms::write_parms(std::string pfname, std::string prefix, const realm
     if (line == scaling_title)
       break;
     if (in_estimation && ++after_title == 5) {
-      fit << dfield(ep.proptype) << "   " << proptype_label << '\n';
+      fit << format_int(ep.proptype) << "   " << proptype_label << '\n';
       in_estimation = false;
       continue;
     }
@@ -207,7 +231,7 @@ bool movraparms::write_parms(std::string pfname, std::string prefix, const realm
 
   fit << scaling_title << '\n';
   for (int i = 1; i <= lrho; ++i)
-    fit << efield(prop_scale[i]) << scale_tails[static_cast<std::size_t>(i - 1)].substr(0, 49)
+    fit << format_value(prop_scale[i]) << scale_tails[static_cast<std::size_t>(i - 1)].substr(0, 49)
         << '\n';
   if (!group_lines.empty()) {
     fit << grouping_title << '\n';
