@@ -291,7 +291,7 @@ long long largest_fitting(const family& f) {
   return lo;
 }
 
-TEST(parmfile_budget, CostAtTheBoundary) {
+TEST(parmfile_budget, cost_at_the_boundary) {
   EXPECT_EQ(detail::model_budget, std::int64_t{1} << 26);
   for (const family& f : families) {
     SCOPED_TRACE(f.name);
@@ -307,7 +307,7 @@ TEST(parmfile_budget, CostAtTheBoundary) {
   }
 }
 
-TEST(parmfile_budget, ReaderRefusesJustOverTheBudgetBeforeBuilding) {
+TEST(parmfile_budget, reader_refuses_just_over_the_budget_before_building) {
   for (const family& f : families) {
     SCOPED_TRACE(f.name);
     hesk::parmfile pf;
@@ -341,7 +341,7 @@ lines_t least_of(int M) {
   return l;
 }
 
-TEST(parmfile_budget, SeriesCountAtTheBoundary) {
+TEST(parmfile_budget, series_count_at_the_boundary) {
   int M = 1;
   while (detail::model_cost(detail::least_model(M + 1)) <= detail::model_budget)
     ++M;
@@ -363,7 +363,7 @@ TEST(parmfile_budget, SeriesCountAtTheBoundary) {
 
 // ------------------------------------------------------------ oversize files
 
-TEST(parmfile_budget, OversizeFilesAreRefusedWithTheMessage) {
+TEST(parmfile_budget, oversize_files_are_refused_with_the_message) {
   const struct {
     const char* name;
     lines_t lines;
@@ -390,7 +390,7 @@ void write_lines(const std::string& name, const lines_t& lines) {
     os << l << '\n';
 }
 
-TEST_F(parmfile_budget_file, OversizeFileEndsTheRunWithStatusOne) {
+TEST_F(parmfile_budget_file, oversize_file_ends_the_run_with_status_one) {
   write_lines("hesk.parmfile", example_lag(222222235));
   std::ostringstream detail;
   EXPECT_EXIT(movra::movra_objfun("hesk.parmfile", detail), testing::ExitedWithCode(1),
@@ -411,7 +411,7 @@ TEST_F(parmfile_budget_file, OversizeFileEndsTheRunWithStatusOne) {
 // limited to 1 GB of address space: it ends with the reader's refusal and
 // status 1, where it once ran into the limit. Sanitizers reserve far more
 // address space than any such limit allows.
-TEST_F(parmfile_budget_file, RefusalUnderAnAddressSpaceLimit) {
+TEST_F(parmfile_budget_file, refusal_under_an_address_space_limit) {
 #ifdef PARMFILE_SANITIZED
   GTEST_SKIP() << "address-space limits break the sanitizers";
 #else
@@ -528,7 +528,7 @@ const model_spec measured[] = {
     {"many parameters", 2, 2, 2, 4, 2, 2, 2, 2, 0, 0, 0, 1, 0, 0, 0, 's', 1, 'd', 0, 's', 0},
 };
 
-TEST(parmfile_budget, CostBoundsTheReadersHeap) {
+TEST(parmfile_budget, cost_bounds_the_readers_heap) {
   testsupport::warning_log warnings; // nesting notes of the increments
   for (const model_spec& s : measured) {
     SCOPED_TRACE(s.name);
@@ -550,7 +550,7 @@ TEST(parmfile_budget, CostBoundsTheReadersHeap) {
 
 using parmfile_budget_criterion = testsupport::scratch_test;
 
-TEST_F(parmfile_budget_criterion, CostBoundsTheCriterionsHeap) {
+TEST_F(parmfile_budget_criterion, cost_bounds_the_criterions_heap) {
   testsupport::warning_log warnings;
   for (const model_spec& s : measured) {
     SCOPED_TRACE(s.name);
@@ -588,7 +588,7 @@ TEST_F(parmfile_budget_criterion, CostBoundsTheCriterionsHeap) {
   }
 }
 
-TEST(parmfile_budget, ModerateModelBuilds) {
+TEST(parmfile_budget, moderate_model_builds) {
   // Two series, a quartic density, x terms in two lags and every scale
   // block: far inside the budget, and built as before.
   const model_spec s = measured[4];
@@ -618,7 +618,7 @@ TEST(parmfile_budget, ModerateModelBuilds) {
 // the density's multi-indices.
 lines_t backstop_model() { return file_of(measured[3]); }
 
-TEST(parmfile_budget, FailedAllocationDuringConstructionIsReported) {
+TEST(parmfile_budget, failed_allocation_during_construction_is_reported) {
   hesk::parmfile pf;
   const outcome o = read(pf, backstop_model(), 1024);
   EXPECT_FALSE(o.ok);
@@ -626,7 +626,7 @@ TEST(parmfile_budget, FailedAllocationDuringConstructionIsReported) {
   EXPECT_FALSE(pf.get_parms_ok());
 }
 
-TEST(parmfile_budget, FailedAllocationEndsTheRunWithStatusOne) {
+TEST(parmfile_budget, failed_allocation_ends_the_run_with_status_one) {
   const lines_t lines = backstop_model();
   EXPECT_EXIT(
       {

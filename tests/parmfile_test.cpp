@@ -453,7 +453,7 @@ std::string complete_echo() {
 
 // ------------------------------------------------------ a complete file
 
-TEST_F(parmfile_file, CompleteFileIsReadAndEchoed) {
+TEST_F(parmfile_file, complete_file_is_read_and_echoed) {
   const std::string name = "complete.dat";
   write_text(name, complete_text);
   testsupport::throwing_handlers h;
@@ -488,7 +488,7 @@ TEST_F(parmfile_file, CompleteFileIsReadAndEchoed) {
   EXPECT_EQ(pf.get_rfunc().get_inflec(), 2.0);
 }
 
-TEST(parmfile_read, PrintOffWritesNothingAndKeepsTheBoolFormat) {
+TEST(parmfile_read, print_off_writes_nothing_and_keeps_the_bool_format) {
   const outcome o = run(with(complete(), "OPTIMIZATION DESCRIPTION", 6, "         0"));
   EXPECT_TRUE(o.ok);
   EXPECT_TRUE(o.echo.empty());
@@ -499,7 +499,7 @@ TEST(parmfile_read, PrintOffWritesNothingAndKeepsTheBoolFormat) {
   EXPECT_FALSE(os.flags() & std::ios::boolalpha);
 }
 
-TEST(parmfile_read, OptimizationEchoPrecedesItsTest) {
+TEST(parmfile_read, optimization_echo_precedes_its_test) {
   const outcome o = run(with(minimal(1, true), "OPTIMIZATION DESCRIPTION", 7, "7"));
   EXPECT_FALSE(o.ok);
   EXPECT_EQ(o.warnings, std::vector<std::string>{too_few + "OPTIMIZATION DESCRIPTION"});
@@ -507,7 +507,7 @@ TEST(parmfile_read, OptimizationEchoPrecedesItsTest) {
   EXPECT_EQ(o.echo.find("DATA DESCRIPTION\n\t M ="), std::string::npos);
 }
 
-TEST(parmfile_read, ReverseBlockOrderReadsTheSame) {
+TEST(parmfile_read, reverse_block_order_reads_the_same) {
   // Blocks taken one by one from the end of the complete file.
   const lines_t fwd = complete();
   std::vector<lines_t> blocks;
@@ -530,7 +530,7 @@ TEST(parmfile_read, ReverseBlockOrderReadsTheSame) {
   EXPECT_EQ(a.get_history(), b.get_history());
 }
 
-TEST_F(parmfile_file, MissingFileAndEmptyFileGiveFalse) {
+TEST_F(parmfile_file, missing_file_and_empty_file_give_false) {
   const std::string empty = "empty.dat";
   write_text(empty, "");
   testsupport::throwing_handlers h;
@@ -542,7 +542,7 @@ TEST_F(parmfile_file, MissingFileAndEmptyFileGiveFalse) {
   EXPECT_TRUE(os.str().empty());
 }
 
-TEST_F(parmfile_file, LastLineWithoutNewlineCounts) {
+TEST_F(parmfile_file, last_line_without_newline_counts) {
   std::string text = complete_text;
   text.pop_back();
   const std::string name = "nonl.dat";
@@ -562,7 +562,7 @@ struct int_case {
   bool ok;
 };
 
-TEST(parmfile_fields, IntegerFieldsReadTenColumns) {
+TEST(parmfile_fields, integer_fields_read_ten_columns) {
   const std::vector<int_case> cases = {
       {"        20", 20, true},
       {"  -7     comment", -7, true},
@@ -595,7 +595,7 @@ TEST(parmfile_fields, IntegerFieldsReadTenColumns) {
 // bits and refused outside int. A minus sign leaves nine columns of digits,
 // so no ten-column field lies below INT_MIN; a refused value is kept
 // clamped to int.
-TEST(parmfile_fields, IntegerFieldCorners) {
+TEST(parmfile_fields, integer_field_corners) {
   const std::string nul("7\0"
                         "9",
                         3);
@@ -640,7 +640,7 @@ TEST(parmfile_fields, IntegerFieldCorners) {
 
 // An increment is read like any integer field and summed in 64 bits with the
 // order before it; only the sum is tested against int.
-TEST(parmfile_fields, IncrementsAreSummedBeforeTheRangeTest) {
+TEST(parmfile_fields, increments_are_summed_before_the_range_test) {
   // The intercept of the complete file is 1: 1 + 2147483646 lies in int and
   // is nonzero, 1 + 2147483647 does not, though the field itself does.
   hesk::parmfile pf;
@@ -663,7 +663,7 @@ struct double_case {
   bool ok;
 };
 
-TEST(parmfile_fields, FloatingFieldsReadTenColumns) {
+TEST(parmfile_fields, floating_fields_read_ten_columns) {
   const std::vector<double_case> cases = {
       {"  1.00e-08     Convergence", 1e-8, true}, {"1e-3xyz", 1e-3, true}, {"   .5", 0.5, true},
       {"12345678901e-3", 1234567890.0, true},     {"abc", 0.0, false},     {"-1e-5", -1e-5, false},
@@ -692,14 +692,14 @@ TEST(parmfile_fields, FloatingFieldsReadTenColumns) {
   }
 }
 
-TEST(parmfile_fields, HeskverMustBeNine) {
+TEST(parmfile_fields, heskver_must_be_nine) {
   EXPECT_TRUE(run(with(minimal(1), "OPTIMIZATION DESCRIPTION", 2, "9")).ok);
   EXPECT_TRUE(run(with(minimal(1), "OPTIMIZATION DESCRIPTION", 2, "  9.000000")).ok);
   EXPECT_FALSE(run(with(minimal(1), "OPTIMIZATION DESCRIPTION", 2, "9.5")).ok);
   EXPECT_FALSE(run(with(minimal(1), "OPTIMIZATION DESCRIPTION", 2, "9.000001")).ok);
 }
 
-TEST(parmfile_fields, FlagsAreNonzeroIntegers) {
+TEST(parmfile_fields, flags_are_nonzero_integers) {
   const std::vector<std::pair<const char*, bool>> cases = {
       {"0", false}, {"1", true}, {"  -3", true}, {"x1", false}, {"", false}, {"2 comment", true}};
   for (const auto& c : cases) {
@@ -715,7 +715,7 @@ TEST(parmfile_fields, FlagsAreNonzeroIntegers) {
   EXPECT_EQ(o.warnings, std::vector<std::string>{too_few + "DATA DESCRIPTION"});
 }
 
-TEST(parmfile_fields, PnameIsTheFirstTenColumns) {
+TEST(parmfile_fields, pname_is_the_first_ten_columns) {
   const std::vector<std::pair<const char*, bool>> cases = {{"abcdefghij rest of line", true},
                                                            {"          ", true},
                                                            {"short", false},
@@ -729,7 +729,7 @@ TEST(parmfile_fields, PnameIsTheFirstTenColumns) {
   }
 }
 
-TEST(parmfile_fields, TypeIsTheLastNonblankOfTenColumns) {
+TEST(parmfile_fields, type_is_the_last_nonblank_of_ten_columns) {
   const std::vector<std::pair<const char*, char>> cases = {
       {"         d", 'd'}, {"f", 'f'}, {"  s       Coded 's','d','f'", 's'}, {"\td\r", 'd'}};
   for (const auto& c : cases) {
@@ -749,7 +749,7 @@ TEST(parmfile_fields, TypeIsTheLastNonblankOfTenColumns) {
   EXPECT_EQ(o.error, "Error, rfunc, rfunc, Ptype must be 's', 'd', or 'f'");
 }
 
-TEST(parmfile_fields, DataFileNameIsAWholeLineToken) {
+TEST(parmfile_fields, data_file_name_is_a_whole_line_token) {
   const std::string name(600, 'n');
   hesk::parmfile pf;
   EXPECT_TRUE(run(pf, with(minimal(1), "DATA DESCRIPTION", 6, "  " + name + ".dat   comment")).ok);
@@ -762,7 +762,7 @@ struct fields_case {
   std::vector<int> fields; // empty: the not-enough-fields error
 };
 
-TEST(parmfile_fields, FieldsLineScan) {
+TEST(parmfile_fields, fields_line_scan) {
   const std::vector<fields_case> cases = {
       {2, "   3   1", {3, 1}},
       {2, "3 1 7 comment", {3, 1}},
@@ -793,14 +793,14 @@ TEST(parmfile_fields, FieldsLineScan) {
   EXPECT_EQ(o.warnings, std::vector<std::string>{too_few + "DATA DESCRIPTION"});
 }
 
-TEST(parmfile_fields, SeriesCountMustBePositive) {
+TEST(parmfile_fields, series_count_must_be_positive) {
   EXPECT_EQ(run(with(minimal(1), "DATA DESCRIPTION", 1, "0")).error,
             "Error, resize, cannot fill a null intvec");
   EXPECT_EQ(run(with(minimal(1), "DATA DESCRIPTION", 1, "-2")).error,
             "Error, intvec, resize, length not positive");
 }
 
-TEST(parmfile_fields, CondIsClampedToTheSample) {
+TEST(parmfile_fields, cond_is_clamped_to_the_sample) {
   for (const std::pair<const char*, int>& c :
        std::vector<std::pair<const char*, int>>{{"-5", 0}, {"53", 50}, {"7", 7}}) {
     hesk::parmfile pf;
@@ -817,7 +817,7 @@ struct drop_case {
   bool ok;
 };
 
-TEST(parmfile_fields, DataRecordTest) {
+TEST(parmfile_fields, data_record_test) {
   const std::vector<drop_case> cases = {
       {"50", "3", false}, {"5", "4", true}, {"50", "50", false}, {"0", "4", false}};
   for (const drop_case& c : cases) {
@@ -831,7 +831,7 @@ TEST(parmfile_fields, DataRecordTest) {
   }
 }
 
-TEST(parmfile_fields, DataFieldOutsideIntFailsTheRecordTestAfterTheScan) {
+TEST(parmfile_fields, data_field_outside_int_fails_the_record_test_after_the_scan) {
   // Read, scanned, clamped and echoed like any other value, then refused by
   // the record test.
   for (std::size_t k : {3u, 4u, 5u}) {
@@ -857,7 +857,7 @@ TEST(parmfile_fields, DataFieldOutsideIntFailsTheRecordTestAfterTheScan) {
 
 // ------------------------------------------------------ transform values
 
-TEST(parmfile_transform, MissingStartsAndTheDiagonalSwitch) {
+TEST(parmfile_transform, missing_starts_and_the_diagonal_switch) {
   {
     hesk::parmfile pf;
     const outcome o = run(pf, minimal(2));
@@ -912,7 +912,7 @@ struct ss_case {
   const char* error;
 };
 
-TEST(parmfile_start_values, ValueAndMaskLines) {
+TEST(parmfile_start_values, value_and_mask_lines) {
   const std::string W1 = "Warning, parmfile, cannot interpret this line: ";
   const std::vector<ss_case> cases = {
       {"", 0.0, 0.0, {W1 + "\"\"", "Warning, parmfile, 0 1 substituted for \"\""}, nullptr},
@@ -969,7 +969,7 @@ TEST(parmfile_start_values, ValueAndMaskLines) {
 
 // A word is numeric when strtod takes every character of it: hexadecimal
 // and signed forms pass, a NUL byte inside the word does not.
-TEST(parmfile_start_values, NumericWordCorners) {
+TEST(parmfile_start_values, numeric_word_corners) {
   const std::vector<ss_case> cases = {
       {"0x10 1", 16.0, 0.0, {}, nullptr},
       {"+.5 0x1", 0.5, 0.0, {}, nullptr},
@@ -996,7 +996,7 @@ TEST(parmfile_start_values, NumericWordCorners) {
 }
 
 // The floating field: ten columns like strtod, nothing convertible 0.
-TEST(parmfile_fields, FloatingFieldCorners) {
+TEST(parmfile_fields, floating_field_corners) {
   const std::vector<double_case> cases = {
       {"  1.00e-0812", 1e-8, true}, {"0x1p-3", 0.125, true},
       {"+2.5e-3", 2.5e-3, true},    {"", 0.0, false},
@@ -1011,7 +1011,7 @@ TEST(parmfile_fields, FloatingFieldCorners) {
   }
 }
 
-TEST(parmfile_start_values, LeadingCoefficientIsOneAndFixed) {
+TEST(parmfile_start_values, leading_coefficient_is_one_and_fixed) {
   hesk::parmfile pf;
   const outcome o = run(pf, with(complete(), "POLYNOMIAL START VALUES FOR A", 1, "0.5 1"));
   EXPECT_TRUE(o.ok);
@@ -1021,7 +1021,7 @@ TEST(parmfile_start_values, LeadingCoefficientIsOneAndFixed) {
   EXPECT_EQ(pf.get_afunc().get_A()(2, 1), 0.5);
 }
 
-TEST(parmfile_start_values, FileWithoutStartValueBlocks) {
+TEST(parmfile_start_values, file_without_start_value_blocks) {
   hesk::parmfile pf;
   const outcome o = run(pf, minimal(2, true));
   ASSERT_TRUE(o.ok);
@@ -1057,7 +1057,7 @@ TEST(parmfile_start_values, FileWithoutStartValueBlocks) {
   EXPECT_EQ(row1, "Row  1         0.0     1.00000     1.00000");
 }
 
-TEST(parmfile_start_values, NoInterceptReadsNoIntercept) {
+TEST(parmfile_start_values, no_intercept_reads_no_intercept) {
   hesk::parmfile pf;
   lines_t l = with(complete(), "MEAN FUNCTION START VALUE DESCRIPTION", 2, "0");
   const outcome o = run(pf, l);
@@ -1071,7 +1071,7 @@ TEST(parmfile_start_values, NoInterceptReadsNoIntercept) {
 
 // ------------------------------------------------------------------ history
 
-TEST(parmfile_history, KeepsTheLinesAfterTheHeader) {
+TEST(parmfile_history, keeps_the_lines_after_the_header) {
   lines_t l = complete();
   const std::size_t t = at(l, "PARMFILE HISTORY");
   l.insert(l.begin() + static_cast<std::ptrdiff_t>(t + 13), {"# second", "#third", ""});
@@ -1090,7 +1090,7 @@ TEST(parmfile_history, KeepsTheLinesAfterTheHeader) {
   EXPECT_TRUE(short_history.get_history().empty());
 }
 
-TEST(parmfile_history, TitleInAHistoryLineTakesTheSearch) {
+TEST(parmfile_history, title_in_a_history_line_takes_the_search) {
   // A comment quoting a title above the real block is that block's title
   // line: the values come from the lines after it.
   lines_t l = minimal(1);
@@ -1109,7 +1109,7 @@ TEST(parmfile_history, TitleInAHistoryLineTakesTheSearch) {
 
 // ------------------------------------------------------------------ nesting
 
-TEST(parmfile_nesting, RebuildWithoutIncrementsKeepsEverything) {
+TEST(parmfile_nesting, rebuild_without_increments_keeps_everything) {
   hesk::parmfile pf;
   ASSERT_TRUE(run(pf, complete()).ok);
   EXPECT_EQ(pf.get_heskden().get_la(), 3);
@@ -1122,7 +1122,7 @@ TEST(parmfile_nesting, RebuildWithoutIncrementsKeepsEverything) {
   EXPECT_EQ(pf.get_rfunc().get_P()[1], 0.3);
 }
 
-TEST(parmfile_nesting, PolynomialIncrements) {
+TEST(parmfile_nesting, polynomial_increments) {
   const lines_t incr = {"1", "0", "0.0", "0", "1", "0", "0", "0"};
   hesk::parmfile pf;
   const outcome o = run(pf, increments(complete(), "POLYNOMIAL DESCRIPTION", incr));
@@ -1149,7 +1149,7 @@ TEST(parmfile_nesting, PolynomialIncrements) {
   EXPECT_EQ(m.get_a0()[1], 0.0);
 }
 
-TEST(parmfile_nesting, LagOfThePolynomialIsAtLeastOne) {
+TEST(parmfile_nesting, lag_of_the_polynomial_is_at_least_one) {
   const std::string reset = "Warning, parmfile, lagP reset to 1";
   hesk::parmfile pf;
   outcome o = run(pf, with(complete(), "POLYNOMIAL START VALUE DESCRIPTION", 4, "0"));
@@ -1167,7 +1167,7 @@ TEST(parmfile_nesting, LagOfThePolynomialIsAtLeastOne) {
   EXPECT_EQ(o.warnings.front(), reset);
 }
 
-TEST(parmfile_nesting, InterceptIncrements) {
+TEST(parmfile_nesting, intercept_increments) {
   struct icase {
     const char* icept;
     const char* incr;
@@ -1195,7 +1195,7 @@ TEST(parmfile_nesting, InterceptIncrements) {
   }
 }
 
-TEST(parmfile_nesting, MeanLagIncrement) {
+TEST(parmfile_nesting, mean_lag_increment) {
   hesk::parmfile pf;
   ASSERT_TRUE(run(pf, increments(complete(), "MEAN FUNCTION DESCRIPTION", {"2", "0"})).ok);
   const realmat& B = pf.get_ufunc().get_B();
@@ -1205,7 +1205,7 @@ TEST(parmfile_nesting, MeanLagIncrement) {
   EXPECT_EQ(B[3], 0.0);
 }
 
-TEST(parmfile_nesting, ScaleTypeChangeCarriesCoefficients) {
+TEST(parmfile_nesting, scale_type_change_carries_coefficients) {
   lines_t l = minimal(2);
   l = plus(l, "VARIANCE FUNCTION START VALUES FOR Rparms",
            {"1 1", "0.1 1", "2 1", "0.3 0", "0.9 1"});
@@ -1237,7 +1237,7 @@ TEST(parmfile_nesting, ScaleTypeChangeCarriesCoefficients) {
                                                   "Warning, rfunc, rfunc, models not nested"}));
 }
 
-TEST(parmfile_nesting, Eps0MustEndNonnegative) {
+TEST(parmfile_nesting, eps0_must_end_nonnegative) {
   const std::string err = "Error, parmfile, eps0 must be zero or positive";
   EXPECT_EQ(run(with(complete(), "POLYNOMIAL START VALUE DESCRIPTION", 3, "-1e-3")).error, err);
   EXPECT_EQ(run(with(complete(), "POLYNOMIAL START VALUE DESCRIPTION", 3, "nan")).error, err);
@@ -1265,7 +1265,7 @@ struct refusal_case {
   const char* block; // title in the warning
 };
 
-TEST(parmfile_sizes, OversizeCountsAreRefusedBeforeAllocation) {
+TEST(parmfile_sizes, oversize_counts_are_refused_before_allocation) {
   const lines_t no_incr8 = {"0", "0", "0", "0", "0", "0", "0", "0"};
   auto poly_incr = [&](std::size_t k, const char* v) {
     lines_t i = no_incr8;
@@ -1333,7 +1333,7 @@ TEST(parmfile_sizes, OversizeCountsAreRefusedBeforeAllocation) {
   }
 }
 
-TEST(parmfile_sizes, FailedPartLeavesLaterMembersEmpty) {
+TEST(parmfile_sizes, failed_part_leaves_later_members_empty) {
   hesk::parmfile pf;
   const outcome o =
       run(pf, with(complete(), "VARIANCE FUNCTION START VALUE DESCRIPTION", 3, "9999999999"));
@@ -1355,7 +1355,7 @@ bool is_title(const std::string& line) {
          line.find("(optional)") != std::string::npos;
 }
 
-TEST(parmfile_corrupt, CutAtEveryBlockBoundary) {
+TEST(parmfile_corrupt, cut_at_every_block_boundary) {
   const lines_t full =
       with(with(complete(), "OPTIMIZATION DESCRIPTION", 6, "0"), "TRANSFORM DESCRIPTION", 1, "0");
   for (std::size_t cut = 0; cut <= full.size(); ++cut) {
@@ -1373,7 +1373,7 @@ TEST(parmfile_corrupt, CutAtEveryBlockBoundary) {
   }
 }
 
-TEST(parmfile_corrupt, CutInsideEveryBlock) {
+TEST(parmfile_corrupt, cut_inside_every_block) {
   const lines_t full = with(complete(), "OPTIMIZATION DESCRIPTION", 6, "0");
   for (std::size_t t = 0; t < full.size(); ++t) {
     if (!is_title(full[t]) || full[t].find("HISTORY") != std::string::npos)
@@ -1400,7 +1400,7 @@ TEST(parmfile_corrupt, CutInsideEveryBlock) {
   EXPECT_EQ(run(eleven).error, "Error, parmfile, OPTIMIZATION DESCRIPTION");
 }
 
-TEST(parmfile_corrupt, BinaryBytesNeverCrash) {
+TEST(parmfile_corrupt, binary_bytes_never_crash) {
   std::mt19937 gen(20261227);
   std::uniform_int_distribution<int> byte(0, 255);
   const lines_t full = complete();

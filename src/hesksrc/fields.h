@@ -64,4 +64,4 @@ std::size_t find_title(const std::vector<std::string>& lines, const std::string&
 } // namespace fields
 } // namespace hesk
 
-#endif
+#endif // HESKSRC_FIELDS_H

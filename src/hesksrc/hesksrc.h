@@ -6,6 +6,7 @@
 #define HESKSRC_HESKSRC_H
 
 #include "libhesk.h"
+
 #include "ancillary.h"
 #include "control.h"
 #include "datread.h"
@@ -21,4 +22,4 @@
 #include "sumry.h"
 #include "trnfrm.h"
 
-#endif
+#endif // HESKSRC_HESKSRC_H

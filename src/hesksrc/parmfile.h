@@ -5,8 +5,8 @@
 // Blocks are found by title; each model part is built from its start-value
 // description, filled from its start values and rebuilt by nesting with the
 // orders changed by its optional increments.
-#ifndef HESK_PARMFILE_H
-#define HESK_PARMFILE_H
+#ifndef HESKSRC_PARMFILE_H
+#define HESKSRC_PARMFILE_H
 
 #include <cstddef>
 #include <ostream>
@@ -127,4 +127,4 @@ public:
 
 } // namespace hesk
 
-#endif
+#endif // HESKSRC_PARMFILE_H

@@ -6,8 +6,8 @@
 // makes of the stored model, and the arrays of the criterion's first
 // evaluation. Counted in 64-bit integers, saturating, in words of 8 bytes
 // including the allocator's overhead per block; internal to the reader.
-#ifndef HESK_PARMFILE_DETAIL_H
-#define HESK_PARMFILE_DETAIL_H
+#ifndef HESKSRC_PARMFILE_DETAIL_H
+#define HESKSRC_PARMFILE_DETAIL_H
 
 #include <cstdint>
 #include <string>
@@ -89,4 +89,4 @@ const char* over_budget(const std::vector<std::string>& lines, int M);
 } // namespace parmfile_detail
 } // namespace hesk
 
-#endif
+#endif // HESKSRC_PARMFILE_DETAIL_H

@@ -4,8 +4,8 @@
 // data of the HESK parameter file that the record names. write_parms emits
 // the revised files ".parmfile.alt" (proposal from a covariance estimate)
 // and ".parmfile.fit" (the proposal as read) from which a later run goes on.
-#ifndef MOVRAPARMS_H
-#define MOVRAPARMS_H
+#ifndef MOVRASRC_MOVRAPARMS_H
+#define MOVRASRC_MOVRAPARMS_H
 
 #include <ostream>
 #include <string>
@@ -120,4 +120,4 @@ public:
 
 } // namespace movra
 
-#endif
+#endif // MOVRASRC_MOVRAPARMS_H
