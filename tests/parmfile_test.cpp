@@ -912,6 +912,23 @@ struct ss_case {
   const char* error;
 };
 
+// Each case as the first line of a0's start values of a complete file.
+void expect_start_value_lines(const std::vector<ss_case>& cases) {
+  for (const ss_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    hesk::parmfile pf;
+    const outcome o = run(pf, with(complete(), "POLYNOMIAL START VALUES FOR a0", 1, c.line));
+    EXPECT_EQ(o.warnings, c.warnings);
+    if (c.error) {
+      EXPECT_EQ(o.error, c.error);
+    } else {
+      EXPECT_TRUE(o.ok);
+      EXPECT_EQ(pf.get_afunc().get_a0()[1], c.value);
+      EXPECT_EQ(pf.get_afunc_mask().get_a0()[1], c.mask);
+    }
+  }
+}
+
 TEST(parmfile_start_values, value_and_mask_lines) {
   const std::string W1 = "Warning, parmfile, cannot interpret this line: ";
   const std::vector<ss_case> cases = {
@@ -952,19 +969,7 @@ TEST(parmfile_start_values, value_and_mask_lines) {
        {W1 + "\"-inf\"", "Warning, parmfile, -inf 1 substituted for \"-inf\""},
        "Error, parmfile, cannot read this as numeric: -inf"},
   };
-  for (const ss_case& c : cases) {
-    SCOPED_TRACE(c.line);
-    hesk::parmfile pf;
-    const outcome o = run(pf, with(complete(), "POLYNOMIAL START VALUES FOR a0", 1, c.line));
-    EXPECT_EQ(o.warnings, c.warnings);
-    if (c.error) {
-      EXPECT_EQ(o.error, c.error);
-    } else {
-      EXPECT_TRUE(o.ok);
-      EXPECT_EQ(pf.get_afunc().get_a0()[1], c.value);
-      EXPECT_EQ(pf.get_afunc_mask().get_a0()[1], c.mask);
-    }
-  }
+  expect_start_value_lines(cases);
 }
 
 // A word is numeric when strtod takes every character of it: hexadecimal
@@ -977,19 +982,7 @@ TEST(parmfile_start_values, numeric_word_corners) {
       {"2.5 99999999999999999999", 2.5, 1e20 - 1.0, {}, nullptr},
       {"2.5 1e400", 0, 0, {}, "Error, parmfile, cannot read line as numeric: 2.5 1e400"},
   };
-  for (const ss_case& c : cases) {
-    SCOPED_TRACE(c.line);
-    hesk::parmfile pf;
-    const outcome o = run(pf, with(complete(), "POLYNOMIAL START VALUES FOR a0", 1, c.line));
-    EXPECT_EQ(o.warnings, c.warnings);
-    if (c.error) {
-      EXPECT_EQ(o.error, c.error);
-    } else {
-      EXPECT_TRUE(o.ok);
-      EXPECT_EQ(pf.get_afunc().get_a0()[1], c.value);
-      EXPECT_EQ(pf.get_afunc_mask().get_a0()[1], c.mask);
-    }
-  }
+  expect_start_value_lines(cases);
   const std::string nul("1\0x 1", 5);
   const outcome o = run(with(complete(), "POLYNOMIAL START VALUES FOR a0", 1, nul));
   EXPECT_EQ(o.error, "Error, parmfile, cannot read line as numeric: " + nul);
