@@ -107,6 +107,20 @@ protected:
     movra::iv_objfun f("unused.hesk", detail);
     return f(at);
   }
+  // The criterion on the two inputs at `at` is the value of rule `own` for
+  // the scored jumps of each period (to 1e-13 relative) and differs from
+  // that of rule `other`, which the fixture must part from it.
+  void expect_s_rule(const realmat& iv, const realmat& jumps,
+                     const std::vector<std::vector<double>>& scored, int c,
+                     const std::vector<double>& at, s_rule own, s_rule other) const {
+    const double mine = criterion_by_definition(scored, c, at[0], at[1], own);
+    const double theirs = criterion_by_definition(scored, c, at[0], at[1], other);
+    ASSERT_GT(std::fabs(mine - theirs), 1e-6 * std::fabs(mine))
+        << "the fixture must part the rules";
+    const double v = value_of(iv, jumps, column(at));
+    EXPECT_NEAR(v, mine, 1e-13 * std::fabs(mine)) << column(at);
+    EXPECT_GT(std::fabs(v - theirs), 1e-7 * std::fabs(theirs)) << column(at);
+  }
   // The allocations of one warm evaluation at `at` of the criterion built
   // on the two inputs (after a first evaluation); both values are finite.
   long warm_allocations(const realmat& iv, const realmat& jumps, const realmat& at) const {

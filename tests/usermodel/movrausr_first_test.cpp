@@ -196,16 +196,9 @@ TEST_F(iv_objfun, covariance_takes_a_pair_where_both_score_sums_are_non_zero) {
     scored.push_back(ys);
   }
   const realmat jumps = column(x);
-  for (const std::vector<double>& at : {std::vector<double>{0.25, 60.0}, {0.4, 80.0}}) {
-    const double pair =
-        usrtest::criterion_by_definition(scored, c, at[0], at[1], usrtest::s_rule::pair_nonzero);
-    const double row =
-        usrtest::criterion_by_definition(scored, c, at[0], at[1], usrtest::s_rule::row_nonzero);
-    ASSERT_GT(std::fabs(row - pair), 1e-6 * std::fabs(pair)) << "the fixture must part the rules";
-    const double v = value_of(iv, jumps, column(at));
-    EXPECT_NEAR(v, pair, 1e-13 * std::fabs(pair)) << column(at);
-    EXPECT_GT(std::fabs(v - row), 1e-7 * std::fabs(row)) << column(at);
-  }
+  for (const std::vector<double>& at : {std::vector<double>{0.25, 60.0}, {0.4, 80.0}})
+    expect_s_rule(iv, jumps, scored, c, at, usrtest::s_rule::pair_nonzero,
+                  usrtest::s_rule::row_nonzero);
 }
 
 TEST_F(iv_objfun, period_one_and_column_one_are_not_scored) {

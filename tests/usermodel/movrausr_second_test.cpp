@@ -185,17 +185,9 @@ TEST_F(iv_objfun_second, covariance_takes_a_row_where_its_score_sum_is_non_zero)
   const realmat jumps = column(x);
   // Points where S is well conditioned under both rules (correlations 0.5 to
   // 0.86), so that its inverse is exact to a few units in the 13th digit.
-  for (const std::vector<double>& at :
-       {std::vector<double>{0.25, 60.0}, {0.3, 20.0}, {0.4, 80.0}}) {
-    const double row =
-        usrtest::criterion_by_definition(scored, c, at[0], at[1], usrtest::s_rule::row_nonzero);
-    const double pair =
-        usrtest::criterion_by_definition(scored, c, at[0], at[1], usrtest::s_rule::pair_nonzero);
-    ASSERT_GT(std::fabs(row - pair), 1e-6 * std::fabs(row)) << "the fixture must part the rules";
-    const double v = value_of(iv, jumps, column(at));
-    EXPECT_NEAR(v, row, 1e-13 * std::fabs(row)) << column(at);
-    EXPECT_GT(std::fabs(v - pair), 1e-7 * std::fabs(pair)) << column(at);
-  }
+  for (const std::vector<double>& at : {std::vector<double>{0.25, 60.0}, {0.3, 20.0}, {0.4, 80.0}})
+    expect_s_rule(iv, jumps, scored, c, at, usrtest::s_rule::row_nonzero,
+                  usrtest::s_rule::pair_nonzero);
 }
 
 TEST_F(iv_objfun_second, evaluation_allocates_nothing_per_period_or_jump) {
