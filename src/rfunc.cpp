@@ -9,6 +9,7 @@
 #include "rfunc.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "dgmcpy.h"
 #include "factor.h"
@@ -28,11 +29,9 @@ inline void copy_mat(const realmat& A, realmat& B) {
     libcpp::dgmcpy(A, B);
     return;
   }
-  const double* const a = xptr(A);
-  double* const b = xptr(B);
   const int n = len(A);
-  for (int k = 0; k < n; ++k)
-    b[k] = a[k];
+  if (n > 0)
+    std::memcpy(xptr(B), xptr(A), sizeof(double) * static_cast<std::size_t>(n));
 }
 
 // Shape m as r x c (storage kept when it is large enough), contents unset.
@@ -71,7 +70,8 @@ struct squasher {
 
 // C(n2 x nc) += N X for the GARCH coefficient of one lag, N = A (x) A with
 // A = a I ('s': a^2 times the identity), diag(a) ('d': a_k a_l on the
-// diagonal) or the full A ('f'). The full N is never stored: its rows are
+// diagonal, which the caller has formed in Nrow once for the lag, see
+// garch_weights) or the full A ('f'). The full N is never stored: its rows are
 // formed one at a time in Nrow (n2), element (c-1) n + d of row (l-1) n + k
 // being A(l, c) A(k, d), the left factor's element first. Each element of the
 // product N X accumulates from 0 over the columns p of N in ascending order
@@ -88,10 +88,23 @@ struct squasher {
       for (int r = 0; r < n2; ++r)
         C[r + n2 * j] += s * X[r + n2 * j];
   } else if (type == 'd') {
-    // The weights a_k a_l once per call, then one multiply-add per element.
-    for (int l = 0; l < n; ++l)
-      for (int k = 0; k < n; ++k)
-        Nrow[k + n * l] = a[k] * a[l];
+    // One multiply-add per element with the lag's weights.
+    if (n == 2) {
+      const double w0 = Nrow[0], w1 = Nrow[1], w2 = Nrow[2], w3 = Nrow[3];
+      for (int j = 0; j < nc; ++j) {
+        const double* Xj = X + 4 * j;
+        double* Cj = C + 4 * j;
+        const double c0 = Cj[0] + w0 * Xj[0];
+        const double c1 = Cj[1] + w1 * Xj[1];
+        const double c2 = Cj[2] + w2 * Xj[2];
+        const double c3 = Cj[3] + w3 * Xj[3];
+        Cj[0] = c0;
+        Cj[1] = c1;
+        Cj[2] = c2;
+        Cj[3] = c3;
+      }
+      return;
+    }
     for (int j = 0; j < nc; ++j) {
       const double* Xj = X + n2 * j;
       double* Cj = C + n2 * j;
@@ -116,6 +129,13 @@ struct squasher {
         }
       }
   }
+}
+
+// The weights a_k a_l of a diagonal GARCH lag, element (k, l) of Nrow.
+void garch_weights(const double* a, int n, double* Nrow) {
+  for (int l = 0; l < n; ++l)
+    for (int k = 0; k < n; ++k)
+      Nrow[k + n * l] = a[k] * a[l];
 }
 
 // Columns of a block's Jacobian for one lag of a quadratic term z z' with
@@ -636,16 +656,42 @@ void rfunc::start_step(bool jac) {
 // Constant term: S0 is the symmetric matrix of the packed R0, C = S0 S0' and
 // H = C. With Jacobians dC/dR0 = ((S0 (x) I) + (I (x) S0)) Dup, Dup the
 // duplication matrix of the packed triangle, which starts dH/dR0.
+// C and dC/dR0 depend on R0 alone: they are formed when R0 differs in any
+// bit from the R0 they were formed for, and otherwise reused.
 void rfunc::constant_term(bool jac) {
   const int n = ly;
   const int n2 = n * n;
   workspace& s = ws;
+  shape(s.H, n, n);
+  double* H = xptr(s.H);
+  const double* r0 = xptr(R0);
+  const std::size_t r0_bytes = sizeof(double) * static_cast<std::size_t>(lR);
+  if (!s.c_ready || len(s.R0c) != lR || std::memcmp(xptr(s.R0c), r0, r0_bytes) != 0) {
+    shape(s.R0c, lR, 1);
+    std::memcpy(xptr(s.R0c), r0, r0_bytes);
+    form_constant();
+    s.c_ready = true;
+    s.dc_ready = false;
+  }
+  const double* C = xptr(s.C);
+  std::copy(C, C + n2, H);
+  if (!jac)
+    return;
+  if (!s.dc_ready) {
+    form_constant_jacobian();
+    s.dc_ready = true;
+  }
+  copy_mat(s.dCdR0, s.dHdR0);
+}
+
+// S0 and C = S0 S0' of the packed R0.
+void rfunc::form_constant() {
+  const int n = ly;
+  workspace& s = ws;
   shape(s.S0, n, n);
   shape(s.C, n, n);
-  shape(s.H, n, n);
   double* S0 = xptr(s.S0);
   double* C = xptr(s.C);
-  double* H = xptr(s.H);
   const double* r0 = xptr(R0);
   for (int j = 0; j < n; ++j)
     for (int k = 0; k <= j; ++k) {
@@ -660,11 +706,15 @@ void rfunc::constant_term(bool jac) {
         t = S0[i + n * k] * S0[j + n * k] + t;
       C[i + n * j] = t;
     }
-  std::copy(C, C + n2, H);
-  if (!jac)
-    return;
-  // Column s = (a, b), a <= b, of dC/dR0 sums the columns of vec positions
-  // (b, a) and (a, b), in that order.
+}
+
+// dC/dR0 from S0. Column s = (a, b), a <= b, sums the columns of vec
+// positions (b, a) and (a, b), in that order.
+void rfunc::form_constant_jacobian() {
+  const int n = ly;
+  const int n2 = n * n;
+  workspace& s = ws;
+  const double* S0 = xptr(s.S0);
   shape(s.dCdR0, n2, lR);
   double* dC = xptr(s.dCdR0);
   for (int b = 0; b < n; ++b)
@@ -684,7 +734,6 @@ void rfunc::constant_term(bool jac) {
           col[k + n * l] = t;
         }
     }
-  copy_mat(s.dCdR0, s.dHdR0);
 }
 
 // Squashed residuals e = g(y - u) of a lag record, with the slopes g' in g1.
@@ -951,7 +1000,9 @@ void rfunc::garch_terms(bool jac) {
     }
     if (!jac)
       continue;
-    double* Nrow = s.Nrow.data(); // one row of the full type's N at a time
+    double* Nrow = s.Nrow.data(); // the weights ('d') or one row of the full type's N
+    if (Qtype == 'd')
+      garch_weights(a, n, Nrow);
     if (!rec.initial) {
       const char* prod_msg = Qtype == 'f' ? "Error, kronprd, operator *, matrices not conformable."
                                           : "Error, realmat, operator *, matrices not conformable.";
@@ -1077,20 +1128,14 @@ void rfunc::factor_step() {
 
 namespace {
 
-// out (lR x cols) = J times the vech rows of a Jacobian of vec(H); aligned
+// out (lR x nc) = J times the vech rows of a Jacobian dH of vec(H); aligned
 // to a cache line like add_garch_chain. Each output element accumulates
 // from 0 over the packed positions (a, b), a <= b, in ascending order as
 // J(r, pos) dH(a + n b, c) + sum; ly = 1 and ly = 2 have fixed-size loops
-// with the same order of operations.
-[[gnu::aligned(64)]] void chain_factor(const realmat& J, const realmat& dH, int n, realmat& out) {
-  const int lR = rows(J);
+// with the same order of operations, J held in registers.
+[[gnu::aligned(64)]] void chain_factor_raw(const double* Jp, int lR, const double* dp, int n,
+                                           int nc, double* op) {
   const int n2 = n * n;
-  const int nc = cols(dH);
-  if (rows(out) != lR || cols(out) != nc)
-    out.resize(lR, nc);
-  const double* Jp = xptr(J);
-  const double* dp = xptr(dH);
-  double* op = xptr(out);
   if (n == 1 && lR == 1) {
     const double j0 = Jp[0];
     for (int c = 0; c < nc; ++c)
@@ -1098,18 +1143,23 @@ namespace {
     return;
   }
   if (n == 2 && lR == 3) {
-    const double* J0 = Jp;     // packed position of (0, 0)
-    const double* J1 = Jp + 3; // (0, 1)
-    const double* J2 = Jp + 6; // (1, 1)
+    // Column p of J is the packed position (0, 0), (0, 1), (1, 1).
+    const double j00 = Jp[0], j10 = Jp[1], j20 = Jp[2];
+    const double j01 = Jp[3], j11 = Jp[4], j21 = Jp[5];
+    const double j02 = Jp[6], j12 = Jp[7], j22 = Jp[8];
     for (int c = 0; c < nc; ++c) {
       const double* dc = dp + 4 * c;
       const double b00 = dc[0], b01 = dc[2], b11 = dc[3];
       double* oc = op + 3 * c;
-      for (int r = 0; r < 3; ++r) {
-        double o = J0[r] * b00 + 0.0;
-        o = J1[r] * b01 + o;
-        oc[r] = J2[r] * b11 + o;
-      }
+      double o0 = j00 * b00 + 0.0;
+      double o1 = j10 * b00 + 0.0;
+      double o2 = j20 * b00 + 0.0;
+      o0 = j01 * b01 + o0;
+      o1 = j11 * b01 + o1;
+      o2 = j21 * b01 + o2;
+      oc[0] = j02 * b11 + o0;
+      oc[1] = j12 * b11 + o1;
+      oc[2] = j22 * b11 + o2;
     }
     return;
   }
@@ -1126,6 +1176,15 @@ namespace {
           oc[r] = Jc[r] * beta + oc[r];
       }
   }
+}
+
+// The same into out, shaped lR x cols(dH).
+void chain_factor(const realmat& J, const realmat& dH, int n, realmat& out) {
+  const int lR = rows(J);
+  const int nc = cols(dH);
+  if (rows(out) != lR || cols(out) != nc)
+    out.resize(lR, nc);
+  chain_factor_raw(xptr(J), lR, xptr(dH), n, nc, xptr(out));
 }
 
 } // namespace
@@ -1160,20 +1219,26 @@ const realmat& rfunc::operator()(const realmat& y, const realmat& u, const realm
 const realmat& rfunc::operator()(const realmat& y, const realmat& u, const realmat& x,
                                  const realmat& iuwb0, const kronprd& iduwB, realmat& dRdb0,
                                  realmat& dRdB, realmat& dRdRparms) {
-  (*this)(y, u, x, iuwb0, iduwB, dRdb0, dRdB, ws.dRdR0, ws.dRdP, ws.dRdQ, ws.dRdV, ws.dRdW);
+  step(y, u, x, &iuwb0, &iduwB, true);
+  const int n = ly;
+  if (ws.has_b0)
+    chain_factor(ws.J, ws.dHdb0, n, dRdb0);
+  if (ws.has_B)
+    chain_factor(ws.J, ws.dHdB, n, dRdB);
+  // The blocks' columns in get_Rparms order, each written in place.
   if (rows(dRdRparms) != lR || cols(dRdRparms) != lRparms)
     dRdRparms.resize(lR, lRparms);
   double* out = xptr(dRdRparms);
-  const realmat* parts[5] = {&ws.dRdR0, &ws.dRdP, &ws.dRdQ, &ws.dRdV, &ws.dRdW};
+  const double* Jp = xptr(ws.J);
+  const realmat* parts[5] = {&ws.dHdR0, &ws.dHdP, &ws.dHdQ, &ws.dHdV, &ws.dHdW};
   const int Ls[5] = {1, p, q, v, w};
   int pos = 0;
   for (int b = 0; b < 5; ++b) {
     if (Ls[b] <= 0)
       continue;
-    const double* src = xptr(*parts[b]);
-    const int m = len(*parts[b]);
-    std::copy(src, src + m, out + pos);
-    pos += m;
+    const int nc = cols(*parts[b]); // n^2 x (the block's length) by construction
+    chain_factor_raw(Jp, lR, xptr(*parts[b]), n, nc, out + static_cast<long long>(lR) * pos);
+    pos += nc;
   }
   return R;
 }

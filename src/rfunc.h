@@ -111,14 +111,18 @@ private:
   // empty scratch and assignment leaves the target's scratch alone.
   struct workspace {
     realmat S0, C, H, dCdR0, J;
+    realmat R0c;                            // the R0 that S0, C and dCdR0 were formed for
+    bool c_ready = false, dc_ready = false; // S0 and C, and dCdR0, are formed
     realmat dHdb0, dHdB, dHdR0, dHdP, dHdQ, dHdV, dHdW;
-    realmat dRdR0, dRdP, dRdQ, dRdV, dRdW; // temporaries of the packing form
     std::vector<double> e, g1, z, wv, om, M, T1, D, F, Bw, Kc, Nrow;
     bool has_b0 = false, has_B = false; // location derivatives formed in this call
     int nb0 = 0, nB = 0;                // their column counts
     workspace() = default;
     workspace(const workspace&) {}
-    workspace& operator=(const workspace&) { return *this; }
+    workspace& operator=(const workspace&) {
+      c_ready = dc_ready = false;
+      return *this;
+    }
   };
   workspace ws;
 
@@ -129,6 +133,8 @@ private:
             const kronprd* iduwB, bool jac);
   void start_step(bool jac);
   void constant_term(bool jac);
+  void form_constant();
+  void form_constant_jacobian();
   void arch_terms(const realmat& y, const realmat& u, const realmat* iuwb0, const kronprd* iduwB,
                   bool jac);
   void leverage_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
