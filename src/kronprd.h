@@ -54,6 +54,9 @@ public:
 
   realmat get_A() const;
   realmat get_B() const;
+  // The factors in place, valid while the object is unchanged.
+  const realmat& left() const { return A; }
+  const realmat& right() const { return B; }
 
   friend int rows(const kronprd& k);
   friend int cols(const kronprd& k);

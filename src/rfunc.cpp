@@ -142,9 +142,12 @@ void garch_weights(const double* a, int n, double* Nrow) {
 // z = a e ('s': 2a vec(e e')), z = a o e ('d', element by element) or
 // z = A e ('f': (M (x) I) + (I (x) M) K with M = z e'); dst points at the
 // lag's first column (n2 rows each). For the GARCH own-coefficient
-// derivative the same 'f' pattern is used with M = A G.
-void add_quad_coef(char type, const double* a, const double* e, const double* z, int n,
+// derivative the same 'f' pattern is used with M = A G. N > 0 fixes n = N
+// at compile time (the same operations, loops of fixed length).
+template <int N>
+void add_quad_coef(char type, const double* a, const double* e, const double* z, int n_,
                    double* dst) {
+  const int n = N > 0 ? N : n_;
   const int n2 = n * n;
   if (type == 's') {
     const double t = 2.0 * a[0];
@@ -190,7 +193,8 @@ void add_mkron(const double* M, int n, double* dst) {
 }
 
 // dH(n2 x nb) -= F(n2 x n) X(n x nb).
-void sub_product(const double* F, int n, const double* X, int nb, double* dH) {
+template <int N> void sub_product(const double* F, int n_, const double* X, int nb, double* dH) {
+  const int n = N > 0 ? N : n_;
   const int n2 = n * n;
   for (int j = 0; j < nb; ++j)
     for (int r = 0; r < n2; ++r) {
@@ -201,16 +205,26 @@ void sub_product(const double* F, int n, const double* X, int nb, double* dH) {
     }
 }
 
-// dH(n2 x nb) -= F(n2 x n) K for a Kronecker product K (n x nb), applied
-// without expanding it: column j of K is formed from the factors into Kc (n),
-// each element once, and every element of F K accumulates from 0 over p in
-// ascending order as K(p, j) F(r, p) + sum, as the matrix-times-Kronecker
-// product does, before it is subtracted.
-void sub_kron_product(const double* F, int n, const kronprd& K, double* Kc, double* dH) {
+// dH(n2 x nb) -= F(n2 x n) K for a Kronecker product K = A (x) B (n x nb,
+// not null), applied without expanding it: column j of K is formed from the
+// factors into Kc (n), each element once as A(ia, j / cB) B(ib, j % cB), and
+// every element of F K accumulates from 0 over p in ascending order as
+// K(p, j) F(r, p) + sum, as the matrix-times-Kronecker product does, before
+// it is subtracted.
+template <int N>
+void sub_kron_product(const double* F, int n_, const kronprd& K, double* Kc, double* dH) {
+  const int n = N > 0 ? N : n_;
   const int n2 = n * n;
-  const int nb = cols(K);
+  const realmat& KA = K.left();
+  const realmat& KB = K.right();
+  const int rA = rows(KA), rB = rows(KB), cB = cols(KB);
+  const int nb = cols(KA) * cB;
   for (int j = 0; j < nb; ++j) {
-    K.column(j + 1, Kc);
+    const double* ka = xptr(KA) + static_cast<long long>(rA) * (j / cB);
+    const double* kb = xptr(KB) + static_cast<long long>(rB) * (j % cB);
+    for (int ia = 0; ia < rA; ++ia)
+      for (int ib = 0; ib < rB; ++ib)
+        Kc[ib + rB * ia] = ka[ia] * kb[ib];
     double* dHj = dH + n2 * j;
     for (int r = 0; r < n2; ++r) {
       double s = 0.0;
@@ -600,6 +614,34 @@ void add_quadratic(char type, const double* a, const double* e, int n, double* z
   add_outer(z, n, H);
 }
 
+// D = dvec(z z')/de (n2 x n) of one ARCH lag: a^2 ((e (x) I) + (I (x) e))
+// in its columns ('s'), the same with z = a o e ('d') or with z = A e ('f').
+template <int N>
+void arch_derivative(char type, const double* a, const double* e, const double* z, int n_,
+                     double* D) {
+  const int n = N > 0 ? N : n_;
+  const int n2 = n * n;
+  if (type == 's') {
+    for (int c = 0; c < n; ++c)
+      for (int l = 0; l < n; ++l)
+        for (int k = 0; k < n; ++k)
+          D[k + n * l + n2 * c] = (a[0] * a[0]) * ((k == c ? e[l] : 0.0) + (l == c ? e[k] : 0.0));
+  } else if (type == 'd') {
+    for (int c = 0; c < n; ++c)
+      for (int l = 0; l < n; ++l)
+        for (int k = 0; k < n; ++k) {
+          const double t1 = k == c ? (a[k] * e[l]) * a[l] : 0.0;
+          const double t2 = l == c ? (a[k] * e[k]) * a[l] : 0.0;
+          D[k + n * l + n2 * c] = t1 + t2;
+        }
+  } else {
+    for (int c = 0; c < n; ++c)
+      for (int l = 0; l < n; ++l)
+        for (int k = 0; k < n; ++k)
+          D[k + n * l + n2 * c] = z[l] * a[k + n * c] + a[l + n * c] * z[k];
+  }
+}
+
 // The coefficient of lag i (0-based) in a block of type 's' (one scalar per
 // lag), 'd' (n diagonal elements) or 'f' (an n x n matrix).
 const double* lag_coefficient(const double* A, char type, int n, int i) {
@@ -751,7 +793,16 @@ void rfunc::residuals(const sE_k& rec) {
 // of the lag and F = D diag(g'), dH/db0 -= F iuwb0 and dH/dvec(B) -= F iduwB
 // of the lag's own record.
 void rfunc::location_chain(const sE_k& rec) {
-  const int n = ly;
+  if (ly == 2)
+    location_chain_n<2>(rec);
+  else if (ly == 1)
+    location_chain_n<1>(rec);
+  else
+    location_chain_n<0>(rec);
+}
+
+template <int N> void rfunc::location_chain_n(const sE_k& rec) {
+  const int n = N > 0 ? N : ly;
   const int n2 = n * n;
   workspace& s = ws;
   const double* D = s.D.data();
@@ -765,14 +816,14 @@ void rfunc::location_chain(const sE_k& rec) {
       liberr::error("Error, realmat, operator *, matrices not conformable.");
     if (cols(rec.iuwb0) != s.nb0)
       liberr::error("Error, realmat, operator -=, matrices not conformable.");
-    sub_product(F, n, xptr(rec.iuwb0), s.nb0, xptr(s.dHdb0));
+    sub_product<N>(F, n, xptr(rec.iuwb0), s.nb0, xptr(s.dHdb0));
   }
   if (s.has_B) {
     if (rows(rec.iduwB) != n)
       liberr::error("Error, kronprd, operator *, matrices not conformable.");
     if (cols(rec.iduwB) != s.nB)
       liberr::error("Error, realmat, operator -=, matrices not conformable.");
-    sub_kron_product(F, n, rec.iduwB, s.Kc.data(), xptr(s.dHdB));
+    sub_kron_product<N>(F, n, rec.iduwB, s.Kc.data(), xptr(s.dHdB));
   }
 }
 
@@ -840,23 +891,17 @@ void rfunc::arch_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
     add_quadratic(Ptype, a, e, n, z, H);
     if (!jac)
       continue;
-    double* D = s.D.data();
-    for (int c = 0; c < n; ++c)
-      for (int l = 0; l < n; ++l)
-        for (int k = 0; k < n; ++k) {
-          double t;
-          if (Ptype == 's') {
-            t = (a[0] * a[0]) * ((k == c ? e[l] : 0.0) + (l == c ? e[k] : 0.0));
-          } else if (Ptype == 'd') {
-            const double t1 = k == c ? (a[k] * e[l]) * a[l] : 0.0;
-            const double t2 = l == c ? (a[k] * e[k]) * a[l] : 0.0;
-            t = t1 + t2;
-          } else {
-            t = z[l] * a[k + n * c] + a[l + n * c] * z[k];
-          }
-          D[k + n * l + n2 * c] = t;
-        }
-    add_quad_coef(Ptype, a, e, z, n, xptr(s.dHdP) + n2 * lag_width(Ptype, n) * i);
+    double* dP = xptr(s.dHdP) + n2 * lag_width(Ptype, n) * i;
+    if (n == 2) {
+      arch_derivative<2>(Ptype, a, e, z, n, s.D.data());
+      add_quad_coef<2>(Ptype, a, e, z, n, dP);
+    } else if (n == 1) {
+      arch_derivative<1>(Ptype, a, e, z, n, s.D.data());
+      add_quad_coef<1>(Ptype, a, e, z, n, dP);
+    } else {
+      arch_derivative<0>(Ptype, a, e, z, n, s.D.data());
+      add_quad_coef<0>(Ptype, a, e, z, n, dP);
+    }
     location_chain(rec);
   }
 }
@@ -1104,7 +1149,7 @@ void rfunc::level_terms(const realmat& x, bool jac) {
     add_quadratic(Wtype, a, xi, n, z, H);
     if (!jac)
       continue;
-    add_quad_coef(Wtype, a, xi, z, n, xptr(s.dHdW) + n2 * lag_width(Wtype, n) * i);
+    add_quad_coef<0>(Wtype, a, xi, z, n, xptr(s.dHdW) + n2 * lag_width(Wtype, n) * i);
   }
 }
 

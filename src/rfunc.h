@@ -147,6 +147,7 @@ private:
                 const kronprd* iduwB, bool jac);
   void residuals(const sE_k& rec);
   void location_chain(const sE_k& rec);
+  template <int N> void location_chain_n(const sE_k& rec); // N > 0: ly = N fixed
 
 public:
   rfunc();
