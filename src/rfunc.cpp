@@ -292,7 +292,7 @@ rfunc::sE_k& rfunc::sE_k::operator=(const sE_k& o) {
     copy_mat(o.y, y);
     copy_mat(o.u, u);
     copy_mat(o.iuwb0, iuwb0);
-    iduwB.copy_from(o.iduwB);
+    iduwB.copy_values_from(o.iduwB);
     initial = o.initial;
   }
   return *this;
@@ -670,24 +670,29 @@ void rfunc::step(const realmat& y, const realmat& u, const realmat& x, const rea
   factor_step();
 }
 
-// Sizes the scratch vectors of the step (kept once they have the size).
+// Sizes the scratch vectors of the step, once for each ly.
 void rfunc::start_step(bool jac) {
   const int n = ly;
   const int n2 = n * n;
   workspace& s = ws;
-  s.e.resize(n);
-  s.g1.resize(n);
-  s.z.resize(n);
-  s.wv.resize(n);
-  s.om.resize(n);
-  s.M.resize(n2);
-  s.T1.resize(n2);
-  if (jac) {
+  if (s.sized_n != n) {
+    s.e.resize(n);
+    s.g1.resize(n);
+    s.z.resize(n);
+    s.wv.resize(n);
+    s.om.resize(n);
+    s.M.resize(n2);
+    s.T1.resize(n2);
+    s.sized_n = n;
+    s.sized_jac = false;
+  }
+  if (jac && !s.sized_jac) {
     s.D.resize(n2 * n);
     s.F.resize(n2 * n);
     s.Bw.resize(n2 * n);
     s.Kc.resize(n);
     s.Nrow.resize(n2);
+    s.sized_jac = true;
   }
   s.has_b0 = false;
   s.has_B = false;
@@ -838,7 +843,7 @@ void rfunc::push_lag(std::vector<sE_k>& st, const realmat& y, const realmat& u,
   copy_mat(u, rec.u);
   if (jac) {
     copy_mat(*iuwb0, rec.iuwb0);
-    rec.iduwB.copy_from(*iduwB);
+    rec.iduwB.copy_values_from(*iduwB);
   } else {
     make_null(rec.iuwb0);
     if (rows(rec.iduwB) != 0)

@@ -117,6 +117,8 @@ private:
     std::vector<double> e, g1, z, wv, om, M, T1, D, F, Bw, Kc, Nrow;
     bool has_b0 = false, has_B = false; // location derivatives formed in this call
     int nb0 = 0, nB = 0;                // their column counts
+    int sized_n = 0;                    // the vectors above have the sizes of ly = sized_n
+    bool sized_jac = false;             // and those of the Jacobians too
     workspace() = default;
     workspace(const workspace&) {}
     workspace& operator=(const workspace&) {
