@@ -223,14 +223,27 @@ void accumulate(const double* st, int ltheta, double* acc) {
 // I := I + s_t' s_t over the free positions f (p of them), upper triangle
 // only: I(a, b) += s_t(f_a) s_t(f_b) for a <= b. The free elements are
 // gathered into sf first, so that the inner loop runs over contiguous
-// elements; each element's operations are unchanged.
+// elements, four at a time, each element's loads before the group's stores
+// so that the group maps onto vector registers; each element's operations
+// are unchanged.
 void accumulate_outer(const double* st, const int* f, int p, double* sf, double* I) {
   for (int a = 0; a < p; ++a)
     sf[a] = st[f[a]];
   for (int b = 0; b < p; ++b) {
     const double sb = sf[b];
     double* const col = I + static_cast<long long>(p) * b;
-    for (int a = 0; a <= b; ++a)
+    int a = 0;
+    for (; a + 3 <= b; a += 4) {
+      const double c0 = col[a] + sf[a] * sb;
+      const double c1 = col[a + 1] + sf[a + 1] * sb;
+      const double c2 = col[a + 2] + sf[a + 2] * sb;
+      const double c3 = col[a + 3] + sf[a + 3] * sb;
+      col[a] = c0;
+      col[a + 1] = c1;
+      col[a + 2] = c2;
+      col[a + 3] = c3;
+    }
+    for (; a <= b; ++a)
       col[a] = col[a] + sf[a] * sb;
   }
 }
