@@ -26,16 +26,38 @@ inline double dot(const double* g, const double* d, int n) {
   return s;
 }
 
-// out = g' D for the nr x nc matrix D, one dot product per column.
+// The same for n = N fixed at compile time.
+template <int N> inline double dot_n(const double* g, const double* d) {
+  double s = 0.0;
+  for (int k = 0; k < N; ++k)
+    s = s + g[k] * d[k];
+  return s;
+}
+
+// out = g' D for the nr x nc matrix D, one dot product per column; nr = 2
+// and nr = 3 (ly and lR of two series) with fixed-size loops.
 inline void row_times(const double* g, const double* D, int nr, int nc, double* out) {
-  for (int j = 0; j < nc; ++j)
-    out[j] = dot(g, D + static_cast<long long>(nr) * j, nr);
+  if (nr == 2) {
+    for (int j = 0; j < nc; ++j)
+      out[j] = dot_n<2>(g, D + 2 * static_cast<long long>(j));
+  } else if (nr == 3) {
+    for (int j = 0; j < nc; ++j)
+      out[j] = dot_n<3>(g, D + 3 * static_cast<long long>(j));
+  } else {
+    for (int j = 0; j < nc; ++j)
+      out[j] = dot(g, D + static_cast<long long>(nr) * j, nr);
+  }
 }
 
 // out = out + g' D, each column's dot product formed before it is added.
 inline void add_row_times(const double* g, const double* D, int nr, int nc, double* out) {
-  for (int j = 0; j < nc; ++j)
-    out[j] = out[j] + dot(g, D + static_cast<long long>(nr) * j, nr);
+  if (nr == 3) {
+    for (int j = 0; j < nc; ++j)
+      out[j] = out[j] + dot_n<3>(g, D + 3 * static_cast<long long>(j));
+  } else {
+    for (int j = 0; j < nc; ++j)
+      out[j] = out[j] + dot(g, D + static_cast<long long>(nr) * j, nr);
+  }
 }
 
 inline void copy_column(const realmat& from, int col, int m, realmat& to) {
@@ -152,19 +174,24 @@ double dense_selection(const double* g, int n, int r, double v) {
 // for bit (the zero terms add +0 to +0, and x + 0 = x). Returns the
 // position after the blocks.
 double* chain_coefficients(const score_shapes& sh, const double* ga, const double* h, double* s) {
-  const bool finite = all_finite(ga, sh.la);
-  for (int k = 0; k < sh.na0; ++k) {
-    const int r = sh.odx[k] - 1;
-    s[k] = finite ? 0.0 + ga[r] * 1.0 : dense_selection(ga, sh.la, r, 1.0);
+  if (!all_finite(ga, sh.la)) {
+    for (int k = 0; k < sh.na0; ++k)
+      s[k] = dense_selection(ga, sh.la, sh.odx[k] - 1, 1.0);
+    s += sh.na0;
+    for (int j = 0; j < sh.ncolA; ++j)
+      for (int k = 0; k < sh.nrowA; ++k)
+        s[k + static_cast<long long>(sh.nrowA) * j] =
+            dense_selection(ga, sh.la, sh.idx[k] - 1, h[j]);
+    return s + sh.nA;
   }
+  for (int k = 0; k < sh.na0; ++k)
+    s[k] = 0.0 + ga[sh.odx[k] - 1] * 1.0;
   s += sh.na0;
   for (int j = 0; j < sh.ncolA; ++j) {
     double* const sj = s + static_cast<long long>(sh.nrowA) * j;
     const double hj = h[j];
-    for (int k = 0; k < sh.nrowA; ++k) {
-      const int r = sh.idx[k] - 1;
-      sj[k] = finite ? 0.0 + ga[r] * hj : dense_selection(ga, sh.la, r, hj);
-    }
+    for (int k = 0; k < sh.nrowA; ++k)
+      sj[k] = 0.0 + ga[sh.idx[k] - 1] * hj;
   }
   return s + sh.nA;
 }
