@@ -580,7 +580,8 @@ void rfunc::set_Rparms(const realmat& x) {
 namespace {
 
 // out = A b for an n x n coefficient matrix A.
-void matvec(const double* A, const double* b, int n, double* out) {
+template <int N = 0> void matvec(const double* A, const double* b, int n_, double* out) {
+  const int n = N > 0 ? N : n_;
   for (int k = 0; k < n; ++k) {
     double t = 0.0;
     for (int c = 0; c < n; ++c)
@@ -590,7 +591,8 @@ void matvec(const double* A, const double* b, int n, double* out) {
 }
 
 // H += z z'.
-void add_outer(const double* z, int n, double* H) {
+template <int N = 0> void add_outer(const double* z, int n_, double* H) {
+  const int n = N > 0 ? N : n_;
   for (int l = 0; l < n; ++l)
     for (int k = 0; k < n; ++k)
       H[k + n * l] += z[k] * z[l];
@@ -598,7 +600,9 @@ void add_outer(const double* z, int n, double* H) {
 
 // H += z z' for the quadratic term of one lag: z = a e ('s', added as
 // a^2 e e'), z = a o e ('d') or z = A e ('f'); z is left in z except for 's'.
-void add_quadratic(char type, const double* a, const double* e, int n, double* z, double* H) {
+template <int N = 0>
+void add_quadratic(char type, const double* a, const double* e, int n_, double* z, double* H) {
+  const int n = N > 0 ? N : n_;
   if (type == 's') {
     const double sa = a[0] * a[0];
     for (int l = 0; l < n; ++l)
@@ -610,8 +614,8 @@ void add_quadratic(char type, const double* a, const double* e, int n, double* z
     for (int k = 0; k < n; ++k)
       z[k] = a[k] * e[k];
   else
-    matvec(a, e, n, z);
-  add_outer(z, n, H);
+    matvec<N>(a, e, n, z);
+  add_outer<N>(z, n, H);
 }
 
 // D = dvec(z z')/de (n2 x n) of one ARCH lag: a^2 ((e (x) I) + (I (x) e))
@@ -859,7 +863,18 @@ void rfunc::push_lag(std::vector<sE_k>& st, const realmat& y, const realmat& u,
 // of this call fix the shapes of dH/db0 and dH/dvec(B).
 void rfunc::arch_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
                        const kronprd* iduwB, bool jac) {
-  const int n = ly;
+  if (ly == 2)
+    arch_terms_n<2>(y, u, iuwb0, iduwB, jac);
+  else if (ly == 1)
+    arch_terms_n<1>(y, u, iuwb0, iduwB, jac);
+  else
+    arch_terms_n<0>(y, u, iuwb0, iduwB, jac);
+}
+
+template <int N>
+void rfunc::arch_terms_n(const realmat& y, const realmat& u, const realmat* iuwb0,
+                         const kronprd* iduwB, bool jac) {
+  const int n = N > 0 ? N : ly;
   const int n2 = n * n;
   workspace& s = ws;
   if (rows(y) != ly || rows(u) != ly)
@@ -893,21 +908,13 @@ void rfunc::arch_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
       break;
     residuals(rec);
     const double* a = lag_coefficient(Pp, Ptype, n, i);
-    add_quadratic(Ptype, a, e, n, z, H);
+    add_quadratic<N>(Ptype, a, e, n, z, H);
     if (!jac)
       continue;
     double* dP = xptr(s.dHdP) + n2 * lag_width(Ptype, n) * i;
-    if (n == 2) {
-      arch_derivative<2>(Ptype, a, e, z, n, s.D.data());
-      add_quad_coef<2>(Ptype, a, e, z, n, dP);
-    } else if (n == 1) {
-      arch_derivative<1>(Ptype, a, e, z, n, s.D.data());
-      add_quad_coef<1>(Ptype, a, e, z, n, dP);
-    } else {
-      arch_derivative<0>(Ptype, a, e, z, n, s.D.data());
-      add_quad_coef<0>(Ptype, a, e, z, n, dP);
-    }
-    location_chain(rec);
+    arch_derivative<N>(Ptype, a, e, z, n, s.D.data());
+    add_quad_coef<N>(Ptype, a, e, z, n, dP);
+    location_chain_n<N>(rec);
   }
 }
 
@@ -1007,7 +1014,16 @@ void rfunc::leverage_terms(const realmat& y, const realmat& u, const realmat* iu
 // added. Entry 0 of the state then takes H and its Jacobians as they stand
 // before the level terms.
 void rfunc::garch_terms(bool jac) {
-  const int n = ly;
+  if (ly == 2)
+    garch_terms_n<2>(jac);
+  else if (ly == 1)
+    garch_terms_n<1>(jac);
+  else
+    garch_terms_n<0>(jac);
+}
+
+template <int N> void rfunc::garch_terms_n(bool jac) {
+  const int n = N > 0 ? N : ly;
   const int n2 = n * n;
   workspace& s = ws;
   if (jac)

@@ -139,9 +139,13 @@ private:
   void form_constant_jacobian();
   void arch_terms(const realmat& y, const realmat& u, const realmat* iuwb0, const kronprd* iduwB,
                   bool jac);
+  template <int N>
+  void arch_terms_n(const realmat& y, const realmat& u, const realmat* iuwb0, const kronprd* iduwB,
+                    bool jac);
   void leverage_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
                       const kronprd* iduwB, bool jac);
   void garch_terms(bool jac);
+  template <int N> void garch_terms_n(bool jac); // N > 0: ly = N fixed
   void level_terms(const realmat& x, bool jac);
   void factor_step();
   // Parts shared by the ARCH and leverage blocks.
