@@ -3,8 +3,9 @@
 // observations: value and score with and without the information sum, the
 // value alone, and beside them the component steps of one observation taken
 // the same way (scale step with Jacobians, log density with gradients,
-// location and coefficient functions with derivatives). The "per_obs"
-// counter is seconds per evaluated observation.
+// location and coefficient functions with derivatives, and the coefficient
+// function's value form with its basis values, which the score reads). The
+// "per_obs" counter is seconds per evaluated observation.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -182,6 +183,22 @@ void BM_component_coefficients(benchmark::State& state) {
   per_observation(state);
 }
 
+// The value form with its basis values h, the form the score reads.
+void BM_component_coefficients_value(benchmark::State& state) {
+  const setup& s = model();
+  afunc af = s.af;
+  realmat x(M, 1);
+  for (auto _ : state) {
+    af.initialize_state();
+    for (int t = drop + 1; t <= n; ++t) {
+      column(s.Y, t - 1, x);
+      benchmark::DoNotOptimize(af(x));
+      benchmark::DoNotOptimize(af.get_h());
+    }
+  }
+  per_observation(state);
+}
+
 } // namespace
 
 BENCHMARK(BM_value_score)->Unit(benchmark::kMillisecond);
@@ -191,3 +208,4 @@ BENCHMARK(BM_component_scale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_component_density)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_component_location)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_component_coefficients)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_component_coefficients_value)->Unit(benchmark::kMillisecond);

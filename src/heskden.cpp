@@ -1,5 +1,6 @@
 #include "heskden.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -175,20 +176,26 @@ void heskden::make_private() {
   work_.assign(work_size(ly, la, Kz, lR), 0.0);
 }
 
-void heskden::set_a(const realmat& v) {
-  for (int i = 1; i <= la; ++i)
-    a[i] = v[i];
+namespace {
+
+// The first n elements of v into to (n elements), after one range test: a v
+// shorter than n gives its elements and then the refusal of the first index
+// beyond it.
+void copy_leading(const realmat& v, int n, realmat& to) {
+  const int m = std::min(n, len(v));
+  if (m > 0)
+    std::copy(xptr(v), xptr(v) + m, xptr(to));
+  if (m < n)
+    liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
 }
 
-void heskden::set_u(const realmat& v) {
-  for (int i = 1; i <= ly; ++i)
-    u[i] = v[i];
-}
+} // namespace
 
-void heskden::set_R(const realmat& v) {
-  for (int i = 1; i <= lR; ++i)
-    R[i] = v[i];
-}
+void heskden::set_a(const realmat& v) { copy_leading(v, la, a); }
+
+void heskden::set_u(const realmat& v) { copy_leading(v, ly, u); }
+
+void heskden::set_R(const realmat& v) { copy_leading(v, lR, R); }
 
 void heskden::get_Rgen(realmat& Rg) const {
   if (rows(Rg) != ly || cols(Rg) != ly)

@@ -1,5 +1,6 @@
 #include "kronprd.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -371,4 +372,26 @@ void kronprd::copy_from(const realmat& a, const realmat& b) {
   libcpp::dgmcpy(a, A);
   libcpp::dgmcpy(b, B);
   set_sizes();
+}
+
+namespace {
+
+bool same_shape(const realmat& x, const realmat& y) {
+  return rows(x) == rows(y) && cols(x) == cols(y);
+}
+
+} // namespace
+
+void kronprd::copy_values_from(const kronprd& k) {
+  if (this != &k)
+    copy_values_from(k.A, k.B);
+}
+
+void kronprd::copy_values_from(const realmat& a, const realmat& b) {
+  if (!same_shape(a, A) || !same_shape(b, B)) {
+    copy_from(a, b);
+    return;
+  }
+  std::copy(xptr(a), xptr(a) + ::len(a), xptr(A));
+  std::copy(xptr(b), xptr(b) + ::len(b), xptr(B));
 }

@@ -54,6 +54,9 @@ public:
 
   realmat get_A() const;
   realmat get_B() const;
+  // The factors in place, valid while the object is unchanged.
+  const realmat& left() const { return A; }
+  const realmat& right() const { return B; }
 
   friend int rows(const kronprd& k);
   friend int cols(const kronprd& k);
@@ -78,6 +81,10 @@ public:
   void copy_from(const kronprd& k);
   // *this = kronprd(a, b) in the same way, without a temporary product.
   void copy_from(const realmat& a, const realmat& b);
+  // The same, copying the elements alone when the factors already have the
+  // shapes of the source's (the sizes then stand as they are).
+  void copy_values_from(const kronprd& k);
+  void copy_values_from(const realmat& a, const realmat& b);
 };
 
 int rows(const kronprd& k); // rA*rB

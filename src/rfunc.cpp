@@ -9,6 +9,7 @@
 #include "rfunc.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "dgmcpy.h"
 #include "factor.h"
@@ -28,11 +29,9 @@ inline void copy_mat(const realmat& A, realmat& B) {
     libcpp::dgmcpy(A, B);
     return;
   }
-  const double* const a = xptr(A);
-  double* const b = xptr(B);
   const int n = len(A);
-  for (int k = 0; k < n; ++k)
-    b[k] = a[k];
+  if (n > 0)
+    std::memcpy(xptr(B), xptr(A), sizeof(double) * static_cast<std::size_t>(n));
 }
 
 // Shape m as r x c (storage kept when it is large enough), contents unset.
@@ -71,7 +70,8 @@ struct squasher {
 
 // C(n2 x nc) += N X for the GARCH coefficient of one lag, N = A (x) A with
 // A = a I ('s': a^2 times the identity), diag(a) ('d': a_k a_l on the
-// diagonal) or the full A ('f'). The full N is never stored: its rows are
+// diagonal, which the caller has formed in Nrow once for the lag, see
+// garch_weights) or the full A ('f'). The full N is never stored: its rows are
 // formed one at a time in Nrow (n2), element (c-1) n + d of row (l-1) n + k
 // being A(l, c) A(k, d), the left factor's element first. Each element of the
 // product N X accumulates from 0 over the columns p of N in ascending order
@@ -88,10 +88,23 @@ struct squasher {
       for (int r = 0; r < n2; ++r)
         C[r + n2 * j] += s * X[r + n2 * j];
   } else if (type == 'd') {
-    // The weights a_k a_l once per call, then one multiply-add per element.
-    for (int l = 0; l < n; ++l)
-      for (int k = 0; k < n; ++k)
-        Nrow[k + n * l] = a[k] * a[l];
+    // One multiply-add per element with the lag's weights.
+    if (n == 2) {
+      const double w0 = Nrow[0], w1 = Nrow[1], w2 = Nrow[2], w3 = Nrow[3];
+      for (int j = 0; j < nc; ++j) {
+        const double* Xj = X + 4 * j;
+        double* Cj = C + 4 * j;
+        const double c0 = Cj[0] + w0 * Xj[0];
+        const double c1 = Cj[1] + w1 * Xj[1];
+        const double c2 = Cj[2] + w2 * Xj[2];
+        const double c3 = Cj[3] + w3 * Xj[3];
+        Cj[0] = c0;
+        Cj[1] = c1;
+        Cj[2] = c2;
+        Cj[3] = c3;
+      }
+      return;
+    }
     for (int j = 0; j < nc; ++j) {
       const double* Xj = X + n2 * j;
       double* Cj = C + n2 * j;
@@ -118,13 +131,23 @@ struct squasher {
   }
 }
 
+// The weights a_k a_l of a diagonal GARCH lag, element (k, l) of Nrow.
+void garch_weights(const double* a, int n, double* Nrow) {
+  for (int l = 0; l < n; ++l)
+    for (int k = 0; k < n; ++k)
+      Nrow[k + n * l] = a[k] * a[l];
+}
+
 // Columns of a block's Jacobian for one lag of a quadratic term z z' with
 // z = a e ('s': 2a vec(e e')), z = a o e ('d', element by element) or
 // z = A e ('f': (M (x) I) + (I (x) M) K with M = z e'); dst points at the
 // lag's first column (n2 rows each). For the GARCH own-coefficient
-// derivative the same 'f' pattern is used with M = A G.
-void add_quad_coef(char type, const double* a, const double* e, const double* z, int n,
+// derivative the same 'f' pattern is used with M = A G. N > 0 fixes n = N
+// at compile time (the same operations, loops of fixed length).
+template <int N>
+void add_quad_coef(char type, const double* a, const double* e, const double* z, int n_,
                    double* dst) {
+  const int n = N > 0 ? N : n_;
   const int n2 = n * n;
   if (type == 's') {
     const double t = 2.0 * a[0];
@@ -170,7 +193,8 @@ void add_mkron(const double* M, int n, double* dst) {
 }
 
 // dH(n2 x nb) -= F(n2 x n) X(n x nb).
-void sub_product(const double* F, int n, const double* X, int nb, double* dH) {
+template <int N> void sub_product(const double* F, int n_, const double* X, int nb, double* dH) {
+  const int n = N > 0 ? N : n_;
   const int n2 = n * n;
   for (int j = 0; j < nb; ++j)
     for (int r = 0; r < n2; ++r) {
@@ -181,16 +205,26 @@ void sub_product(const double* F, int n, const double* X, int nb, double* dH) {
     }
 }
 
-// dH(n2 x nb) -= F(n2 x n) K for a Kronecker product K (n x nb), applied
-// without expanding it: column j of K is formed from the factors into Kc (n),
-// each element once, and every element of F K accumulates from 0 over p in
-// ascending order as K(p, j) F(r, p) + sum, as the matrix-times-Kronecker
-// product does, before it is subtracted.
-void sub_kron_product(const double* F, int n, const kronprd& K, double* Kc, double* dH) {
+// dH(n2 x nb) -= F(n2 x n) K for a Kronecker product K = A (x) B (n x nb,
+// not null), applied without expanding it: column j of K is formed from the
+// factors into Kc (n), each element once as A(ia, j / cB) B(ib, j % cB), and
+// every element of F K accumulates from 0 over p in ascending order as
+// K(p, j) F(r, p) + sum, as the matrix-times-Kronecker product does, before
+// it is subtracted.
+template <int N>
+void sub_kron_product(const double* F, int n_, const kronprd& K, double* Kc, double* dH) {
+  const int n = N > 0 ? N : n_;
   const int n2 = n * n;
-  const int nb = cols(K);
+  const realmat& KA = K.left();
+  const realmat& KB = K.right();
+  const int rA = rows(KA), rB = rows(KB), cB = cols(KB);
+  const int nb = cols(KA) * cB;
   for (int j = 0; j < nb; ++j) {
-    K.column(j + 1, Kc);
+    const double* ka = xptr(KA) + static_cast<long long>(rA) * (j / cB);
+    const double* kb = xptr(KB) + static_cast<long long>(rB) * (j % cB);
+    for (int ia = 0; ia < rA; ++ia)
+      for (int ib = 0; ib < rB; ++ib)
+        Kc[ib + rB * ia] = ka[ia] * kb[ib];
     double* dHj = dH + n2 * j;
     for (int r = 0; r < n2; ++r) {
       double s = 0.0;
@@ -258,7 +292,7 @@ rfunc::sE_k& rfunc::sE_k::operator=(const sE_k& o) {
     copy_mat(o.y, y);
     copy_mat(o.u, u);
     copy_mat(o.iuwb0, iuwb0);
-    iduwB.copy_from(o.iduwB);
+    iduwB.copy_values_from(o.iduwB);
     initial = o.initial;
   }
   return *this;
@@ -546,7 +580,8 @@ void rfunc::set_Rparms(const realmat& x) {
 namespace {
 
 // out = A b for an n x n coefficient matrix A.
-void matvec(const double* A, const double* b, int n, double* out) {
+template <int N = 0> void matvec(const double* A, const double* b, int n_, double* out) {
+  const int n = N > 0 ? N : n_;
   for (int k = 0; k < n; ++k) {
     double t = 0.0;
     for (int c = 0; c < n; ++c)
@@ -556,7 +591,8 @@ void matvec(const double* A, const double* b, int n, double* out) {
 }
 
 // H += z z'.
-void add_outer(const double* z, int n, double* H) {
+template <int N = 0> void add_outer(const double* z, int n_, double* H) {
+  const int n = N > 0 ? N : n_;
   for (int l = 0; l < n; ++l)
     for (int k = 0; k < n; ++k)
       H[k + n * l] += z[k] * z[l];
@@ -564,7 +600,9 @@ void add_outer(const double* z, int n, double* H) {
 
 // H += z z' for the quadratic term of one lag: z = a e ('s', added as
 // a^2 e e'), z = a o e ('d') or z = A e ('f'); z is left in z except for 's'.
-void add_quadratic(char type, const double* a, const double* e, int n, double* z, double* H) {
+template <int N = 0>
+void add_quadratic(char type, const double* a, const double* e, int n_, double* z, double* H) {
+  const int n = N > 0 ? N : n_;
   if (type == 's') {
     const double sa = a[0] * a[0];
     for (int l = 0; l < n; ++l)
@@ -576,8 +614,36 @@ void add_quadratic(char type, const double* a, const double* e, int n, double* z
     for (int k = 0; k < n; ++k)
       z[k] = a[k] * e[k];
   else
-    matvec(a, e, n, z);
-  add_outer(z, n, H);
+    matvec<N>(a, e, n, z);
+  add_outer<N>(z, n, H);
+}
+
+// D = dvec(z z')/de (n2 x n) of one ARCH lag: a^2 ((e (x) I) + (I (x) e))
+// in its columns ('s'), the same with z = a o e ('d') or with z = A e ('f').
+template <int N>
+void arch_derivative(char type, const double* a, const double* e, const double* z, int n_,
+                     double* D) {
+  const int n = N > 0 ? N : n_;
+  const int n2 = n * n;
+  if (type == 's') {
+    for (int c = 0; c < n; ++c)
+      for (int l = 0; l < n; ++l)
+        for (int k = 0; k < n; ++k)
+          D[k + n * l + n2 * c] = (a[0] * a[0]) * ((k == c ? e[l] : 0.0) + (l == c ? e[k] : 0.0));
+  } else if (type == 'd') {
+    for (int c = 0; c < n; ++c)
+      for (int l = 0; l < n; ++l)
+        for (int k = 0; k < n; ++k) {
+          const double t1 = k == c ? (a[k] * e[l]) * a[l] : 0.0;
+          const double t2 = l == c ? (a[k] * e[k]) * a[l] : 0.0;
+          D[k + n * l + n2 * c] = t1 + t2;
+        }
+  } else {
+    for (int c = 0; c < n; ++c)
+      for (int l = 0; l < n; ++l)
+        for (int k = 0; k < n; ++k)
+          D[k + n * l + n2 * c] = z[l] * a[k + n * c] + a[l + n * c] * z[k];
+  }
 }
 
 // The coefficient of lag i (0-based) in a block of type 's' (one scalar per
@@ -608,24 +674,29 @@ void rfunc::step(const realmat& y, const realmat& u, const realmat& x, const rea
   factor_step();
 }
 
-// Sizes the scratch vectors of the step (kept once they have the size).
+// Sizes the scratch vectors of the step, once for each ly.
 void rfunc::start_step(bool jac) {
   const int n = ly;
   const int n2 = n * n;
   workspace& s = ws;
-  s.e.resize(n);
-  s.g1.resize(n);
-  s.z.resize(n);
-  s.wv.resize(n);
-  s.om.resize(n);
-  s.M.resize(n2);
-  s.T1.resize(n2);
-  if (jac) {
+  if (s.sized_n != n) {
+    s.e.resize(n);
+    s.g1.resize(n);
+    s.z.resize(n);
+    s.wv.resize(n);
+    s.om.resize(n);
+    s.M.resize(n2);
+    s.T1.resize(n2);
+    s.sized_n = n;
+    s.sized_jac = false;
+  }
+  if (jac && !s.sized_jac) {
     s.D.resize(n2 * n);
     s.F.resize(n2 * n);
     s.Bw.resize(n2 * n);
     s.Kc.resize(n);
     s.Nrow.resize(n2);
+    s.sized_jac = true;
   }
   s.has_b0 = false;
   s.has_B = false;
@@ -636,16 +707,42 @@ void rfunc::start_step(bool jac) {
 // Constant term: S0 is the symmetric matrix of the packed R0, C = S0 S0' and
 // H = C. With Jacobians dC/dR0 = ((S0 (x) I) + (I (x) S0)) Dup, Dup the
 // duplication matrix of the packed triangle, which starts dH/dR0.
+// C and dC/dR0 depend on R0 alone: they are formed when R0 differs in any
+// bit from the R0 they were formed for, and otherwise reused.
 void rfunc::constant_term(bool jac) {
   const int n = ly;
   const int n2 = n * n;
   workspace& s = ws;
+  shape(s.H, n, n);
+  double* H = xptr(s.H);
+  const double* r0 = xptr(R0);
+  const std::size_t r0_bytes = sizeof(double) * static_cast<std::size_t>(lR);
+  if (!s.c_ready || len(s.R0c) != lR || std::memcmp(xptr(s.R0c), r0, r0_bytes) != 0) {
+    shape(s.R0c, lR, 1);
+    std::memcpy(xptr(s.R0c), r0, r0_bytes);
+    form_constant();
+    s.c_ready = true;
+    s.dc_ready = false;
+  }
+  const double* C = xptr(s.C);
+  std::copy(C, C + n2, H);
+  if (!jac)
+    return;
+  if (!s.dc_ready) {
+    form_constant_jacobian();
+    s.dc_ready = true;
+  }
+  copy_mat(s.dCdR0, s.dHdR0);
+}
+
+// S0 and C = S0 S0' of the packed R0.
+void rfunc::form_constant() {
+  const int n = ly;
+  workspace& s = ws;
   shape(s.S0, n, n);
   shape(s.C, n, n);
-  shape(s.H, n, n);
   double* S0 = xptr(s.S0);
   double* C = xptr(s.C);
-  double* H = xptr(s.H);
   const double* r0 = xptr(R0);
   for (int j = 0; j < n; ++j)
     for (int k = 0; k <= j; ++k) {
@@ -660,11 +757,15 @@ void rfunc::constant_term(bool jac) {
         t = S0[i + n * k] * S0[j + n * k] + t;
       C[i + n * j] = t;
     }
-  std::copy(C, C + n2, H);
-  if (!jac)
-    return;
-  // Column s = (a, b), a <= b, of dC/dR0 sums the columns of vec positions
-  // (b, a) and (a, b), in that order.
+}
+
+// dC/dR0 from S0. Column s = (a, b), a <= b, sums the columns of vec
+// positions (b, a) and (a, b), in that order.
+void rfunc::form_constant_jacobian() {
+  const int n = ly;
+  const int n2 = n * n;
+  workspace& s = ws;
+  const double* S0 = xptr(s.S0);
   shape(s.dCdR0, n2, lR);
   double* dC = xptr(s.dCdR0);
   for (int b = 0; b < n; ++b)
@@ -684,7 +785,6 @@ void rfunc::constant_term(bool jac) {
           col[k + n * l] = t;
         }
     }
-  copy_mat(s.dCdR0, s.dHdR0);
 }
 
 // Squashed residuals e = g(y - u) of a lag record, with the slopes g' in g1.
@@ -702,7 +802,16 @@ void rfunc::residuals(const sE_k& rec) {
 // of the lag and F = D diag(g'), dH/db0 -= F iuwb0 and dH/dvec(B) -= F iduwB
 // of the lag's own record.
 void rfunc::location_chain(const sE_k& rec) {
-  const int n = ly;
+  if (ly == 2)
+    location_chain_n<2>(rec);
+  else if (ly == 1)
+    location_chain_n<1>(rec);
+  else
+    location_chain_n<0>(rec);
+}
+
+template <int N> void rfunc::location_chain_n(const sE_k& rec) {
+  const int n = N > 0 ? N : ly;
   const int n2 = n * n;
   workspace& s = ws;
   const double* D = s.D.data();
@@ -716,14 +825,14 @@ void rfunc::location_chain(const sE_k& rec) {
       liberr::error("Error, realmat, operator *, matrices not conformable.");
     if (cols(rec.iuwb0) != s.nb0)
       liberr::error("Error, realmat, operator -=, matrices not conformable.");
-    sub_product(F, n, xptr(rec.iuwb0), s.nb0, xptr(s.dHdb0));
+    sub_product<N>(F, n, xptr(rec.iuwb0), s.nb0, xptr(s.dHdb0));
   }
   if (s.has_B) {
     if (rows(rec.iduwB) != n)
       liberr::error("Error, kronprd, operator *, matrices not conformable.");
     if (cols(rec.iduwB) != s.nB)
       liberr::error("Error, realmat, operator -=, matrices not conformable.");
-    sub_kron_product(F, n, rec.iduwB, s.Kc.data(), xptr(s.dHdB));
+    sub_kron_product<N>(F, n, rec.iduwB, s.Kc.data(), xptr(s.dHdB));
   }
 }
 
@@ -738,7 +847,7 @@ void rfunc::push_lag(std::vector<sE_k>& st, const realmat& y, const realmat& u,
   copy_mat(u, rec.u);
   if (jac) {
     copy_mat(*iuwb0, rec.iuwb0);
-    rec.iduwB.copy_from(*iduwB);
+    rec.iduwB.copy_values_from(*iduwB);
   } else {
     make_null(rec.iuwb0);
     if (rows(rec.iduwB) != 0)
@@ -754,7 +863,18 @@ void rfunc::push_lag(std::vector<sE_k>& st, const realmat& y, const realmat& u,
 // of this call fix the shapes of dH/db0 and dH/dvec(B).
 void rfunc::arch_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
                        const kronprd* iduwB, bool jac) {
-  const int n = ly;
+  if (ly == 2)
+    arch_terms_n<2>(y, u, iuwb0, iduwB, jac);
+  else if (ly == 1)
+    arch_terms_n<1>(y, u, iuwb0, iduwB, jac);
+  else
+    arch_terms_n<0>(y, u, iuwb0, iduwB, jac);
+}
+
+template <int N>
+void rfunc::arch_terms_n(const realmat& y, const realmat& u, const realmat* iuwb0,
+                         const kronprd* iduwB, bool jac) {
+  const int n = N > 0 ? N : ly;
   const int n2 = n * n;
   workspace& s = ws;
   if (rows(y) != ly || rows(u) != ly)
@@ -788,27 +908,13 @@ void rfunc::arch_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
       break;
     residuals(rec);
     const double* a = lag_coefficient(Pp, Ptype, n, i);
-    add_quadratic(Ptype, a, e, n, z, H);
+    add_quadratic<N>(Ptype, a, e, n, z, H);
     if (!jac)
       continue;
-    double* D = s.D.data();
-    for (int c = 0; c < n; ++c)
-      for (int l = 0; l < n; ++l)
-        for (int k = 0; k < n; ++k) {
-          double t;
-          if (Ptype == 's') {
-            t = (a[0] * a[0]) * ((k == c ? e[l] : 0.0) + (l == c ? e[k] : 0.0));
-          } else if (Ptype == 'd') {
-            const double t1 = k == c ? (a[k] * e[l]) * a[l] : 0.0;
-            const double t2 = l == c ? (a[k] * e[k]) * a[l] : 0.0;
-            t = t1 + t2;
-          } else {
-            t = z[l] * a[k + n * c] + a[l + n * c] * z[k];
-          }
-          D[k + n * l + n2 * c] = t;
-        }
-    add_quad_coef(Ptype, a, e, z, n, xptr(s.dHdP) + n2 * lag_width(Ptype, n) * i);
-    location_chain(rec);
+    double* dP = xptr(s.dHdP) + n2 * lag_width(Ptype, n) * i;
+    arch_derivative<N>(Ptype, a, e, z, n, s.D.data());
+    add_quad_coef<N>(Ptype, a, e, z, n, dP);
+    location_chain_n<N>(rec);
   }
 }
 
@@ -908,7 +1014,16 @@ void rfunc::leverage_terms(const realmat& y, const realmat& u, const realmat* iu
 // added. Entry 0 of the state then takes H and its Jacobians as they stand
 // before the level terms.
 void rfunc::garch_terms(bool jac) {
-  const int n = ly;
+  if (ly == 2)
+    garch_terms_n<2>(jac);
+  else if (ly == 1)
+    garch_terms_n<1>(jac);
+  else
+    garch_terms_n<0>(jac);
+}
+
+template <int N> void rfunc::garch_terms_n(bool jac) {
+  const int n = N > 0 ? N : ly;
   const int n2 = n * n;
   workspace& s = ws;
   if (jac)
@@ -951,7 +1066,9 @@ void rfunc::garch_terms(bool jac) {
     }
     if (!jac)
       continue;
-    double* Nrow = s.Nrow.data(); // one row of the full type's N at a time
+    double* Nrow = s.Nrow.data(); // the weights ('d') or one row of the full type's N
+    if (Qtype == 'd')
+      garch_weights(a, n, Nrow);
     if (!rec.initial) {
       const char* prod_msg = Qtype == 'f' ? "Error, kronprd, operator *, matrices not conformable."
                                           : "Error, realmat, operator *, matrices not conformable.";
@@ -1053,7 +1170,7 @@ void rfunc::level_terms(const realmat& x, bool jac) {
     add_quadratic(Wtype, a, xi, n, z, H);
     if (!jac)
       continue;
-    add_quad_coef(Wtype, a, xi, z, n, xptr(s.dHdW) + n2 * lag_width(Wtype, n) * i);
+    add_quad_coef<0>(Wtype, a, xi, z, n, xptr(s.dHdW) + n2 * lag_width(Wtype, n) * i);
   }
 }
 
@@ -1077,20 +1194,14 @@ void rfunc::factor_step() {
 
 namespace {
 
-// out (lR x cols) = J times the vech rows of a Jacobian of vec(H); aligned
+// out (lR x nc) = J times the vech rows of a Jacobian dH of vec(H); aligned
 // to a cache line like add_garch_chain. Each output element accumulates
 // from 0 over the packed positions (a, b), a <= b, in ascending order as
 // J(r, pos) dH(a + n b, c) + sum; ly = 1 and ly = 2 have fixed-size loops
-// with the same order of operations.
-[[gnu::aligned(64)]] void chain_factor(const realmat& J, const realmat& dH, int n, realmat& out) {
-  const int lR = rows(J);
+// with the same order of operations, J held in registers.
+[[gnu::aligned(64)]] void chain_factor_raw(const double* Jp, int lR, const double* dp, int n,
+                                           int nc, double* op) {
   const int n2 = n * n;
-  const int nc = cols(dH);
-  if (rows(out) != lR || cols(out) != nc)
-    out.resize(lR, nc);
-  const double* Jp = xptr(J);
-  const double* dp = xptr(dH);
-  double* op = xptr(out);
   if (n == 1 && lR == 1) {
     const double j0 = Jp[0];
     for (int c = 0; c < nc; ++c)
@@ -1098,18 +1209,23 @@ namespace {
     return;
   }
   if (n == 2 && lR == 3) {
-    const double* J0 = Jp;     // packed position of (0, 0)
-    const double* J1 = Jp + 3; // (0, 1)
-    const double* J2 = Jp + 6; // (1, 1)
+    // Column p of J is the packed position (0, 0), (0, 1), (1, 1).
+    const double j00 = Jp[0], j10 = Jp[1], j20 = Jp[2];
+    const double j01 = Jp[3], j11 = Jp[4], j21 = Jp[5];
+    const double j02 = Jp[6], j12 = Jp[7], j22 = Jp[8];
     for (int c = 0; c < nc; ++c) {
       const double* dc = dp + 4 * c;
       const double b00 = dc[0], b01 = dc[2], b11 = dc[3];
       double* oc = op + 3 * c;
-      for (int r = 0; r < 3; ++r) {
-        double o = J0[r] * b00 + 0.0;
-        o = J1[r] * b01 + o;
-        oc[r] = J2[r] * b11 + o;
-      }
+      double o0 = j00 * b00 + 0.0;
+      double o1 = j10 * b00 + 0.0;
+      double o2 = j20 * b00 + 0.0;
+      o0 = j01 * b01 + o0;
+      o1 = j11 * b01 + o1;
+      o2 = j21 * b01 + o2;
+      oc[0] = j02 * b11 + o0;
+      oc[1] = j12 * b11 + o1;
+      oc[2] = j22 * b11 + o2;
     }
     return;
   }
@@ -1126,6 +1242,15 @@ namespace {
           oc[r] = Jc[r] * beta + oc[r];
       }
   }
+}
+
+// The same into out, shaped lR x cols(dH).
+void chain_factor(const realmat& J, const realmat& dH, int n, realmat& out) {
+  const int lR = rows(J);
+  const int nc = cols(dH);
+  if (rows(out) != lR || cols(out) != nc)
+    out.resize(lR, nc);
+  chain_factor_raw(xptr(J), lR, xptr(dH), n, nc, xptr(out));
 }
 
 } // namespace
@@ -1160,20 +1285,26 @@ const realmat& rfunc::operator()(const realmat& y, const realmat& u, const realm
 const realmat& rfunc::operator()(const realmat& y, const realmat& u, const realmat& x,
                                  const realmat& iuwb0, const kronprd& iduwB, realmat& dRdb0,
                                  realmat& dRdB, realmat& dRdRparms) {
-  (*this)(y, u, x, iuwb0, iduwB, dRdb0, dRdB, ws.dRdR0, ws.dRdP, ws.dRdQ, ws.dRdV, ws.dRdW);
+  step(y, u, x, &iuwb0, &iduwB, true);
+  const int n = ly;
+  if (ws.has_b0)
+    chain_factor(ws.J, ws.dHdb0, n, dRdb0);
+  if (ws.has_B)
+    chain_factor(ws.J, ws.dHdB, n, dRdB);
+  // The blocks' columns in get_Rparms order, each written in place.
   if (rows(dRdRparms) != lR || cols(dRdRparms) != lRparms)
     dRdRparms.resize(lR, lRparms);
   double* out = xptr(dRdRparms);
-  const realmat* parts[5] = {&ws.dRdR0, &ws.dRdP, &ws.dRdQ, &ws.dRdV, &ws.dRdW};
+  const double* Jp = xptr(ws.J);
+  const realmat* parts[5] = {&ws.dHdR0, &ws.dHdP, &ws.dHdQ, &ws.dHdV, &ws.dHdW};
   const int Ls[5] = {1, p, q, v, w};
   int pos = 0;
   for (int b = 0; b < 5; ++b) {
     if (Ls[b] <= 0)
       continue;
-    const double* src = xptr(*parts[b]);
-    const int m = len(*parts[b]);
-    std::copy(src, src + m, out + pos);
-    pos += m;
+    const int nc = cols(*parts[b]); // n^2 x (the block's length) by construction
+    chain_factor_raw(Jp, lR, xptr(*parts[b]), n, nc, out + static_cast<long long>(lR) * pos);
+    pos += nc;
   }
   return R;
 }

@@ -111,14 +111,20 @@ private:
   // empty scratch and assignment leaves the target's scratch alone.
   struct workspace {
     realmat S0, C, H, dCdR0, J;
+    realmat R0c;                            // the R0 that S0, C and dCdR0 were formed for
+    bool c_ready = false, dc_ready = false; // S0 and C, and dCdR0, are formed
     realmat dHdb0, dHdB, dHdR0, dHdP, dHdQ, dHdV, dHdW;
-    realmat dRdR0, dRdP, dRdQ, dRdV, dRdW; // temporaries of the packing form
     std::vector<double> e, g1, z, wv, om, M, T1, D, F, Bw, Kc, Nrow;
     bool has_b0 = false, has_B = false; // location derivatives formed in this call
     int nb0 = 0, nB = 0;                // their column counts
+    int sized_n = 0;                    // the vectors above have the sizes of ly = sized_n
+    bool sized_jac = false;             // and those of the Jacobians too
     workspace() = default;
     workspace(const workspace&) {}
-    workspace& operator=(const workspace&) { return *this; }
+    workspace& operator=(const workspace&) {
+      c_ready = dc_ready = false;
+      return *this;
+    }
   };
   workspace ws;
 
@@ -129,11 +135,17 @@ private:
             const kronprd* iduwB, bool jac);
   void start_step(bool jac);
   void constant_term(bool jac);
+  void form_constant();
+  void form_constant_jacobian();
   void arch_terms(const realmat& y, const realmat& u, const realmat* iuwb0, const kronprd* iduwB,
                   bool jac);
+  template <int N>
+  void arch_terms_n(const realmat& y, const realmat& u, const realmat* iuwb0, const kronprd* iduwB,
+                    bool jac);
   void leverage_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
                       const kronprd* iduwB, bool jac);
   void garch_terms(bool jac);
+  template <int N> void garch_terms_n(bool jac); // N > 0: ly = N fixed
   void level_terms(const realmat& x, bool jac);
   void factor_step();
   // Parts shared by the ARCH and leverage blocks.
@@ -141,6 +153,7 @@ private:
                 const kronprd* iduwB, bool jac);
   void residuals(const sE_k& rec);
   void location_chain(const sE_k& rec);
+  template <int N> void location_chain_n(const sE_k& rec); // N > 0: ly = N fixed
 
 public:
   rfunc();

@@ -194,7 +194,7 @@ const realmat& ufunc::operator()(const realmat& x, realmat& d_b0, kronprd& d_B) 
     double* xt = xptr(xlagT_);
     for (int i = 0; i < nx; ++i)
       xt[i] = xl[i];
-    d_B.copy_from(xlagT_, eye_);
+    d_B.copy_values_from(xlagT_, eye_);
   } else {
     d_B = kronprd();
   }

@@ -375,6 +375,10 @@ TEST(heskden, setters_copy_leading_elements_and_test_ranges) {
   EXPECT_LIB_ERROR(d.set_a(column({1, 2})), range);
   EXPECT_LIB_ERROR(d.set_u(column({1})), range);
   EXPECT_LIB_ERROR(d.set_R(column({1, 2})), range);
+  // A short v has given its elements before the refusal.
+  EXPECT_MATRIX_EQ(d.get_a(), column({1, 2, 4}));
+  EXPECT_MATRIX_EQ(d.get_u(), column({1, 6}));
+  EXPECT_MATRIX_EQ(d.get_R(), column({1, 2, 3}));
 }
 
 TEST(heskden, full_scale_matrix) {

@@ -144,6 +144,34 @@ TEST(kronprd, copy_from_matches_construction) {
   EXPECT_MATRIX_EQ(L.get_B(), A);
 }
 
+// copy_values_from gives what copy_from gives: into factors of the source's
+// shapes (also from itself), into a product of other shapes, and from and
+// into the null product; the factors and left()/right() agree.
+TEST(kronprd, copy_values_from_matches_copy_from) {
+  kronprd K(rm(2, 2, {9, 9, 9, 9}), rm(2, 2, {8, 8, 8, 8})); // the shapes of A and B
+  K.copy_values_from(A, B);
+  EXPECT_EQ(rows(K), 4);
+  EXPECT_EQ(cols(K), 4);
+  EXPECT_MATRIX_EQ(realmat(K), AB);
+  EXPECT_MATRIX_EQ(K.left(), A);
+  EXPECT_MATRIX_EQ(K.right(), B);
+  K.copy_values_from(K);
+  EXPECT_MATRIX_EQ(realmat(K), AB);
+  kronprd L(rm(1, 3, {1, 2, 3}), rm(3, 1, {4, 5, 6}));
+  L.copy_values_from(K);
+  EXPECT_EQ(rows(L), 4);
+  EXPECT_EQ(cols(L), 4);
+  EXPECT_MATRIX_EQ(realmat(L), AB);
+  L.copy_values_from(realmat(), B);
+  EXPECT_EQ(len(L), 0);
+  EXPECT_EQ(rows(L), 0);
+  EXPECT_EQ(cols(L), 0);
+  L.copy_values_from(kronprd(B, A));
+  EXPECT_MATRIX_EQ(L.get_A(), B);
+  EXPECT_MATRIX_EQ(L.get_B(), A);
+  EXPECT_MATRIX_EQ(realmat(L), realmat(kronprd(B, A)));
+}
+
 TEST(kronprd, factor_sizes_beyond_int_are_refused) {
   const realmat tall(50000, 1, 1.0);
   EXPECT_LIB_ERROR(kronprd(tall, tall), "Error, kronprd, kronprd, product too large.");

@@ -738,4 +738,60 @@ TEST(rfunc, CopyTakenMidPassContinuesLikeItsSource) {
   }
 }
 
+// One object passed over the data with one R0 and then, after set_Rparms or
+// an assignment, with another (an off-diagonal +0 becoming -0 among the
+// changes) gives, bit for bit, what a fresh object gives with the second:
+// the constant term follows every change of R0.
+TEST(rfunc, ConstantTermFollowsEveryChangeOfR0) {
+  const pass_setup s(mix{2, 2, 1, 'd', 1, 'd', 1, 's', 1, 'd', 1, true});
+  realmat first = s.rf.get_Rparms();
+  first[2] = 0.0;
+  realmat second = first;
+  second[2] = -0.0;
+  realmat third = first;
+  third[1] = 1.25;
+  third[3] = 0.75;
+  auto pass = [&](rfunc& rf, std::vector<realmat>& out) {
+    ufunc uf = s.uf;
+    uf.initialize_state();
+    rf.initialize_state();
+    realmat db0, dRdb0, dRdB, dRdRparms;
+    kronprd dB;
+    for (size_t t = 1; t < s.ys.size(); ++t) {
+      const realmat u = uf(s.xs[t - 1], db0, dB);
+      out.push_back(rf(s.ys[t], u, s.xs[t], db0, dB, dRdb0, dRdB, dRdRparms));
+      out.push_back(dRdRparms);
+    }
+    uf.initialize_state();
+    rf.initialize_state();
+    for (size_t t = 1; t < s.ys.size(); ++t)
+      out.push_back(rf(s.ys[t], uf(s.xs[t - 1]), s.xs[t]));
+  };
+  for (const realmat* next : {&second, &third}) {
+    rfunc fresh = s.rf;
+    fresh.set_Rparms(*next);
+    std::vector<realmat> want, by_set, by_assign, scratch;
+    pass(fresh, want);
+    rfunc rf = s.rf, ra = s.rf;
+    rf.set_Rparms(first);
+    ra.set_Rparms(first);
+    pass(rf, scratch);
+    pass(ra, scratch);
+    rf.set_Rparms(*next);
+    pass(rf, by_set);
+    ra = fresh;
+    pass(ra, by_assign);
+    ASSERT_EQ(by_set.size(), want.size());
+    ASSERT_EQ(by_assign.size(), want.size());
+    digest dw, ds, da;
+    for (size_t k = 0; k < want.size(); ++k) {
+      dw.add(want[k]);
+      ds.add(by_set[k]);
+      da.add(by_assign[k]);
+    }
+    EXPECT_EQ(ds.h, dw.h);
+    EXPECT_EQ(da.h, dw.h);
+  }
+}
+
 } // namespace

@@ -26,16 +26,38 @@ inline double dot(const double* g, const double* d, int n) {
   return s;
 }
 
-// out = g' D for the nr x nc matrix D, one dot product per column.
+// The same for n = N fixed at compile time.
+template <int N> inline double dot_n(const double* g, const double* d) {
+  double s = 0.0;
+  for (int k = 0; k < N; ++k)
+    s = s + g[k] * d[k];
+  return s;
+}
+
+// out = g' D for the nr x nc matrix D, one dot product per column; nr = 2
+// and nr = 3 (ly and lR of two series) with fixed-size loops.
 inline void row_times(const double* g, const double* D, int nr, int nc, double* out) {
-  for (int j = 0; j < nc; ++j)
-    out[j] = dot(g, D + static_cast<long long>(nr) * j, nr);
+  if (nr == 2) {
+    for (int j = 0; j < nc; ++j)
+      out[j] = dot_n<2>(g, D + 2 * static_cast<long long>(j));
+  } else if (nr == 3) {
+    for (int j = 0; j < nc; ++j)
+      out[j] = dot_n<3>(g, D + 3 * static_cast<long long>(j));
+  } else {
+    for (int j = 0; j < nc; ++j)
+      out[j] = dot(g, D + static_cast<long long>(nr) * j, nr);
+  }
 }
 
 // out = out + g' D, each column's dot product formed before it is added.
 inline void add_row_times(const double* g, const double* D, int nr, int nc, double* out) {
-  for (int j = 0; j < nc; ++j)
-    out[j] = out[j] + dot(g, D + static_cast<long long>(nr) * j, nr);
+  if (nr == 3) {
+    for (int j = 0; j < nc; ++j)
+      out[j] = out[j] + dot_n<3>(g, D + 3 * static_cast<long long>(j));
+  } else {
+    for (int j = 0; j < nc; ++j)
+      out[j] = out[j] + dot(g, D + static_cast<long long>(nr) * j, nr);
+  }
 }
 
 inline void copy_column(const realmat& from, int col, int m, realmat& to) {
@@ -152,19 +174,24 @@ double dense_selection(const double* g, int n, int r, double v) {
 // for bit (the zero terms add +0 to +0, and x + 0 = x). Returns the
 // position after the blocks.
 double* chain_coefficients(const score_shapes& sh, const double* ga, const double* h, double* s) {
-  const bool finite = all_finite(ga, sh.la);
-  for (int k = 0; k < sh.na0; ++k) {
-    const int r = sh.odx[k] - 1;
-    s[k] = finite ? 0.0 + ga[r] * 1.0 : dense_selection(ga, sh.la, r, 1.0);
+  if (!all_finite(ga, sh.la)) {
+    for (int k = 0; k < sh.na0; ++k)
+      s[k] = dense_selection(ga, sh.la, sh.odx[k] - 1, 1.0);
+    s += sh.na0;
+    for (int j = 0; j < sh.ncolA; ++j)
+      for (int k = 0; k < sh.nrowA; ++k)
+        s[k + static_cast<long long>(sh.nrowA) * j] =
+            dense_selection(ga, sh.la, sh.idx[k] - 1, h[j]);
+    return s + sh.nA;
   }
+  for (int k = 0; k < sh.na0; ++k)
+    s[k] = 0.0 + ga[sh.odx[k] - 1] * 1.0;
   s += sh.na0;
   for (int j = 0; j < sh.ncolA; ++j) {
     double* const sj = s + static_cast<long long>(sh.nrowA) * j;
     const double hj = h[j];
-    for (int k = 0; k < sh.nrowA; ++k) {
-      const int r = sh.idx[k] - 1;
-      sj[k] = finite ? 0.0 + ga[r] * hj : dense_selection(ga, sh.la, r, hj);
-    }
+    for (int k = 0; k < sh.nrowA; ++k)
+      sj[k] = 0.0 + ga[sh.idx[k] - 1] * hj;
   }
   return s + sh.nA;
 }
@@ -220,20 +247,88 @@ void accumulate(const double* st, int ltheta, double* acc) {
     acc[k] = acc[k] + st[k];
 }
 
-// I := I + s_t' s_t over the free positions f (p of them), upper triangle
-// only: I(a, b) += s_t(f_a) s_t(f_b) for a <= b. The free elements are
-// gathered into sf first, so that the inner loop runs over contiguous
-// elements; each element's operations are unchanged.
-void accumulate_outer(const double* st, const int* f, int p, double* sf, double* I) {
-  for (int a = 0; a < p; ++a)
-    sf[a] = st[f[a]];
-  for (int b = 0; b < p; ++b) {
-    const double sb = sf[b];
-    double* const col = I + static_cast<long long>(p) * b;
-    for (int a = 0; a <= b; ++a)
-      col[a] = col[a] + sf[a] * sb;
+// The information sum I = sum_t s_t' s_t over the free positions f (p of
+// them), upper triangle only: I(a, b) += s_t(f_a) s_t(f_b) for a <= b, in
+// the order of t. The free elements of up to four observations are gathered
+// into a buffer (row k of buffer holds observation k), and each element of
+// I then takes their products one after the other, in the order of t, while
+// it stays in a register; pairs of elements of a column go together so that
+// they map onto vector registers. Each element's operations are those of
+// adding one observation at a time.
+class information_sum {
+public:
+  static const int depth = 4;
+  information_sum(const int* f, int p, double* I)
+      : f_(f), p_(p), I_(I), buf_(static_cast<std::size_t>(depth) * p, 0.0), n_(0) {}
+  void add(const double* st) {
+    double* const row = buf_.data() + static_cast<std::size_t>(p_) * n_;
+    for (int a = 0; a < p_; ++a)
+      row[a] = st[f_[a]];
+    if (++n_ == depth)
+      flush();
   }
-}
+  void flush() {
+    if (n_ == depth)
+      add_four();
+    else
+      add_each();
+    n_ = 0;
+  }
+
+private:
+  const int* f_;
+  int p_;
+  double* I_;
+  std::vector<double> buf_;
+  int n_; // observations in the buffer
+
+  void add_four() {
+    const int p = p_;
+    const double* const s0 = buf_.data();
+    const double* const s1 = s0 + p;
+    const double* const s2 = s1 + p;
+    const double* const s3 = s2 + p;
+    for (int b = 0; b < p; ++b) {
+      const double b0 = s0[b], b1 = s1[b], b2 = s2[b], b3 = s3[b];
+      double* const col = I_ + static_cast<long long>(p) * b;
+      int a = 0;
+      for (; a + 1 <= b; a += 2) {
+        double x0 = col[a];
+        double x1 = col[a + 1];
+        x0 = x0 + s0[a] * b0;
+        x1 = x1 + s0[a + 1] * b0;
+        x0 = x0 + s1[a] * b1;
+        x1 = x1 + s1[a + 1] * b1;
+        x0 = x0 + s2[a] * b2;
+        x1 = x1 + s2[a + 1] * b2;
+        x0 = x0 + s3[a] * b3;
+        x1 = x1 + s3[a + 1] * b3;
+        col[a] = x0;
+        col[a + 1] = x1;
+      }
+      for (; a <= b; ++a) {
+        double x = col[a];
+        x = x + s0[a] * b0;
+        x = x + s1[a] * b1;
+        x = x + s2[a] * b2;
+        x = x + s3[a] * b3;
+        col[a] = x;
+      }
+    }
+  }
+  void add_each() {
+    const int p = p_;
+    for (int k = 0; k < n_; ++k) {
+      const double* const sk = buf_.data() + static_cast<std::size_t>(p) * k;
+      for (int b = 0; b < p; ++b) {
+        const double sb = sk[b];
+        double* const col = I_ + static_cast<long long>(p) * b;
+        for (int a = 0; a <= b; ++a)
+          col[a] = col[a] + sk[a] * sb;
+      }
+    }
+  }
+};
 
 // out (p x p) := the symmetric matrix whose upper triangle is that of I.
 void symmetric_from_upper(const double* I, int p, realmat& out) {
@@ -463,11 +558,10 @@ double heskll::log_likehood(realmat& score) {
   realmat ga, gu, gR;
   std::vector<double> s(static_cast<std::size_t>(sh.ltheta), 0.0);
   std::vector<double> acc(static_cast<std::size_t>(sh.ltheta), 0.0);
-  std::vector<double> info, sfree;
-  if (compute_infmat)
-    sfree.assign(static_cast<std::size_t>(p), 0.0);
+  std::vector<double> info;
   if (compute_infmat)
     info.assign(static_cast<std::size_t>(p) * static_cast<std::size_t>(p), 0.0);
+  information_sum isum(free_idx.data(), compute_infmat ? p : 0, info.data());
 
   recursion rec(den, af, uf, rf, M, true);
   rec.start(*X);
@@ -485,8 +579,10 @@ double heskll::log_likehood(realmat& score) {
     chain_scale(sh, xptr(gR), rec.JR(), sp);
     accumulate(s.data(), sh.ltheta, acc.data());
     if (compute_infmat)
-      accumulate_outer(s.data(), free_idx.data(), p, sfree.data(), info.data());
+      isum.add(s.data());
   }
+  if (compute_infmat)
+    isum.flush();
 
   score.resize(1, p);
   for (const auto& pr : rho_in_theta)
