@@ -230,7 +230,7 @@ void afunc::push(const realmat& x) {
   if (lx <= 0)
     return;
   if (len(x) < lx)
-    liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+    realmat_index_error();
   double* xl = xptr(xlag);
   const double* xp = xptr(x);
   if (lag != 0)

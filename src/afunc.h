@@ -4,7 +4,8 @@
 // orthonormal Hermite basis of degree Kx and interaction degree Ix; the
 // others (odx) are constants a0. Returns a with da/da0 and da/dvec(A); the
 // object keeps the lags of x and copies carry them.
-#pragma once
+#ifndef LIBHESK_AFUNC_H
+#define LIBHESK_AFUNC_H
 
 #include <vector>
 
@@ -88,3 +89,5 @@ private:
 };
 
 } // namespace libhesk
+
+#endif // LIBHESK_AFUNC_H

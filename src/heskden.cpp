@@ -186,7 +186,7 @@ void copy_leading(const realmat& v, int n, realmat& to) {
   if (m > 0)
     std::copy(xptr(v), xptr(v) + m, xptr(to));
   if (m < n)
-    liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+    realmat_index_error();
 }
 
 } // namespace

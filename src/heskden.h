@@ -95,4 +95,4 @@ public:
 
 } // namespace libhesk
 
-#endif
+#endif // LIBHESK_HESKDEN_H

@@ -69,13 +69,13 @@ double kronprd::operator()(int i, int j) const {
   // Every index outside the product is an invalid index into A or B; the
   // null product has none, and its factor sizes of 0 must not be divided by.
   if (len == 0 || i < 1 || i > rows || j < 1 || j > cols)
-    liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+    realmat_index_error();
   return elem(i - 1, j - 1);
 }
 
 void kronprd::column(int j, double* out) const {
   if (len == 0 || j < 1 || j > cols)
-    liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+    realmat_index_error();
   const double* const a = xptr(A) + static_cast<long>(rA) * ((j - 1) / cB);
   const double* const b = xptr(B) + static_cast<long>(rB) * ((j - 1) % cB);
   for (int ia = 0; ia < rA; ++ia)

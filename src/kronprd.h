@@ -4,8 +4,8 @@
 // request. (A (x) B)(C (x) D) = AC (x) BD and (A (x) B)^-1 = A^-1 (x) B^-1
 // let products and inverses work on the factors (Horn and Johnson, Topics
 // in Matrix Analysis, chapter 4).
-#ifndef KRONPRD_H
-#define KRONPRD_H
+#ifndef LIBCPP_KRONPRD_H
+#define LIBCPP_KRONPRD_H
 
 #include "intvec.h"
 #include "realmat.h"
@@ -113,4 +113,4 @@ kronprd inv(const kronprd& K, double eps = 1e-13);
 kronprd ginv(const kronprd& K, int& rank, double eps = 1e-13);
 kronprd ginv(const kronprd& K, double eps = 1e-13);
 
-#endif
+#endif // LIBCPP_KRONPRD_H

@@ -224,4 +224,4 @@ public:
 
 } // namespace libhesk
 
-#endif
+#endif // LIBHESK_RFUNC_H

@@ -132,7 +132,7 @@ void ufunc::push(const realmat& x) {
   if (!has_x)
     return;
   if (len(x) < lx)
-    liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
+    realmat_index_error();
   double* xl = xptr(xlag);
   const double* xp = xptr(x);
   if (lag > 0)

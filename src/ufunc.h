@@ -3,7 +3,8 @@
 // x_(1) the value of the current call, x_(2) that of the call before, and so
 // on, with derivatives du/db0 = I and du/dvec(B) = xlag' (x) I held as a
 // Kronecker product. The object keeps the lags of x; copies carry them.
-#pragma once
+#ifndef LIBHESK_UFUNC_H
+#define LIBHESK_UFUNC_H
 
 #include "kronprd.h"
 #include "realmat.h"
@@ -64,3 +65,5 @@ private:
 };
 
 } // namespace libhesk
+
+#endif // LIBHESK_UFUNC_H

@@ -75,7 +75,7 @@ double hermite(int d, double x) {
   return testsupport::hermite(d, x);
 }
 
-TEST(afunc, SplitByDegree) {
+TEST(afunc, split_by_degree) {
   struct split {
     std::vector<intvec> alpha;
     int maxKz, maxIz;
@@ -100,7 +100,7 @@ TEST(afunc, SplitByDegree) {
   }
 }
 
-TEST(afunc, BasisOfTheLagStack) {
+TEST(afunc, basis_of_the_lag_stack) {
   const afunc f(alpha1, 2, 2, 2, 1, 1, 2);
   const std::vector<intvec> beta = f.get_beta();
   const std::vector<std::vector<int>> want = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {2, 0}};
@@ -123,7 +123,7 @@ const std::vector<orders> order_cases = {{alpha1, 2, 2, 2, 1, 1, 2},
 
 // a[idx[k]] = sum_j A(k, j) prod_i He_{beta_j,i}(xlag_i)/sqrt(beta_j,i!),
 // the lag stack newest first with zeros before the sample; a[odx[k]] = a0[k].
-TEST(afunc, ValuesThroughTheLagStack) {
+TEST(afunc, values_through_the_lag_stack) {
   for (const orders& o : order_cases) {
     afunc f(o.alpha, o.maxKz, o.maxIz, o.Kx, o.Ix, o.lx, o.lag);
     fill_coefficients(f, 3);
@@ -156,7 +156,7 @@ TEST(afunc, ValuesThroughTheLagStack) {
   }
 }
 
-TEST(afunc, DerivativesMatchCentralDifferences) {
+TEST(afunc, derivatives_match_central_differences) {
   const double h = 1e-6;
   const int n = 5;
   for (const orders& o : order_cases) {
@@ -182,7 +182,7 @@ TEST(afunc, DerivativesMatchCentralDifferences) {
   }
 }
 
-TEST(afunc, LagStackOrder) {
+TEST(afunc, lag_stack_order) {
   // Kx = 1, lx = 1, lag = 2: basis 1, x_(2), x_(1).
   afunc f(alpha1, 2, 2, 1, 1, 1, 2);
   realmat A = f.get_A();
@@ -198,7 +198,7 @@ TEST(afunc, LagStackOrder) {
   EXPECT_EQ(f(realmat(1, 1, 3.0))[1], 0.0);
 }
 
-TEST(afunc, LagZeroAndOneAlike) {
+TEST(afunc, lag_zero_and_one_alike) {
   afunc f0(alpha2, 1, 2, 2, 1, 2, 0), f1(alpha2, 1, 2, 2, 1, 2, 1);
   fill_coefficients(f0, 21);
   fill_coefficients(f1, 21);
@@ -210,7 +210,7 @@ TEST(afunc, LagZeroAndOneAlike) {
   }
 }
 
-TEST(afunc, CopyContinuesLikeSource) {
+TEST(afunc, copy_continues_like_source) {
   for (const orders& o : order_cases) {
     afunc f(o.alpha, o.maxKz, o.maxIz, o.Kx, o.Ix, o.lx, o.lag);
     fill_coefficients(f, 31);
@@ -233,7 +233,7 @@ TEST(afunc, CopyContinuesLikeSource) {
 
 // Larger orders with zero new coefficients evaluate identically: the new a
 // holds the old a at each shared multi-index and 0 elsewhere.
-TEST(afunc_nesting, LargerOrdersEvaluateIdentically) {
+TEST(afunc_nesting, larger_orders_evaluate_identically) {
   struct nest {
     orders from, to;
   };
@@ -271,7 +271,7 @@ TEST(afunc_nesting, LargerOrdersEvaluateIdentically) {
   }
 }
 
-TEST(afunc_nesting, WarnsWhenCoefficientsFindNoPlace) {
+TEST(afunc_nesting, warns_when_coefficients_find_no_place) {
   // Fewer lags: only terms whose basis multi-index uses no dropped lag stay.
   afunc old(alpha1, 2, 2, 2, 1, 1, 2);
   fill_coefficients(old, 51);
@@ -302,7 +302,7 @@ TEST(afunc_nesting, WarnsWhenCoefficientsFindNoPlace) {
   }
 }
 
-TEST(afunc_messages, Errors) {
+TEST(afunc_messages, errors) {
   // The lag is tested before a matrix is built from lx*lag.
   EXPECT_LIB_ERROR(afunc(alpha1, 2, 2, 1, 1, 1, -1), "Error, afunc, afunc, lag cannot be negative");
   EXPECT_LIB_ERROR(afunc(alpha1, 2, 2, 1, 1, 0, -2), "Error, afunc, afunc, lag cannot be negative");
@@ -327,7 +327,7 @@ TEST(afunc_messages, Errors) {
                    "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
 }
 
-TEST(afunc, DerivativeBlocks) {
+TEST(afunc, derivative_blocks) {
   afunc f(alpha2, 1, 2, 1, 1, 2, 1);
   realmat da0, dA;
   f(series_value(1, 2), da0, dA);

@@ -189,7 +189,7 @@ TEST(heskden, raw_kernel_equals_the_matrix_expressions_bit_for_bit) {
   }
 }
 
-TEST(heskden, leading_coefficient_alone_is_the_gaussian_with_variance_RRt) {
+TEST(heskden, leading_coefficient_alone_is_the_gaussian_with_variance_r_rt) {
   std::mt19937 gen(3);
   std::normal_distribution<double> norm(0.0, 1.0);
   for (shape s : {shape{0, 0, 1}, shape{0, 0, 3}, shape{4, 2, 2}, shape{2, 2, 3}}) {

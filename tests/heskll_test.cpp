@@ -166,7 +166,7 @@ void PrintTo(const orders& s, std::ostream* os) { *os << s.name; }
 
 class score_table : public ::testing::TestWithParam<orders> {};
 
-TEST_P(score_table, ScoreEqualsCentralDifferencesOfTheValue) {
+TEST_P(score_table, score_equals_central_differences_of_the_value) {
   const orders& s = GetParam();
   const int n = 60, drop = 5;
   model m = make_model(s, n, drop);
@@ -198,7 +198,7 @@ TEST_P(score_table, ScoreEqualsCentralDifferencesOfTheValue) {
   }
 }
 
-TEST_P(score_table, InformationIsTheSumOfOuterProductsOfObservationScores) {
+TEST_P(score_table, information_is_the_sum_of_outer_products_of_observation_scores) {
   const orders& s = GetParam();
   const int n = 30, drop = 4;
   model m = make_model(s, n, drop);
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(heskll, score_table, ::testing::ValuesIn(variants),
 // + e_t, e_t ~ N(0, S0 S0') with S0 the symmetric matrix of the packed R0:
 // the log-likelihood over t = 5..12 computed outside this code from the same
 // numbers, with the inverse of the 2 x 2 variance in closed form.
-TEST(heskll, GaussianModelEqualsTheVarLogLikelihood) {
+TEST(heskll, gaussian_model_equals_the_var_log_likelihood) {
   const orders s = {"g", 2, 0, 0, 1, 0, 0, 0, 0, 1, true, 0, 0, 's', 0, 's', 0, 's', 0, 's'};
   model m = make_model(s, 12, 4);
   m.uf.set_b0(testsupport::column({0.1, -0.2}));
@@ -261,7 +261,7 @@ TEST(heskll, GaussianModelEqualsTheVarLogLikelihood) {
 
 const orders base = {"base", 2, 2, 2, 1, 1, 1, 0, 0, 1, true, 0, 1, 'd', 1, 's', 1, 'd', 0, 's'};
 
-TEST(heskll, ThetaStacksTheBlocksAndRhoTheFreeElements) {
+TEST(heskll, theta_stacks_the_blocks_and_rho_the_free_elements) {
   model m = make_model(base, 20, 4);
   heskll ll = make_ll(m);
   std::vector<double> expect;
@@ -285,7 +285,7 @@ TEST(heskll, ThetaStacksTheBlocksAndRhoTheFreeElements) {
   }
 }
 
-TEST(heskll, OnlyAZeroMaskFreesAnElement) {
+TEST(heskll, only_a_zero_mask_frees_an_element) {
   model m = make_model(base, 20, 4);
   realmat R = m.rm.get_Rparms();
   R[1] = -1.0; // fixed
@@ -314,7 +314,7 @@ struct positive_case {
   std::vector<int> P_positions; // 1-based positions within the P block
 };
 
-TEST(heskll, PositiveElementsAreTheDiagonalOfR0AndTheLeadingLagCoefficients) {
+TEST(heskll, positive_elements_are_the_diagonal_of_r0_and_the_leading_lag_coefficients) {
   const std::vector<positive_case> cases = {
       {"ly2_f_two_lags", 2, 2, 'f', 1, {1, 5}}, // P is 2 x 4: P(1,1) and P(1,3)
       {"ly2_d_two_lags", 2, 2, 'd', 1, {1, 3}}, // 2 x 2: P(1,1) and P(1,2)
@@ -341,7 +341,7 @@ TEST(heskll, PositiveElementsAreTheDiagonalOfR0AndTheLeadingLagCoefficients) {
   }
 }
 
-TEST(heskll, LocationWithoutLagsCountsOneLagOfB) {
+TEST(heskll, location_without_lags_counts_one_lag_of_b) {
   const orders s = {"lu0", 2, 0, 0, 1, 0, 0, 0, 0, 0, true, 0, 1, 's', 1, 's', 0, 's', 0, 's'};
   model m = make_model(s, 20, 4);
   heskll ll = make_ll(m);
@@ -355,7 +355,7 @@ TEST(heskll, LocationWithoutLagsCountsOneLagOfB) {
   EXPECT_EQ(pos[4], 12);
 }
 
-TEST(heskll, SetRhoWritesTheComponentsAndKeepsTheSeed) {
+TEST(heskll, set_rho_writes_the_components_and_keeps_the_seed) {
   model m = make_model(base, 20, 4);
   heskll ll = make_ll(m);
   realmat rho = ll.get_rho();
@@ -387,7 +387,7 @@ TEST(heskll, SetRhoWritesTheComponentsAndKeepsTheSeed) {
                    "Error, heskll, length of irho wrong");
 }
 
-TEST(heskll, RelativePerturbationKeepsZerosAndBoundsTheMoves) {
+TEST(heskll, relative_perturbation_keeps_zeros_and_bounds_the_moves) {
   model m = make_model(base, 20, 4);
   heskll ll = make_ll(m);
   realmat rho = ll.get_rho();
@@ -412,7 +412,7 @@ TEST(heskll, RelativePerturbationKeepsZerosAndBoundsTheMoves) {
   EXPECT_EQ(moved.get_af().get_A()[1], 1.0);
 }
 
-TEST(heskll, NegativeAbsoluteScaleMovesOnlyZeroPolynomialCoefficients) {
+TEST(heskll, negative_absolute_scale_moves_only_zero_polynomial_coefficients) {
   model m = make_model(base, 20, 4);
   heskll ll = make_ll(m);
   realmat rho(len(ll.get_rho()), 1, 0.0);
@@ -444,7 +444,7 @@ TEST(heskll, NegativeAbsoluteScaleMovesOnlyZeroPolynomialCoefficients) {
     EXPECT_EQ(A[k], moved.get_theta()[len(m.af.get_a0()) + k]);
 }
 
-TEST(heskll, RefusalsOfDefaultObjectsMissingDataAndMismatchedShapes) {
+TEST(heskll, refusals_of_default_objects_missing_data_and_mismatched_shapes) {
   heskll empty;
   realmat Y(2, 20, 0.0), Z(3, 20, 0.0), W(2, 19, 0.0), rho(1, 1, 0.0), score;
   EXPECT_LIB_ERROR(empty.set_XY(&Y, &Y), "Error, heskll, can't use if default construced");
@@ -479,7 +479,7 @@ TEST(heskll, RefusalsOfDefaultObjectsMissingDataAndMismatchedShapes) {
                    "Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
 }
 
-TEST(heskll, EvaluationEdgeCases) {
+TEST(heskll, evaluation_edge_cases) {
   const int n = 25, drop = 6;
   heskll ll = make_ll(make_model(base, n, drop));
   realmat Y = make_data(2, n, 7);
@@ -538,7 +538,7 @@ TEST(heskll, EvaluationEdgeCases) {
   EXPECT_EQ(copy.get_X(), &X);
 }
 
-TEST(heskll, WarmEvaluationAllocatesNothingPerObservation) {
+TEST(heskll, warm_evaluation_allocates_nothing_per_observation) {
   const orders s = {"bench", 2, 4, 4, 1, 1, 1, 0, 0, 1, true, 0, 1, 'd', 1, 'd', 1, 'd', 1, 'd'};
   const int n = 200;
   model m = make_model(s, 2 * n, 5);

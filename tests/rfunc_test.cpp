@@ -30,7 +30,7 @@ using testsupport::column;
 
 // --------------------------------------------------------------- model
 
-TEST(rfunc, ConstructorShapesParameterOrderAndIdentity) {
+TEST(rfunc, constructor_shapes_parameter_order_and_identity) {
   rfunc f(2, 2, 0, 2.0, 1, 'd', 1, 's', 0, 'x', 1, 'f');
   EXPECT_EQ(f.get_lR(), 3);
   EXPECT_EQ(f.get_rowsP(), 2);
@@ -65,7 +65,7 @@ TEST(rfunc, ConstructorShapesParameterOrderAndIdentity) {
     EXPECT_EQ(back[i], vals[i - 1]);
 }
 
-TEST(rfunc, ConstructorMessages) {
+TEST(rfunc, constructor_messages) {
   EXPECT_LIB_ERROR(rfunc(2, 2, 0, 2.0, 0, 's', 1, 's', 0, 's', 0, 's'),
                    "Error, rfunc, rfunc, q cannot be positive when p is zero");
   EXPECT_LIB_ERROR(rfunc(2, 2, 0, 2.0, 0, 's', 0, 's', 1, 's', 0, 's'),
@@ -99,7 +99,7 @@ struct nest_case {
   bool warns;
 };
 
-TEST(rfunc, NestingCarriesCoefficientsAndWarnsWhenOldCoefficientsAreLost) {
+TEST(rfunc, nesting_carries_coefficients_and_warns_when_old_coefficients_are_lost) {
   const std::vector<nest_case> cases = {
       {1, 1, 1, 1, 's', 'd', 'f', 's', 1, 1, 1, 1, 's', 'd', 'f', 's', false}, // same orders
       {1, 1, 0, 0, 's', 's', 's', 's', 2, 3, 1, 1, 's', 's', 's', 's', false}, // more lags
@@ -182,7 +182,7 @@ TEST(rfunc, NestingCarriesCoefficientsAndWarnsWhenOldCoefficientsAreLost) {
 // 2c tanh(x/(2c)) is the logistic squash in closed form.
 double logistic_squash(double x, double c) { return 2.0 * c * std::tanh(x / (2.0 * c)); }
 
-TEST(rfunc, GarchOneOneInOneDimensionFollowsTheHandRecursion) {
+TEST(rfunc, garch_one_one_in_one_dimension_follows_the_hand_recursion) {
   for (int sq : {0, 2}) {
     SCOPED_TRACE("squash " + std::to_string(sq));
     const double r0 = 0.7, a = 0.4, b = 0.8, c = 1.5;
@@ -214,7 +214,7 @@ TEST(rfunc, GarchOneOneInOneDimensionFollowsTheHandRecursion) {
 // max0(c e)^2 + b^2 G_{t-1} + d^2 x^2, where the GARCH record G_t is H_t
 // without its level term and C stands in before the first period. |c e| is
 // at least 0.1, where the smooth maximum is max(z, 0) exactly.
-TEST(rfunc, EveryBlockInOneDimensionFollowsTheHandRecursion) {
+TEST(rfunc, every_block_in_one_dimension_follows_the_hand_recursion) {
   const double r0 = 0.6, a = 0.5, b = 0.7, c = 0.9, d = 0.4;
   rfunc f(1, 1, 0, 2.0, 1, 's', 1, 's', 1, 's', 1, 's');
   f.set_Rparms(column({r0, a, b, c, d}));
@@ -234,7 +234,7 @@ TEST(rfunc, EveryBlockInOneDimensionFollowsTheHandRecursion) {
   }
 }
 
-TEST(rfunc, AllLagsZeroGivesTheFactorOfTheSquaredConstant) {
+TEST(rfunc, all_lags_zero_gives_the_factor_of_the_squared_constant) {
   rfunc f(2, 2, 0, 2.0, 0, 's', 0, 's', 0, 's', 0, 's');
   // Arguments are neither read nor tested without lags.
   const realmat odd(5, 1, 9.0);
@@ -251,7 +251,7 @@ TEST(rfunc, AllLagsZeroGivesTheFactorOfTheSquaredConstant) {
   EXPECT_NEAR(R2[3] * R2[3], 10.0, 1e-13);
 }
 
-TEST(rfunc, LeverageBelowZeroAddsNothing) {
+TEST(rfunc, leverage_below_zero_adds_nothing) {
   // Residuals y - u > 0 with a negative leverage coefficient: z < 0 throughout.
   rfunc with(2, 2, 0, 2.0, 1, 's', 0, 's', 1, 'd', 0, 's');
   rfunc without(2, 2, 0, 2.0, 1, 's', 0, 's', 0, 's', 0, 's');
@@ -278,7 +278,7 @@ TEST(rfunc, LeverageBelowZeroAddsNothing) {
   }
 }
 
-TEST(rfunc, ZeroConstantWarnsOnceAndReturnsTheZeroTriangle) {
+TEST(rfunc, zero_constant_warns_once_and_returns_the_zero_triangle) {
   rfunc f(2, 2, 0, 2.0, 0, 's', 0, 's', 0, 's', 0, 's');
   f.set_Rparms(realmat(3, 1, 0.0));
   testsupport::warning_log log;
@@ -300,7 +300,7 @@ TEST(rfunc, ZeroConstantWarnsOnceAndReturnsTheZeroTriangle) {
   EXPECT_EQ(log.messages().size(), 1u);
 }
 
-TEST(rfunc, StepMessages) {
+TEST(rfunc, step_messages) {
   rfunc f(2, 2, 0, 2.0, 1, 's', 0, 's', 0, 's', 1, 's');
   const realmat y2(2, 1, 0.5), y3(3, 1, 0.5);
   realmat d1, d2, d3;
@@ -344,7 +344,7 @@ TEST(rfunc, StepMessages) {
 
 // The form with one output per parameter block writes only the outputs of
 // the blocks present and of the location derivatives passed non-empty.
-TEST(rfunc, OutputsOfAbsentBlocksKeepWhatTheCallerPassed) {
+TEST(rfunc, outputs_of_absent_blocks_keep_what_the_caller_passed) {
   const realmat y = column({0.8, -0.4}), u = column({0.1, 0.2}), x = column({0.3, 0.5});
   for (int p : {0, 1}) {
     SCOPED_TRACE("p " + std::to_string(p));
@@ -495,7 +495,7 @@ void expect_column(const std::vector<realmat>& J, int col, const pass_result& pl
 
 class rfunc_pass : public ::testing::TestWithParam<mix> {};
 
-TEST_P(rfunc_pass, EveryJacobianColumnMatchesCentralDifferencesOverThePass) {
+TEST_P(rfunc_pass, every_jacobian_column_matches_central_differences_over_the_pass) {
   const pass_setup s(GetParam());
   const int n = s.m.ly;
   const int lR = n * (n + 1) / 2;
@@ -600,7 +600,7 @@ struct digest {
 
 // Every output of a pass in all three forms of the step, recorded from the
 // scale function as it stood before its step was divided into named parts.
-TEST(rfunc, PassesReproduceTheirRecordedOutputsToTheBit) {
+TEST(rfunc, passes_reproduce_their_recorded_outputs_to_the_bit) {
   std::vector<mix> mixes = pass_mixes;
   mixes.push_back(mix{1, 3, 2, 'f', 1, 'd', 1, 'f', 0, 's', 1, true});
   mixes.push_back(mix{2, 2, 2, 'f', 2, 'd', 1, 'f', 1, 's', 1, true});
@@ -640,7 +640,7 @@ TEST(rfunc, PassesReproduceTheirRecordedOutputsToTheBit) {
 
 // Once every lag record holds a real lag, a step keeps all its storage in
 // the object: neither variant allocates, for any block type.
-TEST(rfunc, WarmStepAllocatesNothing) {
+TEST(rfunc, warm_step_allocates_nothing) {
   const std::vector<mix> mixes = {mix{2, 2, 2, 'd', 1, 'd', 1, 's', 1, 'd', 2, true},
                                   mix{1, 2, 1, 'f', 2, 'f', 1, 'd', 1, 's', 1, false},
                                   mix{0, 2, 2, 's', 1, 'f', 2, 'f', 2, 'f', 0, true},
@@ -678,7 +678,7 @@ TEST(rfunc, WarmStepAllocatesNothing) {
 // The location derivative enters through its elements only: given in any
 // Kronecker factorization with ly rows, dR/dB equals, bit for bit, that of
 // its expansion passed as the product of the expanded matrix and [1].
-TEST(rfunc, LocationDerivativeInAnyFactorizationActsAsItsExpansion) {
+TEST(rfunc, location_derivative_in_any_factorization_acts_as_its_expansion) {
   const pass_setup s(mix{1, 3, 2, 'f', 1, 'd', 1, 'f', 0, 's', 1, true});
   std::mt19937 gen(424242u);
   std::uniform_real_distribution<double> U(-1.0, 1.0);
@@ -715,7 +715,7 @@ TEST(rfunc, LocationDerivativeInAnyFactorizationActsAsItsExpansion) {
   }
 }
 
-TEST(rfunc, CopyTakenMidPassContinuesLikeItsSource) {
+TEST(rfunc, copy_taken_mid_pass_continues_like_its_source) {
   const pass_setup s(mix{2, 2, 2, 'f', 2, 'd', 1, 'f', 1, 's', 1, true});
   ufunc uf = s.uf;
   rfunc rf = s.rf;
@@ -742,7 +742,7 @@ TEST(rfunc, CopyTakenMidPassContinuesLikeItsSource) {
 // an assignment, with another (an off-diagonal +0 becoming -0 among the
 // changes) gives, bit for bit, what a fresh object gives with the second:
 // the constant term follows every change of R0.
-TEST(rfunc, ConstantTermFollowsEveryChangeOfR0) {
+TEST(rfunc, constant_term_follows_every_change_of_r0) {
   const pass_setup s(mix{2, 2, 1, 'd', 1, 'd', 1, 's', 1, 'd', 1, true});
   realmat first = s.rf.get_Rparms();
   first[2] = 0.0;

@@ -54,7 +54,7 @@ struct orders {
 class ufunc_orders : public ::testing::TestWithParam<orders> {};
 
 // u = b0 + sum_i B_i x_(i), the sum written out, pre-sample lags zero.
-TEST_P(ufunc_orders, LocationIsTheLaggedRegression) {
+TEST_P(ufunc_orders, location_is_the_lagged_regression) {
   const orders o = GetParam();
   ufunc f(o.ly, o.lx, o.lag, o.icept);
   fill_coefficients(f, 3);
@@ -80,7 +80,7 @@ TEST_P(ufunc_orders, LocationIsTheLaggedRegression) {
 
 // Every derivative matches a central difference of the whole pass, the
 // perturbed coefficient acting through every stored lag.
-TEST_P(ufunc_orders, DerivativesMatchCentralDifferences) {
+TEST_P(ufunc_orders, derivatives_match_central_differences) {
   const orders o = GetParam();
   ufunc f(o.ly, o.lx, o.lag, o.icept);
   fill_coefficients(f, 7);
@@ -113,7 +113,7 @@ TEST_P(ufunc_orders, DerivativesMatchCentralDifferences) {
 }
 
 // A copy taken mid-pass continues exactly like its source, derivatives too.
-TEST_P(ufunc_orders, CopyContinuesLikeSource) {
+TEST_P(ufunc_orders, copy_continues_like_source) {
   const orders o = GetParam();
   const int lxs = o.lx > 0 ? o.lx : 1;
   ufunc f(o.ly, o.lx, o.lag, o.icept);
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(orders, ufunc_orders,
                                            orders{2, 0, 2, true}, orders{2, 3, 0, false},
                                            orders{3, 1, 2, false}));
 
-TEST(ufunc, LagZeroAndOneAlike) {
+TEST(ufunc, lag_zero_and_one_alike) {
   ufunc f0(2, 3, 0, true), f1(2, 3, 1, true);
   fill_coefficients(f0, 5);
   fill_coefficients(f1, 5);
@@ -154,7 +154,7 @@ TEST(ufunc, LagZeroAndOneAlike) {
   }
 }
 
-TEST(ufunc, DerivativeShapes) {
+TEST(ufunc, derivative_shapes) {
   ufunc f(2, 3, 2, true);
   realmat db0;
   kronprd dB;
@@ -179,7 +179,7 @@ TEST(ufunc, DerivativeShapes) {
   EXPECT_EQ(len(g.get_B()), 0);
 }
 
-TEST(ufunc, InitializeStateClearsLags) {
+TEST(ufunc, initialize_state_clears_lags) {
   ufunc f(1, 1, 2, false);
   f.set_B(column({1, 10}));
   EXPECT_EQ(f(column({3}))[1], 3.0);
@@ -190,7 +190,7 @@ TEST(ufunc, InitializeStateClearsLags) {
 }
 
 // Nesting into larger orders with zero new coefficients evaluates identically.
-TEST(ufunc_nesting, LargerOrdersEvaluateIdentically) {
+TEST(ufunc_nesting, larger_orders_evaluate_identically) {
   struct nest {
     orders from, to;
   };
@@ -210,7 +210,7 @@ TEST(ufunc_nesting, LargerOrdersEvaluateIdentically) {
   }
 }
 
-TEST(ufunc_nesting, SharedBlocksAndWarnings) {
+TEST(ufunc_nesting, shared_blocks_and_warnings) {
   struct nest {
     orders from, to;
     bool warns;
@@ -246,7 +246,7 @@ TEST(ufunc_nesting, SharedBlocksAndWarnings) {
   }
 }
 
-TEST(ufunc_messages, Errors) {
+TEST(ufunc_messages, errors) {
   EXPECT_LIB_ERROR(ufunc(2, 2, -1, true), "Error, ufunc, ufunc, lag cannot be negative");
   const ufunc old(2, 2, 1, true);
   EXPECT_LIB_ERROR(ufunc(old, 2, 2, -1, true), "Error, ufunc, ufunc, lag cannot be negative");

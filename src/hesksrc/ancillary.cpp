@@ -37,10 +37,6 @@ void write_e(std::ostream& os, double v) { os << libcpp::fmt('e', 26, 17, v) << 
 
 namespace {
 
-[[noreturn]] void out_of_range() {
-  liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
-}
-
 // to := column t of the M-row data D, as an M x 1 matrix.
 void load_column(const realmat& D, int t, int M, realmat& to) {
   if (rows(to) != M || cols(to) != 1)
@@ -59,11 +55,11 @@ void onestep::start(const realmat& x) { rec_.start(xptr(x)); }
 void onestep::warm_up(const realmat& X, const realmat& Y, int drop, realmat& x, realmat& y,
                       const std::function<void(const realmat&)>& each) {
   if (cols(X) < 1)
-    out_of_range();
+    realmat_index_error();
   rec_.start(X);
   for (int t = 3; t <= drop; ++t) {
     if (cols(X) < t || cols(Y) < t) // the first missing column ends the run
-      out_of_range();
+      realmat_index_error();
     rec_.step(X, Y, t);
     if (each) {
       load_column(Y, t, M_, y_);

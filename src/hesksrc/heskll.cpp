@@ -67,9 +67,6 @@ inline void copy_column(const realmat& from, int col, int m, realmat& to) {
 
 [[noreturn]] void inexplicable() { liberr::error("Error, heskll, this is inexplicable"); }
 [[noreturn]] void never() { liberr::error("Error, heskll, this should never happen"); }
-[[noreturn]] void out_of_range() {
-  liberr::error("Error, realmat, CHECK_ALL_REALMAT_INDEXES, index out of range.");
-}
 
 // The checks every evaluation makes before it starts; returns the drop it
 // uses. Observation t needs y, u and x of t - 1 and u of t - 1 needs x of
@@ -87,7 +84,7 @@ int evaluation_drop(const realmat& rho, const realmat* X, const realmat* Y, cons
   const int drop = std::max(dpm.drop, 2);
   const int last = std::max(1, std::max(dpm.n, drop >= 3 ? drop : 1));
   if (cols(*Y) < last || cols(*X) < last)
-    out_of_range();
+    realmat_index_error();
   return drop;
 }
 
@@ -440,7 +437,7 @@ void heskll::agglomerate() {
   for (realmat* b : blk) {
     const int n = len(*b);
     if (n > lt - i)
-      out_of_range();
+      realmat_index_error();
     if (n > 0)
       std::memcpy(tp + i, xptr(*b), sizeof(double) * static_cast<std::size_t>(n));
     i += n;
@@ -457,7 +454,7 @@ void heskll::distribute() {
   for (realmat* b : blk) {
     const int n = len(*b);
     if (n > lt - i)
-      out_of_range();
+      realmat_index_error();
     if (n > 0)
       std::memcpy(xptr(*b), tp + i, sizeof(double) * static_cast<std::size_t>(n));
     i += n;

@@ -4,8 +4,14 @@
 // scale recursion, with its score by the chain rule and the information sum
 // of s_t' s_t, all over the free parameters rho. theta stacks the blocks a0,
 // vec A, b0, vec B and Rparms; rho are the elements whose mask is 0.
-#ifndef HESK_HESKLL_H
-#define HESK_HESKLL_H
+// The scale recursion starts from its constant term: the first GARCH lag
+// sees S0 S0', not the sample variance, so the values agree with GARCH
+// fits started at the sample variance only once that start has died out
+// (the difference decays as beta^t: with beta near 0.89 a GARCH(1,1) sum
+// from observation 201 on agrees to about 1e-10, one from observation 5 by
+// about 1 in the log-likelihood).
+#ifndef HESKSRC_HESKLL_H
+#define HESKSRC_HESKLL_H
 
 #include <ostream>
 #include <utility>
@@ -95,4 +101,4 @@ public:
 
 } // namespace hesk
 
-#endif
+#endif // HESKSRC_HESKLL_H

@@ -84,4 +84,4 @@ private:
 
 } // namespace hesk
 
-#endif
+#endif // HESKSRC_RECURSION_H
