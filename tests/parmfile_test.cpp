@@ -562,6 +562,20 @@ struct int_case {
   bool ok;
 };
 
+// Each case as the itmax1 line of a minimal file: read, or refused with the
+// block's warning (and no warning when read).
+void expect_itmax1_lines(const std::vector<int_case>& cases) {
+  for (const int_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    hesk::parmfile pf;
+    const outcome o = run(pf, with(minimal(1), "OPTIMIZATION DESCRIPTION", 4, c.line));
+    EXPECT_EQ(o.ok, c.ok);
+    EXPECT_EQ(pf.get_optparms().itmax1, c.value);
+    EXPECT_EQ(o.warnings, c.ok ? std::vector<std::string>{}
+                               : std::vector<std::string>{too_few + "OPTIMIZATION DESCRIPTION"});
+  }
+}
+
 TEST(parmfile_fields, integer_fields_read_ten_columns) {
   const std::vector<int_case> cases = {
       {"        20", 20, true},
@@ -579,16 +593,7 @@ TEST(parmfile_fields, integer_fields_read_ten_columns) {
       {"2147483648", INT_MAX, false},
       {"9999999999", INT_MAX, false},
   };
-  for (const int_case& c : cases) {
-    SCOPED_TRACE(c.line);
-    hesk::parmfile pf;
-    const outcome o = run(pf, with(minimal(1), "OPTIMIZATION DESCRIPTION", 4, c.line));
-    EXPECT_EQ(o.ok, c.ok);
-    EXPECT_EQ(pf.get_optparms().itmax1, c.value);
-    if (!c.ok) {
-      EXPECT_EQ(o.warnings, std::vector<std::string>{too_few + "OPTIMIZATION DESCRIPTION"});
-    }
-  }
+  expect_itmax1_lines(cases);
 }
 
 // The integer field in its corners: ten columns, like strtol, taken in 64
@@ -623,15 +628,7 @@ TEST(parmfile_fields, integer_field_corners) {
       {"4294967296", INT_MAX, false},
       {"99999999999999999999999999999999", INT_MAX, false},
   };
-  for (const int_case& c : cases) {
-    SCOPED_TRACE(c.line);
-    hesk::parmfile pf;
-    const outcome o = run(pf, with(minimal(1), "OPTIMIZATION DESCRIPTION", 4, c.line));
-    EXPECT_EQ(o.ok, c.ok);
-    EXPECT_EQ(pf.get_optparms().itmax1, c.value);
-    EXPECT_EQ(o.warnings, c.ok ? std::vector<std::string>{}
-                               : std::vector<std::string>{too_few + "OPTIMIZATION DESCRIPTION"});
-  }
+  expect_itmax1_lines(cases);
   // A NUL byte is a character like any other: it ends the digits.
   hesk::parmfile pf;
   EXPECT_TRUE(run(pf, with(minimal(1), "OPTIMIZATION DESCRIPTION", 4, nul)).ok);
