@@ -789,28 +789,28 @@ int read_shape(std::istream& is, realmat& A, int r, int c) {
   return -1;
 }
 
-int read_matrix(std::istream& is, realmat& A) {
+// One count of the header into value; false after the warning of a read
+// error, or of invalid when the token is no count.
+bool read_count(std::istream& is, int& value, const char* invalid) {
   std::string token;
+  is >> token;
+  if (!is.good()) {
+    liberr::warn("Warning, realmat, vecread, read error.");
+    return false;
+  }
+  if (!header_count(token, value)) {
+    liberr::warn(invalid);
+    return false;
+  }
+  return true;
+}
+
+int read_matrix(std::istream& is, realmat& A) {
   int r = 0;
   int c = 0;
-  is >> token;
-  if (!is.good()) {
-    liberr::warn("Warning, realmat, vecread, read error.");
+  if (!read_count(is, r, "Warning, realmat, vecread, invalid number of rows.") ||
+      !read_count(is, c, "Warning, realmat, vecread, invalid number of cols."))
     return -1;
-  }
-  if (!header_count(token, r)) {
-    liberr::warn("Warning, realmat, vecread, invalid number of rows.");
-    return -1;
-  }
-  is >> token;
-  if (!is.good()) {
-    liberr::warn("Warning, realmat, vecread, read error.");
-    return -1;
-  }
-  if (!header_count(token, c)) {
-    liberr::warn("Warning, realmat, vecread, invalid number of cols.");
-    return -1;
-  }
   if (static_cast<double>(r) * static_cast<double>(c) >= 2147483647.0) {
     liberr::warn("Warning, realmat, vecread, matrix too big.");
     return -1;

@@ -340,20 +340,32 @@ TEST(dsvd, decomposes_matrices_whose_squares_overflow) {
   EXPECT_NEAR(d.s[1], 1.4142135623730951e200, 4e184);
 }
 
-// The appended columns come back as U' times them, at the caller's scale.
-TEST(dsvd, transforms_appended_columns_of_a_scaled_matrix) {
-  std::mt19937 gen(7);
+// A random 4 x 3 A scaled by ascale, with a random column scaled by bscale
+// appended (drawn from gen in that order), decomposes soundly, and the
+// column comes back as U' times it at its own scale.
+void expect_appended_column_transformed(double ascale, double bscale, std::mt19937& gen) {
   dense a = random_matrix(4, 3, gen);
   for (double& x : a.a)
-    x *= 1e250;
-  const dense b = random_matrix(4, 1, gen);
+    x *= ascale;
+  dense b = random_matrix(4, 1, gen);
+  for (double& x : b.a)
+    x *= bscale;
   Mat work = a.a;
   work.insert(work.end(), b.a.begin(), b.a.end());
   decomposition d{zeros(4, 3), zeros(3, 3), Mat(3)};
   libcpp::dsvd(work.data(), 4, 3, 1, 3, 3, d.s.data(), d.u.a.data(), d.v.a.data());
+  const std::string what =
+      "4x3 at " + std::to_string(ascale) + " with a column at " + std::to_string(bscale);
+  expect_sound(a, d, what);
   const dense utb = mul(transpose(d.u), b);
   for (int i = 0; i < 3; ++i)
-    EXPECT_NEAR(work[12 + i], utb(i, 0), 1e-14 * 16) << i;
+    EXPECT_NEAR(work[12 + i], utb(i, 0), 1e-14 * 16 * bscale) << what << " " << i;
+}
+
+// The appended columns come back as U' times them, at the caller's scale.
+TEST(dsvd, transforms_appended_columns_of_a_scaled_matrix) {
+  std::mt19937 gen(7);
+  expect_appended_column_transformed(1e250, 1.0, gen);
 }
 
 // Elements whose squares fall below the reduction's threshold are decomposed
@@ -380,22 +392,8 @@ TEST(dsvd, decomposes_matrices_whose_squares_underflow) {
 // scale, ordinary or tiny.
 TEST(dsvd, transforms_appended_columns_of_a_tiny_matrix) {
   std::mt19937 gen(8);
-  for (double bscale : {1.0, 1e-200, 1e200}) {
-    dense a = random_matrix(4, 3, gen);
-    for (double& x : a.a)
-      x *= 1e-250;
-    dense b = random_matrix(4, 1, gen);
-    for (double& x : b.a)
-      x *= bscale;
-    Mat work = a.a;
-    work.insert(work.end(), b.a.begin(), b.a.end());
-    decomposition d{zeros(4, 3), zeros(3, 3), Mat(3)};
-    libcpp::dsvd(work.data(), 4, 3, 1, 3, 3, d.s.data(), d.u.a.data(), d.v.a.data());
-    expect_sound(a, d, "tiny 4x3 with an appended column");
-    const dense utb = mul(transpose(d.u), b);
-    for (int i = 0; i < 3; ++i)
-      EXPECT_NEAR(work[12 + i], utb(i, 0), 1e-14 * 16 * bscale) << bscale << " " << i;
-  }
+  for (double bscale : {1.0, 1e-200, 1e200})
+    expect_appended_column_transformed(1e-250, bscale, gen);
 }
 
 // Singular values beyond the largest double are reported like non-finite
