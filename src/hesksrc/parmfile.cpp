@@ -516,125 +516,86 @@ bool present(const std::vector<std::string>& lines, const char* title) {
 }
 
 // The count of one part: its start orders, then its increments, into m.
-// True while the model may still fit; false ends the count, with title the
-// block named over budget, or left null where the reader stops at the part
-// with its own outcome.
-bool count_poly(const std::vector<std::string>& lines, model_orders& m, const char*& title) {
-  std::size_t t = block_at(lines, "POLYNOMIAL START VALUE DESCRIPTION", 8);
-  if (t == no_block)
+// read(t, base, o) sets o to base plus the orders of the block at title
+// line t (base is zero for the start block, the start orders for the
+// increments), false when an order leaves int. True while the model may
+// still fit; false ends the count, with title the block named over budget,
+// or left null where the reader stops at the part with its own outcome.
+template <class Orders, class Read>
+bool count_part(const std::vector<std::string>& lines, model_orders& m, Orders& start,
+                Orders& rebuilt, const char* start_title, const char* incr_title, std::size_t need,
+                const char*& title, Read read) {
+  std::size_t t = block_at(lines, start_title, need);
+  if (t == no_block || !read(t, Orders{}, start))
     return false;
-  long long p[7];
-  const int poly_line[7] = {0, 1, 3, 4, 5, 6, 7}; // Kz Iz Lp maxKz maxIz Kx Ix (eps0 skipped)
-  for (int k = 0; k < 7; ++k)
-    p[k] = int_field(lines[t + 1 + poly_line[k]], columns);
-  const auto poly_of = [&](poly_orders& o) {
-    for (long long v : p)
-      if (!in_int(v))
+  const bool incr = present(lines, incr_title);
+  if (!incr)
+    rebuilt = start;
+  if (over(m)) {
+    title = start_title;
+    return false;
+  }
+  if (!incr)
+    return true;
+  t = block_at(lines, incr_title, need);
+  if (t == no_block || !read(t, start, rebuilt))
+    return false;
+  if (over(m)) {
+    title = incr_title;
+    return false;
+  }
+  return true;
+}
+
+// The increments add to the start orders as stored, the lag after its reset.
+bool count_poly(const std::vector<std::string>& lines, model_orders& m, const char*& title) {
+  const auto read = [&lines](std::size_t t, const poly_orders& base, poly_orders& o) {
+    const int line[7] = {0, 1, 3, 4, 5, 6, 7}; // Kz Iz Lp maxKz maxIz Kx Ix (eps0 skipped)
+    const long long b[7] = {base.Kz, base.Iz, base.Lp, base.maxKz, base.maxIz, base.Kx, base.Ix};
+    long long p[7];
+    for (int k = 0; k < 7; ++k) {
+      p[k] = b[k] + int_field(lines[t + 1 + line[k]], columns);
+      if (!in_int(p[k]))
         return false;
+    }
     o = {p[0], p[1], p[2] < 1 ? 1 : p[2], p[3], p[4], p[5], p[6]};
     return true;
   };
-  if (!poly_of(m.poly_start))
-    return false;
-  const bool poly_incr = present(lines, "POLYNOMIAL DESCRIPTION");
-  if (!poly_incr)
-    m.poly_rebuilt = m.poly_start;
-  if (over(m)) {
-    title = "POLYNOMIAL START VALUE DESCRIPTION";
-    return false;
-  }
-  if (poly_incr) {
-    t = block_at(lines, "POLYNOMIAL DESCRIPTION", 8);
-    if (t == no_block)
-      return false;
-    p[2] = m.poly_start.Lp; // the lag after its reset
-    for (int k = 0; k < 7; ++k)
-      p[k] += int_field(lines[t + 1 + poly_line[k]], columns);
-    if (!poly_of(m.poly_rebuilt))
-      return false;
-    if (over(m)) {
-      title = "POLYNOMIAL DESCRIPTION";
-      return false;
-    }
-  }
-  return true;
+  return count_part(lines, m, m.poly_start, m.poly_rebuilt, "POLYNOMIAL START VALUE DESCRIPTION",
+                    "POLYNOMIAL DESCRIPTION", 8, title, read);
 }
 
 bool count_mean(const std::vector<std::string>& lines, model_orders& m, const char*& title) {
-  std::size_t t = block_at(lines, "MEAN FUNCTION START VALUE DESCRIPTION", 2);
-  if (t == no_block)
-    return false;
-  long long Lu = int_field(lines[t + 1], columns);
-  const long long ic = int_field(lines[t + 2], columns);
-  if (!in_int(Lu) || !in_int(ic))
-    return false;
-  m.mean_start = {Lu, ic != 0};
-  const bool mean_incr = present(lines, "MEAN FUNCTION DESCRIPTION");
-  if (!mean_incr)
-    m.mean_rebuilt = m.mean_start;
-  if (over(m)) {
-    title = "MEAN FUNCTION START VALUE DESCRIPTION";
-    return false;
-  }
-  if (mean_incr) {
-    t = block_at(lines, "MEAN FUNCTION DESCRIPTION", 2);
-    if (t == no_block)
-      return false;
-    Lu += int_field(lines[t + 1], columns);
-    const long long icept = (m.mean_start.icept ? 1 : 0) + int_field(lines[t + 2], columns);
+  const auto read = [&lines](std::size_t t, const mean_orders& base, mean_orders& o) {
+    const long long Lu = base.Lu + int_field(lines[t + 1], columns);
+    const long long icept = (base.icept ? 1 : 0) + int_field(lines[t + 2], columns);
     if (!in_int(Lu) || !in_int(icept))
       return false;
-    m.mean_rebuilt = {Lu, icept != 0};
-    if (over(m)) {
-      title = "MEAN FUNCTION DESCRIPTION";
-      return false;
-    }
-  }
-  return true;
+    o = {Lu, icept != 0};
+    return true;
+  };
+  return count_part(lines, m, m.mean_start, m.mean_rebuilt, "MEAN FUNCTION START VALUE DESCRIPTION",
+                    "MEAN FUNCTION DESCRIPTION", 2, title, read);
 }
 
+// The increments replace the types.
 bool count_var(const std::vector<std::string>& lines, model_orders& m, const char*& title) {
-  std::size_t t = block_at(lines, "VARIANCE FUNCTION START VALUE DESCRIPTION", 8);
-  if (t == no_block)
-    return false;
-  long long lags[4]; // Lg Lr Lv Lw, each followed by its type in the file
-  char types[4];
-  for (int k = 0; k < 4; ++k) {
-    lags[k] = int_field(lines[t + 1 + 2 * k], columns);
-    types[k] = char_field(lines[t + 2 + 2 * k], columns);
-  }
-  const auto var_of = [&](var_orders& o) {
-    for (long long v : lags)
-      if (!in_int(v))
+  const auto read = [&lines](std::size_t t, const var_orders& base, var_orders& o) {
+    const long long b[4] = {base.Lg, base.Lr, base.Lv, base.Lw}; // each followed by its type
+    long long lags[4];
+    char types[4];
+    for (int k = 0; k < 4; ++k) {
+      lags[k] = b[k] + int_field(lines[t + 1 + 2 * k], columns);
+      types[k] = char_field(lines[t + 2 + 2 * k], columns);
+      if (!in_int(lags[k]))
         return false;
+    }
     o = {lags[0], types[0], lags[1], types[1], lags[2], types[2], lags[3], types[3]};
     return true;
   };
-  if (!var_of(m.var_start))
-    return false;
-  const bool var_incr = present(lines, "VARIANCE FUNCTION DESCRIPTION");
-  if (!var_incr)
-    m.var_rebuilt = m.var_start;
-  if (over(m)) {
-    title = "VARIANCE FUNCTION START VALUE DESCRIPTION";
-    return false;
-  }
-  if (var_incr) {
-    t = block_at(lines, "VARIANCE FUNCTION DESCRIPTION", 8);
-    if (t == no_block)
-      return false;
-    for (int k = 0; k < 4; ++k) {
-      lags[k] += int_field(lines[t + 1 + 2 * k], columns);
-      types[k] = char_field(lines[t + 2 + 2 * k], columns);
-    }
-    if (!var_of(m.var_rebuilt))
-      return false;
-    if (over(m)) {
-      title = "VARIANCE FUNCTION DESCRIPTION";
-      return false;
-    }
-  }
-  return true;
+  return count_part(lines, m, m.var_start, m.var_rebuilt,
+                    "VARIANCE FUNCTION START VALUE DESCRIPTION", "VARIANCE FUNCTION DESCRIPTION", 8,
+                    title, read);
 }
 
 } // namespace
