@@ -2,21 +2,21 @@
 #include "datread.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <utility>
 #include <vector>
 
+#include "fields.h"
 #include "liberr.h"
 
 namespace hesk {
 
 namespace {
 
-inline bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using fields::is_digit;
+using fields::is_space;
 
 // True when [b, e) is a complete decimal number: optional sign, digits with
 // an optional decimal point (at least one digit), optional exponent with
@@ -128,19 +128,19 @@ bool datread::read_data(realmat& X) {
       return false;
     const char* p = line.data();
     const char* const end = p + line.size();
-    while (p != end && is_blank(*p))
+    while (p != end && is_space(*p))
       ++p;
     if (p == end)
       continue; // blank line
     double* const col = xp + static_cast<long long>(M) * t;
     std::size_t next = 0; // next entry of map to fill
     for (int pos = 1; pos <= K; ++pos) {
-      while (p != end && is_blank(*p))
+      while (p != end && is_space(*p))
         ++p;
       if (p == end)
         return false; // fewer than K tokens on the line
       const char* const b = p;
-      while (p != end && !is_blank(*p))
+      while (p != end && !is_space(*p))
         ++p;
       if (map[next].first == pos) {
         double v;

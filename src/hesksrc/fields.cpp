@@ -2,16 +2,12 @@
 #include "fields.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
 namespace hesk {
 namespace fields {
-
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string window(const std::string& line, std::size_t width) { return line.substr(0, width); }
 

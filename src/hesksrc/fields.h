@@ -6,6 +6,7 @@
 #ifndef HESKSRC_FIELDS_H
 #define HESKSRC_FIELDS_H
 
+#include <cctype>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -13,9 +14,10 @@
 namespace hesk {
 namespace fields {
 
-// Whitespace and digits as the C library's isspace and isdigit take them.
-bool is_space(char c);
-bool is_digit(char c);
+// Whitespace and digits as the C library's isspace and isdigit take them;
+// inline, for the data reader's scan of every character.
+inline bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The first width characters of the line (the whole line when shorter).
 std::string window(const std::string& line, std::size_t width);

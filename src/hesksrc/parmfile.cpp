@@ -516,125 +516,106 @@ bool present(const std::vector<std::string>& lines, const char* title) {
 }
 
 // The count of one part: its start orders, then its increments, into m.
-// True while the model may still fit; false ends the count, with title the
-// block named over budget, or left null where the reader stops at the part
-// with its own outcome.
-bool count_poly(const std::vector<std::string>& lines, model_orders& m, const char*& title) {
-  std::size_t t = block_at(lines, "POLYNOMIAL START VALUE DESCRIPTION", 8);
-  if (t == no_block)
+// read(t, base, o) sets o to base plus the orders of the block at title
+// line t (base is zero for the start block, the start orders for the
+// increments), false when an order leaves int. True while the model may
+// still fit; false ends the count, with title the block named over budget,
+// or left null where the reader stops at the part with its own outcome.
+template <class Orders, class Read>
+bool count_part(const std::vector<std::string>& lines, model_orders& m, Orders& start,
+                Orders& rebuilt, const char* start_title, const char* incr_title, std::size_t need,
+                const char*& title, Read read) {
+  std::size_t t = block_at(lines, start_title, need);
+  if (t == no_block || !read(t, Orders{}, start))
     return false;
-  long long p[7];
-  const int poly_line[7] = {0, 1, 3, 4, 5, 6, 7}; // Kz Iz Lp maxKz maxIz Kx Ix (eps0 skipped)
-  for (int k = 0; k < 7; ++k)
-    p[k] = int_field(lines[t + 1 + poly_line[k]], columns);
-  const auto poly_of = [&](poly_orders& o) {
-    for (long long v : p)
-      if (!in_int(v))
-        return false;
-    o = {p[0], p[1], p[2] < 1 ? 1 : p[2], p[3], p[4], p[5], p[6]};
-    return true;
-  };
-  if (!poly_of(m.poly_start))
-    return false;
-  const bool poly_incr = present(lines, "POLYNOMIAL DESCRIPTION");
-  if (!poly_incr)
-    m.poly_rebuilt = m.poly_start;
+  const bool incr = present(lines, incr_title);
+  if (!incr)
+    rebuilt = start;
   if (over(m)) {
-    title = "POLYNOMIAL START VALUE DESCRIPTION";
+    title = start_title;
     return false;
   }
-  if (poly_incr) {
-    t = block_at(lines, "POLYNOMIAL DESCRIPTION", 8);
-    if (t == no_block)
-      return false;
-    p[2] = m.poly_start.Lp; // the lag after its reset
-    for (int k = 0; k < 7; ++k)
-      p[k] += int_field(lines[t + 1 + poly_line[k]], columns);
-    if (!poly_of(m.poly_rebuilt))
-      return false;
-    if (over(m)) {
-      title = "POLYNOMIAL DESCRIPTION";
-      return false;
-    }
+  if (!incr)
+    return true;
+  t = block_at(lines, incr_title, need);
+  if (t == no_block || !read(t, start, rebuilt))
+    return false;
+  if (over(m)) {
+    title = incr_title;
+    return false;
   }
   return true;
+}
+
+// The orders of a part's block at title line t added to base (zero for the
+// start block, the start orders for the increments) into o, which may be
+// base itself; false, o unchanged, when an order leaves int. The reader and
+// the count take a part's orders from here alike.
+bool poly_at(const lines_t& lines, std::size_t t, const poly_orders& base, poly_orders& o) {
+  const int line[7] = {0, 1, 3, 4, 5, 6, 7}; // Kz Iz Lp maxKz maxIz Kx Ix (eps0 skipped)
+  const long long b[7] = {base.Kz, base.Iz, base.Lp, base.maxKz, base.maxIz, base.Kx, base.Ix};
+  long long p[7];
+  for (int k = 0; k < 7; ++k) {
+    p[k] = b[k] + int_field(lines[t + 1 + line[k]], columns);
+    if (!in_int(p[k]))
+      return false;
+  }
+  o = {p[0], p[1], p[2], p[3], p[4], p[5], p[6]};
+  return true;
+}
+
+// The intercept is present when (0 or 1) + its field is nonzero.
+bool mean_at(const lines_t& lines, std::size_t t, const mean_orders& base, mean_orders& o) {
+  const long long Lu = base.Lu + int_field(lines[t + 1], columns);
+  const long long icept = (base.icept ? 1 : 0) + int_field(lines[t + 2], columns);
+  if (!in_int(Lu) || !in_int(icept))
+    return false;
+  o = {Lu, icept != 0};
+  return true;
+}
+
+// The types are read, not added: the increments replace them.
+bool var_at(const lines_t& lines, std::size_t t, const var_orders& base, var_orders& o) {
+  const long long b[4] = {base.Lg, base.Lr, base.Lv, base.Lw}; // each followed by its type
+  long long lags[4];
+  char types[4];
+  for (int k = 0; k < 4; ++k) {
+    lags[k] = b[k] + int_field(lines[t + 1 + 2 * k], columns);
+    types[k] = char_field(lines[t + 2 + 2 * k], columns);
+    if (!in_int(lags[k]))
+      return false;
+  }
+  o = {lags[0], types[0], lags[1], types[1], lags[2], types[2], lags[3], types[3]};
+  return true;
+}
+
+// The polynomial lag is reset to 1 when below, as the reader resets it.
+bool count_poly(const std::vector<std::string>& lines, model_orders& m, const char*& title) {
+  const auto read = [&lines](std::size_t t, const poly_orders& base, poly_orders& o) {
+    if (!poly_at(lines, t, base, o))
+      return false;
+    if (o.Lp < 1)
+      o.Lp = 1;
+    return true;
+  };
+  return count_part(lines, m, m.poly_start, m.poly_rebuilt, "POLYNOMIAL START VALUE DESCRIPTION",
+                    "POLYNOMIAL DESCRIPTION", 8, title, read);
 }
 
 bool count_mean(const std::vector<std::string>& lines, model_orders& m, const char*& title) {
-  std::size_t t = block_at(lines, "MEAN FUNCTION START VALUE DESCRIPTION", 2);
-  if (t == no_block)
-    return false;
-  long long Lu = int_field(lines[t + 1], columns);
-  const long long ic = int_field(lines[t + 2], columns);
-  if (!in_int(Lu) || !in_int(ic))
-    return false;
-  m.mean_start = {Lu, ic != 0};
-  const bool mean_incr = present(lines, "MEAN FUNCTION DESCRIPTION");
-  if (!mean_incr)
-    m.mean_rebuilt = m.mean_start;
-  if (over(m)) {
-    title = "MEAN FUNCTION START VALUE DESCRIPTION";
-    return false;
-  }
-  if (mean_incr) {
-    t = block_at(lines, "MEAN FUNCTION DESCRIPTION", 2);
-    if (t == no_block)
-      return false;
-    Lu += int_field(lines[t + 1], columns);
-    const long long icept = (m.mean_start.icept ? 1 : 0) + int_field(lines[t + 2], columns);
-    if (!in_int(Lu) || !in_int(icept))
-      return false;
-    m.mean_rebuilt = {Lu, icept != 0};
-    if (over(m)) {
-      title = "MEAN FUNCTION DESCRIPTION";
-      return false;
-    }
-  }
-  return true;
+  return count_part(lines, m, m.mean_start, m.mean_rebuilt, "MEAN FUNCTION START VALUE DESCRIPTION",
+                    "MEAN FUNCTION DESCRIPTION", 2, title,
+                    [&lines](std::size_t t, const mean_orders& base, mean_orders& o) {
+                      return mean_at(lines, t, base, o);
+                    });
 }
 
 bool count_var(const std::vector<std::string>& lines, model_orders& m, const char*& title) {
-  std::size_t t = block_at(lines, "VARIANCE FUNCTION START VALUE DESCRIPTION", 8);
-  if (t == no_block)
-    return false;
-  long long lags[4]; // Lg Lr Lv Lw, each followed by its type in the file
-  char types[4];
-  for (int k = 0; k < 4; ++k) {
-    lags[k] = int_field(lines[t + 1 + 2 * k], columns);
-    types[k] = char_field(lines[t + 2 + 2 * k], columns);
-  }
-  const auto var_of = [&](var_orders& o) {
-    for (long long v : lags)
-      if (!in_int(v))
-        return false;
-    o = {lags[0], types[0], lags[1], types[1], lags[2], types[2], lags[3], types[3]};
-    return true;
-  };
-  if (!var_of(m.var_start))
-    return false;
-  const bool var_incr = present(lines, "VARIANCE FUNCTION DESCRIPTION");
-  if (!var_incr)
-    m.var_rebuilt = m.var_start;
-  if (over(m)) {
-    title = "VARIANCE FUNCTION START VALUE DESCRIPTION";
-    return false;
-  }
-  if (var_incr) {
-    t = block_at(lines, "VARIANCE FUNCTION DESCRIPTION", 8);
-    if (t == no_block)
-      return false;
-    for (int k = 0; k < 4; ++k) {
-      lags[k] += int_field(lines[t + 1 + 2 * k], columns);
-      types[k] = char_field(lines[t + 2 + 2 * k], columns);
-    }
-    if (!var_of(m.var_rebuilt))
-      return false;
-    if (over(m)) {
-      title = "VARIANCE FUNCTION DESCRIPTION";
-      return false;
-    }
-  }
-  return true;
+  return count_part(lines, m, m.var_start, m.var_rebuilt,
+                    "VARIANCE FUNCTION START VALUE DESCRIPTION", "VARIANCE FUNCTION DESCRIPTION", 8,
+                    title, [&lines](std::size_t t, const var_orders& base, var_orders& o) {
+                      return var_at(lines, t, base, o);
+                    });
 }
 
 } // namespace
@@ -910,37 +891,30 @@ bool parmfile::make_poly(const std::vector<std::string>& lines, std::size_t t,
                          std::ostream& detail) {
   const bool print = opt_parms.print;
   const int M = dat_parms.M;
-  const std::string* L = &lines[t + 1];
-  long long Kz = int_field(L[0], columns);
-  long long Iz = int_field(L[1], columns);
-  double eps0 = double_field(L[2], columns);
-  long long Lp = int_field(L[3], columns);
-  long long maxKz = int_field(L[4], columns);
-  long long maxIz = int_field(L[5], columns);
-  long long Kx = int_field(L[6], columns);
-  long long Ix = int_field(L[7], columns);
-  // Orders outside int are refused under the block's title (the model's
-  // size was costed before); a lag below 1 becomes 1.
-  const auto settle = [&](const char* title) {
-    if (!in_int(Kz) || !in_int(Iz) || !in_int(Lp) || !in_int(maxKz) || !in_int(maxIz) ||
-        !in_int(Kx) || !in_int(Ix))
+  double eps0 = double_field(lines[t + 3], columns);
+  // The orders, from zero, then with the block at line at added. Orders
+  // outside int are refused under the block's title (the model's size was
+  // costed before); a lag below 1 becomes 1.
+  parmfile_detail::poly_orders o{};
+  const auto settle = [&](std::size_t at, const char* title) {
+    if (!parmfile_detail::poly_at(lines, at, o, o))
       return refuse(title);
-    if (Lp < 1) {
-      Lp = 1;
+    if (o.Lp < 1) {
+      o.Lp = 1;
       liberr::warn("Warning, parmfile, lagP reset to 1");
     }
     return true;
   };
-  if (!settle("POLYNOMIAL START VALUE DESCRIPTION"))
+  if (!settle(t, "POLYNOMIAL START VALUE DESCRIPTION"))
     return false;
 
-  libhesk::heskden d0(static_cast<int>(Kz), static_cast<int>(Iz), M);
+  libhesk::heskden d0(static_cast<int>(o.Kz), static_cast<int>(o.Iz), M);
   d0.set_e0(eps0);
   const std::vector<intvec> alpha0 = d0.get_alpha();
-  libhesk::afunc a0(alpha0, static_cast<int>(maxKz), static_cast<int>(maxIz), static_cast<int>(Kx),
-                    static_cast<int>(Ix), M, static_cast<int>(Lp));
-  libhesk::afunc m0(alpha0, static_cast<int>(maxKz), static_cast<int>(maxIz), static_cast<int>(Kx),
-                    static_cast<int>(Ix), M, static_cast<int>(Lp));
+  libhesk::afunc a0(alpha0, static_cast<int>(o.maxKz), static_cast<int>(o.maxIz),
+                    static_cast<int>(o.Kx), static_cast<int>(o.Ix), M, static_cast<int>(o.Lp));
+  libhesk::afunc m0(alpha0, static_cast<int>(o.maxKz), static_cast<int>(o.maxIz),
+                    static_cast<int>(o.Kx), static_cast<int>(o.Ix), M, static_cast<int>(o.Lp));
   if (print)
     echo_poly_start(detail, d0, a0);
 
@@ -980,29 +954,21 @@ bool parmfile::make_poly(const std::vector<std::string>& lines, std::size_t t,
   // POLYNOMIAL DESCRIPTION: increments, summed in 64 bits.
   s = find_block(lines, "POLYNOMIAL DESCRIPTION", 8);
   if (s != no_block) {
-    const std::string* D = &lines[s + 1];
-    Kz += int_field(D[0], columns);
-    Iz += int_field(D[1], columns);
-    eps0 += double_field(D[2], columns);
-    Lp += int_field(D[3], columns);
-    maxKz += int_field(D[4], columns);
-    maxIz += int_field(D[5], columns);
-    Kx += int_field(D[6], columns);
-    Ix += int_field(D[7], columns);
-    if (!settle("POLYNOMIAL DESCRIPTION"))
+    eps0 += double_field(lines[s + 3], columns);
+    if (!settle(s, "POLYNOMIAL DESCRIPTION"))
       return false;
   }
   // P(z)^2 + e0 and a'a + e0 must stay positive: the density takes logs.
   if (!(eps0 >= 0.0) || !std::isfinite(eps0))
     liberr::error("Error, parmfile, eps0 must be zero or positive");
 
-  libhesk::heskden d1(d0, static_cast<int>(Kz), static_cast<int>(Iz), M);
+  libhesk::heskden d1(d0, static_cast<int>(o.Kz), static_cast<int>(o.Iz), M);
   d1.set_e0(eps0);
   const std::vector<intvec> alpha1 = d1.get_alpha();
-  libhesk::afunc a1(a0, alpha1, static_cast<int>(maxKz), static_cast<int>(maxIz),
-                    static_cast<int>(Kx), static_cast<int>(Ix), M, static_cast<int>(Lp));
-  libhesk::afunc m1(m0, alpha1, static_cast<int>(maxKz), static_cast<int>(maxIz),
-                    static_cast<int>(Kx), static_cast<int>(Ix), M, static_cast<int>(Lp));
+  libhesk::afunc a1(a0, alpha1, static_cast<int>(o.maxKz), static_cast<int>(o.maxIz),
+                    static_cast<int>(o.Kx), static_cast<int>(o.Ix), M, static_cast<int>(o.Lp));
+  libhesk::afunc m1(m0, alpha1, static_cast<int>(o.maxKz), static_cast<int>(o.maxIz),
+                    static_cast<int>(o.Kx), static_cast<int>(o.Ix), M, static_cast<int>(o.Lp));
   den = d1;
   af = a1;
   afunc_mask = m1;
@@ -1017,14 +983,12 @@ bool parmfile::make_mean(const std::vector<std::string>& lines, std::size_t t,
                          std::ostream& detail) {
   const bool print = opt_parms.print;
   const int M = dat_parms.M;
-  long long Lu = int_field(lines[t + 1], columns);
-  const long long ic = int_field(lines[t + 2], columns);
-  if (!in_int(Lu) || !in_int(ic))
+  parmfile_detail::mean_orders o{};
+  if (!parmfile_detail::mean_at(lines, t, o, o))
     return refuse("MEAN FUNCTION START VALUE DESCRIPTION");
-  bool icept = ic != 0;
 
-  libhesk::ufunc u0(M, M, static_cast<int>(Lu), icept);
-  libhesk::ufunc m0(M, M, static_cast<int>(Lu), icept);
+  libhesk::ufunc u0(M, M, static_cast<int>(o.Lu), o.icept);
+  libhesk::ufunc m0(M, M, static_cast<int>(o.Lu), o.icept);
   if (print)
     echo_mean_start(detail, u0);
 
@@ -1060,16 +1024,11 @@ bool parmfile::make_mean(const std::vector<std::string>& lines, std::size_t t,
   // MEAN FUNCTION DESCRIPTION: the lag increment, and the intercept as
   // (0 or 1) + increment, nonzero meaning present.
   s = find_block(lines, "MEAN FUNCTION DESCRIPTION", 2);
-  if (s != no_block) {
-    Lu += int_field(lines[s + 1], columns);
-    const long long sum = (icept ? 1 : 0) + int_field(lines[s + 2], columns);
-    if (!in_int(Lu) || !in_int(sum))
-      return refuse("MEAN FUNCTION DESCRIPTION");
-    icept = sum != 0;
-  }
+  if (s != no_block && !parmfile_detail::mean_at(lines, s, o, o))
+    return refuse("MEAN FUNCTION DESCRIPTION");
 
-  libhesk::ufunc u1(u0, M, M, static_cast<int>(Lu), icept);
-  libhesk::ufunc m1(m0, M, M, static_cast<int>(Lu), icept);
+  libhesk::ufunc u1(u0, M, M, static_cast<int>(o.Lu), o.icept);
+  libhesk::ufunc m1(m0, M, M, static_cast<int>(o.Lu), o.icept);
   uf = u1;
   ufunc_mask = m1;
   if (print)
@@ -1085,23 +1044,15 @@ bool parmfile::make_var(const std::vector<std::string>& lines, std::size_t t,
   const int M = dat_parms.M;
   const int squash = tran_parms.squash;
   const double inflec = tran_parms.inflec;
-  const std::string* L = &lines[t + 1];
-  long long Lg = int_field(L[0], columns);
-  char Qtype = char_field(L[1], columns);
-  long long Lr = int_field(L[2], columns);
-  char Ptype = char_field(L[3], columns);
-  long long Lv = int_field(L[4], columns);
-  char Vtype = char_field(L[5], columns);
-  long long Lw = int_field(L[6], columns);
-  char Wtype = char_field(L[7], columns);
-  if (!in_int(Lg) || !in_int(Lr) || !in_int(Lv) || !in_int(Lw))
+  parmfile_detail::var_orders o{};
+  if (!parmfile_detail::var_at(lines, t, o, o))
     return refuse("VARIANCE FUNCTION START VALUE DESCRIPTION");
 
   // The ARCH lags and type come first in the constructor, the GARCH second.
-  libhesk::rfunc r0(M, M, squash, inflec, static_cast<int>(Lr), Ptype, static_cast<int>(Lg), Qtype,
-                    static_cast<int>(Lv), Vtype, static_cast<int>(Lw), Wtype);
-  libhesk::rfunc m0(M, M, squash, inflec, static_cast<int>(Lr), Ptype, static_cast<int>(Lg), Qtype,
-                    static_cast<int>(Lv), Vtype, static_cast<int>(Lw), Wtype);
+  libhesk::rfunc r0(M, M, squash, inflec, static_cast<int>(o.Lr), o.Ptype, static_cast<int>(o.Lg),
+                    o.Qtype, static_cast<int>(o.Lv), o.Vtype, static_cast<int>(o.Lw), o.Wtype);
+  libhesk::rfunc m0(M, M, squash, inflec, static_cast<int>(o.Lr), o.Ptype, static_cast<int>(o.Lg),
+                    o.Qtype, static_cast<int>(o.Lv), o.Vtype, static_cast<int>(o.Lw), o.Wtype);
   if (print)
     echo_var_start(detail, r0);
 
@@ -1119,24 +1070,15 @@ bool parmfile::make_var(const std::vector<std::string>& lines, std::size_t t,
 
   // VARIANCE FUNCTION DESCRIPTION: lag increments and replacement types.
   s = find_block(lines, "VARIANCE FUNCTION DESCRIPTION", 8);
-  if (s != no_block) {
-    const std::string* D = &lines[s + 1];
-    Lg += int_field(D[0], columns);
-    Qtype = char_field(D[1], columns);
-    Lr += int_field(D[2], columns);
-    Ptype = char_field(D[3], columns);
-    Lv += int_field(D[4], columns);
-    Vtype = char_field(D[5], columns);
-    Lw += int_field(D[6], columns);
-    Wtype = char_field(D[7], columns);
-    if (!in_int(Lg) || !in_int(Lr) || !in_int(Lv) || !in_int(Lw))
-      return refuse("VARIANCE FUNCTION DESCRIPTION");
-  }
+  if (s != no_block && !parmfile_detail::var_at(lines, s, o, o))
+    return refuse("VARIANCE FUNCTION DESCRIPTION");
 
-  libhesk::rfunc r1(r0, M, M, squash, inflec, static_cast<int>(Lr), Ptype, static_cast<int>(Lg),
-                    Qtype, static_cast<int>(Lv), Vtype, static_cast<int>(Lw), Wtype);
-  libhesk::rfunc m1(m0, M, M, squash, inflec, static_cast<int>(Lr), Ptype, static_cast<int>(Lg),
-                    Qtype, static_cast<int>(Lv), Vtype, static_cast<int>(Lw), Wtype);
+  libhesk::rfunc r1(r0, M, M, squash, inflec, static_cast<int>(o.Lr), o.Ptype,
+                    static_cast<int>(o.Lg), o.Qtype, static_cast<int>(o.Lv), o.Vtype,
+                    static_cast<int>(o.Lw), o.Wtype);
+  libhesk::rfunc m1(m0, M, M, squash, inflec, static_cast<int>(o.Lr), o.Ptype,
+                    static_cast<int>(o.Lg), o.Qtype, static_cast<int>(o.Lv), o.Vtype,
+                    static_cast<int>(o.Lw), o.Wtype);
   rf = r1;
   rfunc_mask = m1;
   if (print)
