@@ -277,11 +277,11 @@ int count_of(double v) {
 }
 
 // A negative count would move the later periods back onto earlier jumps.
-// count_of(v) >= 0 exactly when -1 < v < 2^31.
 int period_count(double v) {
-  if (!(v > -1.0 && v < 2147483648.0))
+  const int n = count_of(v);
+  if (n < 0)
     realmat_index_error();
-  return static_cast<int>(v);
+  return n;
 }
 
 void moment(const realmat& J, double a, double b, std::int64_t off, int n, double m[2]) {
