@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -24,28 +23,16 @@ namespace {
 constexpr int periods = 5000;
 constexpr int lsim = 250; // chain steps per chain file of the example study
 
-struct replicate {
-  std::vector<double> counts; // jumps of each period
-  std::vector<double> jumps;  // in period order
-};
-
-replicate make_replicate() {
-  const example::replicate e = example::make_replicate(1);
-  replicate r;
-  r.counts.assign(e.counts.begin(), e.counts.end());
-  r.jumps = e.jumps;
-  return r;
-}
-
-const replicate& the_replicate() {
-  static const replicate r = make_replicate();
+// Replicate 1: the jumps of each period, and the jumps in period order.
+const example::replicate& the_replicate() {
+  static const example::replicate r = example::make_replicate(1);
   return r;
 }
 
 // The criterion built on the replicate's files in a scratch directory that
 // is removed again.
 movra::iv_objfun* build_criterion() {
-  const replicate& r = the_replicate();
+  const example::replicate& r = the_replicate();
   const std::filesystem::path home = std::filesystem::current_path();
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("movrausr_bench_" + std::to_string(getpid()));
@@ -90,7 +77,7 @@ void BM_user_criterion(benchmark::State& state) {
 // periods whose sums are non-zero (a cross term where both are), and
 // (c/2) mbar' S^-1 mbar with the 2 x 2 inverse in closed form.
 void BM_floor(benchmark::State& state) {
-  const example::replicate rep = example::make_replicate(1);
+  const example::replicate& rep = the_replicate();
   const int* n = rep.counts.data();
   const double* x = rep.jumps.data();
   std::vector<double> s1(periods), s2(periods);

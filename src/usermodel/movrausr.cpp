@@ -30,7 +30,7 @@
 //   check_jumps(J)            what the build says about the jumps it read
 //   period_of(x, N, j)        period j's stretch of the jump vector and its
 //                             contribution to the divisor c
-//   score_stretch(...)        the score sums of one stretch
+//   score_stretch(...)        the score sums of one stretch, by detail::moment
 //   enters_S(g_r, g_s)        whether a period's term enters S(r,s), given
 //                             its score sums G(l,r) and G(l,s)
 //   in_support(r)             the support of rho
@@ -51,14 +51,6 @@ inline bool is_zero(double v) {
   std::memcpy(&bits, &v, sizeof bits);
   return (bits << 1) == 0;
 }
-
-// The shared kernels, defined after this block: the jumps off+1 .. off+n of
-// J, which must exist, and the score sums of a stretch's n jumps at x, all
-// of them or those of one sign.
-const double* stretch(const realmat& J, std::int64_t off, int n);
-inline void score_jumps(const double* x, int n, double a, double b, double m[2]);
-inline void score_jumps_of_sign(const double* x, int n, double a, double b, const int& sign,
-                                double m[2]);
 
 #ifndef MOVRAUSR_SECOND_BUILD
 
@@ -119,7 +111,7 @@ inline period_counts period_of(const double* x, int N, int j) {
 // Every jump of the stretch is scored.
 inline void score_stretch(const realmat& J, double a, double b, std::int64_t off, int n,
                           double m[2]) {
-  score_jumps(stretch(J, off, n), n, a, b, m);
+  movra::detail::moment(J, a, b, off, n, m);
 }
 
 // S(r,s) takes the period where both score sums of the pair are non-zero.
@@ -163,7 +155,7 @@ inline period_counts period_of(const double* x, int N, int j) {
 // Only the jumps of the sign indic_sign are scored.
 inline void score_stretch(const realmat& J, double a, double b, std::int64_t off, int n,
                           double m[2]) {
-  score_jumps_of_sign(stretch(J, off, n), n, a, b, movra::detail::indic_sign, m);
+  movra::detail::moment(J, a, b, off, n, movra::detail::indic_sign, m);
 }
 
 // S(r,s) takes the period where its score sum G(l,r) is non-zero, whatever
@@ -285,11 +277,11 @@ int count_of(double v) {
 }
 
 // A negative count would move the later periods back onto earlier jumps.
-// count_of(v) >= 0 exactly when -1 < v < 2^31.
 int period_count(double v) {
-  if (!(v > -1.0 && v < 2147483648.0))
+  const int n = count_of(v);
+  if (n < 0)
     realmat_index_error();
-  return static_cast<int>(v);
+  return n;
 }
 
 void moment(const realmat& J, double a, double b, std::int64_t off, int n, double m[2]) {

@@ -101,11 +101,14 @@ protected:
     put(jumps_file_, jumps);
   }
   // Writes the two input files and builds the criterion on them.
-  double value_of(const realmat& iv, const realmat& jumps, const realmat& at) const {
+  movra::iv_objfun criterion_on(const realmat& iv, const realmat& jumps) const {
     put_inputs(iv, jumps);
     std::ostringstream detail;
-    movra::iv_objfun f("unused.hesk", detail);
-    return f(at);
+    return movra::iv_objfun("unused.hesk", detail);
+  }
+  // The criterion built on the two inputs, at `at`.
+  double value_of(const realmat& iv, const realmat& jumps, const realmat& at) const {
+    return criterion_on(iv, jumps)(at);
   }
   // The criterion on the two inputs at `at` is the value of rule `own` for
   // the scored jumps of each period (to 1e-13 relative) and differs from
@@ -124,9 +127,7 @@ protected:
   // The allocations of one warm evaluation at `at` of the criterion built
   // on the two inputs (after a first evaluation); both values are finite.
   long warm_allocations(const realmat& iv, const realmat& jumps, const realmat& at) const {
-    put_inputs(iv, jumps);
-    std::ostringstream detail;
-    movra::iv_objfun f("unused.hesk", detail);
+    const movra::iv_objfun f = criterion_on(iv, jumps);
     EXPECT_TRUE(std::isfinite(f(at)));
     const long before = testsupport::allocation_count();
     const double v = f(at);

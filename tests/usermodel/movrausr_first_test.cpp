@@ -299,9 +299,7 @@ TEST_F(iv_objfun, construction_writes_the_model_report) {
 // ------------------------------------------------------------------ faults
 
 TEST_F(iv_objfun, no_jump_at_all_is_a_data_fault) {
-  put_inputs(counts({}), column({1.0}));
-  std::ostringstream detail;
-  movra::iv_objfun f("unused.hesk", detail);
+  const movra::iv_objfun f = criterion_on(counts({}), column({1.0}));
   EXPECT_LIB_ERROR(f(column({0.3, 50.0})), "Error, dcnd, negative diagonal element");
 }
 
@@ -337,14 +335,10 @@ TEST_F(iv_objfun, bad_counts_and_stretches_are_range_errors) {
     realmat iv(N, 2, 0.0);
     for (size_t j = 0; j < c.n.size(); ++j)
       iv(static_cast<int>(j) + 1, 2) = c.n[j];
-    put_inputs(iv, jumps);
-    std::ostringstream detail;
-    movra::iv_objfun f("unused.hesk", detail);
+    const movra::iv_objfun f = criterion_on(iv, jumps);
     EXPECT_LIB_ERROR(f(at), range_error);
   }
-  put("iv.dat", counts({0, 1}));
-  std::ostringstream detail;
-  movra::iv_objfun f("unused.hesk", detail);
+  const movra::iv_objfun f = criterion_on(counts({0, 1}), jumps);
   EXPECT_LIB_ERROR(f(column({0.3})), range_error);
 }
 
@@ -402,16 +396,12 @@ TEST_F(iv_objfun, negative_counts_are_range_errors) {
                                  negative_case{4999, -3.0}, negative_case{N, -1.5}}) {
     realmat iv = fx.iv;
     iv(c.period, 2) = c.count;
-    put_inputs(iv, fx.jumps);
-    std::ostringstream detail;
-    movra::iv_objfun f("unused.hesk", detail);
+    const movra::iv_objfun f = criterion_on(iv, fx.jumps);
     SCOPED_TRACE(testing::Message() << c.period << " " << c.count);
     EXPECT_LIB_ERROR(f(at), range_error);
   }
   // Periods 1 and 2 both reach the jumps 1 and 2 with period 2's count -1.
-  put_inputs(counts({2, -1, 1, 2}), column({1.0, 2.0, 3.0, 4.0}));
-  std::ostringstream detail;
-  movra::iv_objfun f("unused.hesk", detail);
+  const movra::iv_objfun f = criterion_on(counts({2, -1, 1, 2}), column({1.0, 2.0, 3.0, 4.0}));
   EXPECT_LIB_ERROR(f(at), range_error);
   // A count above -1 truncates to 0 and is no fault.
   realmat iv = fx.iv;

@@ -242,9 +242,7 @@ TEST_F(iv_objfun_second, not_a_number_for_scores_that_are_not_finite) {
 }
 
 TEST_F(iv_objfun_second, no_counted_jump_is_a_data_fault) {
-  put_inputs(table({{0, 0}, {2, 0}}), column({1.0, 2.0}));
-  std::ostringstream detail;
-  movra::iv_objfun f("unused.hesk", detail);
+  const movra::iv_objfun f = criterion_on(table({{0, 0}, {2, 0}}), column({1.0, 2.0}));
   EXPECT_LIB_ERROR(f(column({0.4, 60.0})), "Error, dcnd, negative diagonal element");
 }
 
@@ -256,9 +254,7 @@ TEST_F(iv_objfun_second, stretches_must_lie_in_the_jump_vector) {
       table({{-2, 0}, {0, 1}}),  // offset below zero
   };
   for (const realmat& iv : tables) {
-    put_inputs(iv, column({-1.0, -2.0}));
-    std::ostringstream detail;
-    movra::iv_objfun f("unused.hesk", detail);
+    const movra::iv_objfun f = criterion_on(iv, column({-1.0, -2.0}));
     EXPECT_LIB_ERROR(f(at), range_error);
   }
 }
@@ -277,9 +273,7 @@ TEST_F(iv_objfun_second, negative_counts_are_range_errors) {
     realmat iv = fx.iv;
     iv(2, c.period) = c.x2;
     iv(3, c.period) = c.x3;
-    put_inputs(iv, fx.jumps);
-    std::ostringstream detail;
-    movra::iv_objfun f("unused.hesk", detail);
+    const movra::iv_objfun f = criterion_on(iv, fx.jumps);
     SCOPED_TRACE(testing::Message() << c.period << " " << c.x2 << " " << c.x3);
     EXPECT_LIB_ERROR(f(at), range_error);
   }
