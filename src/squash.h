@@ -1,6 +1,6 @@
-// Internal to the scale function (rfunc); not part of the library's public
-// umbrella header.
-// Squash transforms of a residual and a smooth replacement of max(z, 0).
+// Squash transforms of a residual and a smooth replacement of max(z, 0), as
+// the scale function (rfunc) applies them; the transformation of libhesksrc
+// takes its logistic squash from here too.
 // Three squash families of a value x with scale c, each with members giving
 // g, g and g', or g, g' and g'': logistic gst (g = 2c tanh(x/(2c)), bounded
 // by 2c), atan-tailed average ave (x on [-c, c], half slope far out) and the
