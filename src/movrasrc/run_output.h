@@ -14,11 +14,6 @@
 
 namespace movra {
 
-// Writes A to file with vecwrite; false when vecwrite reports a failed
-// write. A null matrix counts as written: its count is 0 either way, and
-// vecwrite names its file itself.
-bool matrix_written(const std::string& file, const realmat& A);
-
 // The warning for a file of the run that could not be written; the run
 // goes on without it.
 void warn_unwritten(const std::string& file);

@@ -262,10 +262,11 @@ int run_study(const std::string& control, int nrep, user_model_maker& user) {
     records.reset();
 
     // The study's result: a failed write may have cost the copy of the
-    // replicate before, so the study stops and says so.
-    if (!matrix_written("mode.dat", mode))
+    // replicate before, so the study stops and says so (vecwrite returns
+    // the count written, 0 after it named the file).
+    if (vecwrite("mode.dat", mode) != len(mode))
       liberr::error("Error, movra, mode.dat write failed");
-    if (!matrix_written("J.dat", J))
+    if (vecwrite("J.dat", J) != len(J))
       liberr::error("Error, movra, J.dat write failed");
   }
   return 0;
