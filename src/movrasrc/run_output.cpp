@@ -46,18 +46,16 @@ void write_summary(std::ostream& os, bool kilse, const realmat& rho_hat, const r
      << "degrees freedom.  See HESK parmfile for ltheta.\n";
 }
 
-// Closes a text file of the run; a write that failed, at the close
-// included, is named.
-void close_checked(std::ofstream& os, const std::string& file) {
-  os.close();
-  if (os.fail())
-    warn_unwritten(file);
-}
-
 } // namespace
 
 void warn_unwritten(const std::string& file) {
   liberr::warn("Warning, movra, cannot write " + file);
+}
+
+void close_checked(std::ofstream& os, const std::string& file) {
+  os.close();
+  if (os.fail())
+    warn_unwritten(file);
 }
 
 void output(const estparms& ep, std::ostream& detail, int ifile, std::string prefix,

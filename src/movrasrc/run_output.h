@@ -6,6 +6,7 @@
 #ifndef MOVRASRC_RUN_OUTPUT_H
 #define MOVRASRC_RUN_OUTPUT_H
 
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -17,6 +18,10 @@ namespace movra {
 // The warning for a file of the run that could not be written; the run
 // goes on without it.
 void warn_unwritten(const std::string& file);
+
+// Closes a text file of the run; a write that failed, at the close
+// included, is named as above.
+void close_checked(std::ofstream& os, const std::string& file);
 
 // Writes the files of chain file ifile (0..999) under prefix; ends the run
 // for ifile above 999 before anything is written. rho_sim holds the snapped

@@ -215,9 +215,7 @@ void run_record(const std::string& pfname, const std::string& prefix, int i, use
   if (!detail.good())
     liberr::error("Error, movra, detail.dat open failed");
   estimate(pfname, prefix, i, user, mode, J, detail);
-  detail.close();
-  if (detail.fail())
-    warn_unwritten(detail_name);
+  close_checked(detail, detail_name);
 }
 
 } // namespace
