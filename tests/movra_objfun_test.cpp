@@ -357,9 +357,15 @@ TEST_F(movra_objfun, diagnostics_need_an_evaluation) {
 // Descriptor column of a diagnostics row: what follows the four fields.
 std::string descriptor(const std::string& line) { return line.substr(5 + 3 * 16); }
 
-// Writes the HESK parameter file text under name and builds the criterion on it.
-movra::movra_objfun criterion_of(const char* name, const char* text) {
-  std::ofstream(name) << text;
+// Writes under name a HESK parameter file of project pname on the 24
+// observations of ar1.dat, its model the blocks from the polynomial's
+// description on, and builds the criterion on it.
+movra::movra_objfun criterion_of(const char* name, const char* pname, const char* model) {
+  std::ofstream(name) << "OPTIMIZATION DESCRIPTION\n"
+                      << pname << "\n9.0\n50\n10\n1.0e-5\n0\n0\n0\n1.0\n740726\n100\n0\n"
+                      << "DATA DESCRIPTION\n1\n24\n4\n0\n0\nar1.dat\n1\n"
+                      << "TRANSFORM DESCRIPTION\n0\n0\n0\n2.0\n"
+                      << model;
   std::ostringstream detail;
   return movra::movra_objfun(name, detail);
 }
@@ -377,18 +383,14 @@ TEST_F(movra_objfun, diagnostics_name_every_block) {
   // Kz = 2 with maxKz = 1: alpha (0), (1) depend on x (A), (2) is constant
   // (a0); Kx = 1 gives beta (0), (1). Location with two lags; every scale
   // block present, W with two lags.
-  const char* const hesk = "OPTIMIZATION DESCRIPTION\n"
-                           "every_blk_\n9.0\n50\n10\n1.0e-5\n0\n0\n0\n1.0\n740726\n100\n0\n"
-                           "DATA DESCRIPTION\n1\n24\n4\n0\n0\nar1.dat\n1\n"
-                           "TRANSFORM DESCRIPTION\n0\n0\n0\n2.0\n"
-                           "POLYNOMIAL START VALUE DESCRIPTION\n2\n2\n0.0\n1\n1\n1\n1\n1\n"
-                           "MEAN FUNCTION START VALUE DESCRIPTION\n2\n1\n"
-                           "VARIANCE FUNCTION START VALUE DESCRIPTION\n"
-                           "1         Lg\nd         Qtype\n1         Lr\ns         Ptype\n"
-                           "1         Lv\nf         Vtype\n2         Lw\ns         Wtype\n"
-                           "VARIANCE FUNCTION START VALUES FOR Rparms\n"
-                           "1.0 1\n0.1 1\n0.1 1\n0.0 1\n0.0 1\n0.0 1\n";
-  const movra::movra_objfun c = criterion_of("every.hesk", hesk);
+  const char* const model = "POLYNOMIAL START VALUE DESCRIPTION\n2\n2\n0.0\n1\n1\n1\n1\n1\n"
+                            "MEAN FUNCTION START VALUE DESCRIPTION\n2\n1\n"
+                            "VARIANCE FUNCTION START VALUE DESCRIPTION\n"
+                            "1         Lg\nd         Qtype\n1         Lr\ns         Ptype\n"
+                            "1         Lv\nf         Vtype\n2         Lw\ns         Wtype\n"
+                            "VARIANCE FUNCTION START VALUES FOR Rparms\n"
+                            "1.0 1\n0.1 1\n0.1 1\n0.0 1\n0.0 1\n0.0 1\n";
+  const movra::movra_objfun c = criterion_of("every.hesk", "every_blk_", model);
   const std::vector<std::string> lines = diagnostic_lines(c);
   const std::vector<std::string> expected = {
       "    a0[1]   2", "    A(1,1)  0 0", "    A(2,1)  1 0", "    A(1,2)  0 1", "    A(2,2)  1 1",
@@ -407,14 +409,10 @@ TEST_F(movra_objfun, diagnostics_name_every_block) {
 
 TEST_F(movra_objfun, diagnostics_of_a_location_without_lags) {
   // With Lu = 0 the location still has one block of x terms, B(1,1).
-  const char* const hesk = "OPTIMIZATION DESCRIPTION\n"
-                           "lu0_model_\n9.0\n50\n10\n1.0e-5\n0\n0\n0\n1.0\n740726\n100\n0\n"
-                           "DATA DESCRIPTION\n1\n24\n4\n0\n0\nar1.dat\n1\n"
-                           "TRANSFORM DESCRIPTION\n0\n0\n0\n2.0\n"
-                           "POLYNOMIAL START VALUE DESCRIPTION\n0\n0\n0.0\n1\n0\n0\n0\n0\n"
-                           "MEAN FUNCTION START VALUE DESCRIPTION\n0\n1\n"
-                           "VARIANCE FUNCTION START VALUE DESCRIPTION\n0\ns\n0\ns\n0\ns\n0\ns\n";
-  const movra::movra_objfun c = criterion_of("lu0.hesk", hesk);
+  const char* const model = "POLYNOMIAL START VALUE DESCRIPTION\n0\n0\n0.0\n1\n0\n0\n0\n0\n"
+                            "MEAN FUNCTION START VALUE DESCRIPTION\n0\n1\n"
+                            "VARIANCE FUNCTION START VALUE DESCRIPTION\n0\ns\n0\ns\n0\ns\n0\ns\n";
+  const movra::movra_objfun c = criterion_of("lu0.hesk", "lu0_model_", model);
   const std::vector<std::string> d = diagnostic_lines(c);
   ASSERT_EQ(d.size(), 3u + 4u);
   EXPECT_EQ(descriptor(d[3]), "    A(1,1)  0 0");

@@ -200,6 +200,19 @@ protected:
     EXPECT_EQ(detail.str(), "");
     return ok;
   }
+  // Reads as above and returns the text of the error that ends the read,
+  // "(no error)" when none does; warnings go to the handler installed.
+  std::string read_error(movra::movraparms& mp, const lines_t& lines) {
+    const auto previous = liberr::set_lib_error_handler(&liberr::alternate_lib_error_handler);
+    std::string message = "(no error)";
+    try {
+      read(mp, lines);
+    } catch (const liberr::lib_error& e) {
+      message = e.msg;
+    }
+    liberr::set_lib_error_handler(previous);
+    return message;
+  }
 };
 
 void expect_column(const realmat& m, const std::vector<double>& v) {
@@ -506,12 +519,7 @@ TEST_F(movraparms_file, mask_word_corners) {
       EXPECT_EQ(mp.get_rho()[1], c.value);
       EXPECT_EQ(mp.get_rho_mask()[1], c.mask);
     } else {
-      try {
-        read(mp, l);
-        ADD_FAILURE() << "expected an error";
-      } catch (const liberr::lib_error& e) {
-        EXPECT_EQ(e.msg, "Error, movraparms, cannot read line as numeric: " + c.text);
-      }
+      EXPECT_EQ(read_error(mp, l), "Error, movraparms, cannot read line as numeric: " + c.text);
     }
     EXPECT_TRUE(h.warnings().empty());
   }
@@ -553,12 +561,7 @@ TEST_P(start_lines, give_value_mask_and_tail) {
     // A fixed parameter 1 joins parameter 2 in group 0.
     EXPECT_EQ(len(mp.get_prop_groups()[0].gvec), c.mask == 0 ? 2 : 1);
   } else {
-    try {
-      read(mp, l);
-      ADD_FAILURE() << "expected error " << c.error;
-    } catch (const liberr::lib_error& e) {
-      EXPECT_EQ(e.msg, c.error);
-    }
+    EXPECT_EQ(read_error(mp, l), c.error);
   }
   EXPECT_EQ(h.warnings(), c.warnings);
 }
@@ -639,13 +642,8 @@ TEST_P(factor_lines, are_multiplied_and_tested) {
     ASSERT_TRUE(read(mp, l));
     EXPECT_EQ((c.scale ? mp.get_prop_scale() : mp.get_rho_increment())[2], c.value);
   } else {
-    try {
-      read(mp, l);
-      ADD_FAILURE() << "expected an error";
-    } catch (const liberr::lib_error& e) {
-      EXPECT_EQ(e.msg, c.scale ? "Error, movraparms, PROPOSAL SCALING"
-                               : "Error, movraparms, PARAMETER INCREMENTS");
-    }
+    EXPECT_EQ(read_error(mp, l), c.scale ? "Error, movraparms, PROPOSAL SCALING"
+                                         : "Error, movraparms, PARAMETER INCREMENTS");
   }
 }
 
@@ -734,12 +732,7 @@ TEST_F(movraparms_file, bad_hesk_file_or_data_end_the_run) {
   fs::remove(dir + "/hesk.dat");
   movra::movraparms mp2;
   errors_throw_warnings_logged h;
-  try {
-    read(mp2, base());
-    ADD_FAILURE() << "expected error";
-  } catch (const liberr::lib_error& e) {
-    EXPECT_EQ(e.msg, "Error, movraparms, read_data failed");
-  }
+  EXPECT_EQ(read_error(mp2, base()), "Error, movraparms, read_data failed");
   EXPECT_EQ(h.warnings(),
             lines_t{"Warning, movraparms, cannot open data file " + dir + "/hesk.dat"});
 }
@@ -768,12 +761,7 @@ TEST_P(data_faults, name_the_file_and_the_line) {
     write_lines(file, lines);
   errors_throw_warnings_logged h;
   movra::movraparms mp;
-  try {
-    read(mp, base());
-    ADD_FAILURE() << "expected error";
-  } catch (const liberr::lib_error& e) {
-    EXPECT_EQ(e.msg, "Error, movraparms, read_data failed");
-  }
+  EXPECT_EQ(read_error(mp, base()), "Error, movraparms, read_data failed");
   std::string expected = c.warning;
   expected.replace(expected.find("<file>"), 6, file);
   EXPECT_EQ(h.warnings(), lines_t{expected});

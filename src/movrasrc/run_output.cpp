@@ -46,26 +46,16 @@ void write_summary(std::ostream& os, bool kilse, const realmat& rho_hat, const r
      << "degrees freedom.  See HESK parmfile for ltheta.\n";
 }
 
-// A matrix file of the run: a failed write costs only itself; vecwrite
-// names the file in its own warning.
-void write_matrix(const std::string& file, const realmat& A) { vecwrite(file.c_str(), A); }
+} // namespace
 
-// Closes a text file of the run; a write that failed, at the close
-// included, is named.
+void warn_unwritten(const std::string& file) {
+  liberr::warn("Warning, movra, cannot write " + file);
+}
+
 void close_checked(std::ofstream& os, const std::string& file) {
   os.close();
   if (os.fail())
     warn_unwritten(file);
-}
-
-} // namespace
-
-bool matrix_written(const std::string& file, const realmat& A) {
-  return vecwrite(file.c_str(), A) != 0 || len(A) == 0;
-}
-
-void warn_unwritten(const std::string& file) {
-  liberr::warn("Warning, movra, cannot write " + file);
 }
 
 void output(const estparms& ep, std::ostream& detail, int ifile, std::string prefix,
@@ -76,16 +66,18 @@ void output(const estparms& ep, std::ostream& detail, int ifile, std::string pre
   if (ifile > 999)
     liberr::error("Error, movra, output, nfile too big");
 
-  write_matrix(prefix + ".rho_mean.dat", rho_mean);
-  write_matrix(prefix + ".rho_mode.dat", rho_mode);
+  // A matrix file that cannot be written costs only itself; vecwrite names
+  // it in its own warning.
+  vecwrite((prefix + ".rho_mean.dat").c_str(), rho_mean);
+  vecwrite((prefix + ".rho_mode.dat").c_str(), rho_mode);
   const realmat V_hess = invJ / n;
-  write_matrix(prefix + ".V_hat_hess.dat", V_hess);
+  vecwrite((prefix + ".V_hat_hess.dat").c_str(), V_hess);
 
   realmat V_info;
   if (!ep.kilse) {
-    write_matrix(prefix + ".V_hat_sand.dat", V_hat);
+    vecwrite((prefix + ".V_hat_sand.dat").c_str(), V_hat);
     V_info = inv(I, 1e-13) / n;
-    write_matrix(prefix + ".V_hat_info.dat", V_info);
+    vecwrite((prefix + ".V_hat_info.dat").c_str(), V_info);
     if (ep.print) {
       detail << libcpp::starbox("/Get symptotics/results are cumulative//", '/') << '\n';
       detail << "\t ifile = " << ifile << '\n' << '\n';
@@ -132,9 +124,9 @@ void output(const estparms& ep, std::ostream& detail, int ifile, std::string pre
     }
   }
 
-  write_matrix(prefix + ".rho" + nnn + ".dat", rho_sim);
-  write_matrix(prefix + ".stats" + nnn + ".dat", stats_sim);
-  write_matrix(prefix + ".pi" + nnn + ".dat", pi_sim);
+  vecwrite((prefix + ".rho" + nnn + ".dat").c_str(), rho_sim);
+  vecwrite((prefix + ".stats" + nnn + ".dat").c_str(), stats_sim);
+  vecwrite((prefix + ".pi" + nnn + ".dat").c_str(), pi_sim);
 }
 
 } // namespace movra

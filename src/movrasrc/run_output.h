@@ -6,6 +6,7 @@
 #ifndef MOVRASRC_RUN_OUTPUT_H
 #define MOVRASRC_RUN_OUTPUT_H
 
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -14,14 +15,13 @@
 
 namespace movra {
 
-// Writes A to file with vecwrite; false when vecwrite reports a failed
-// write. A null matrix counts as written: its count is 0 either way, and
-// vecwrite names its file itself.
-bool matrix_written(const std::string& file, const realmat& A);
-
 // The warning for a file of the run that could not be written; the run
 // goes on without it.
 void warn_unwritten(const std::string& file);
+
+// Closes a text file of the run; a write that failed, at the close
+// included, is named as above.
+void close_checked(std::ofstream& os, const std::string& file);
 
 // Writes the files of chain file ifile (0..999) under prefix; ends the run
 // for ifile above 999 before anything is written. rho_sim holds the snapped

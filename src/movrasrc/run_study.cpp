@@ -82,23 +82,21 @@ bool load_cache(libdorl::grid_likehood& likehood, const std::string& file) {
   realmat m;
   if (vecread(is, m) == 0)
     return false;
-  int disagrees = 0;
+  // The likelihood's own check (and its warnings) comes last, so a cache
+  // that passes leaves the user model where loading it always has. A cache
+  // refused here goes through that check as well, loading nothing, and a
+  // first column that disagrees too is the one warned about.
   if (rows(m) == likehood.len_rho() + 1 + likehood.len_stats()) {
     const int n = cols(m);
     for (const int k : {(n + 1) / 2, n})
-      if (k > 1 && disagrees == 0 && !likehood.cache_column_agrees(m, k))
-        disagrees = k;
+      if (k > 1 && !likehood.cache_column_agrees(m, k)) {
+        if (likehood.set_cache(m, 0))
+          liberr::warn("Warning, movra, cache " + file + " does not agree with model at column " +
+                       std::to_string(k));
+        return false;
+      }
   }
-  // The likelihood's own check (and its warnings) comes last, so a cache
-  // that passes leaves the user model where loading it always has.
-  if (!likehood.set_cache(m, disagrees == 0 ? cols(m) : 0))
-    return false;
-  if (disagrees != 0) {
-    liberr::warn("Warning, movra, cache " + file + " does not agree with model at column " +
-                 std::to_string(disagrees));
-    return false;
-  }
-  return true;
+  return likehood.set_cache(m);
 }
 
 // The estimation run of one record, reporting to detail: nfile + 1 chain
@@ -217,9 +215,7 @@ void run_record(const std::string& pfname, const std::string& prefix, int i, use
   if (!detail.good())
     liberr::error("Error, movra, detail.dat open failed");
   estimate(pfname, prefix, i, user, mode, J, detail);
-  detail.close();
-  if (detail.fail())
-    warn_unwritten(detail_name);
+  close_checked(detail, detail_name);
 }
 
 } // namespace
@@ -262,10 +258,11 @@ int run_study(const std::string& control, int nrep, user_model_maker& user) {
     records.reset();
 
     // The study's result: a failed write may have cost the copy of the
-    // replicate before, so the study stops and says so.
-    if (!matrix_written("mode.dat", mode))
+    // replicate before, so the study stops and says so (vecwrite returns
+    // the count written, 0 after it named the file).
+    if (vecwrite("mode.dat", mode) != len(mode))
       liberr::error("Error, movra, mode.dat write failed");
-    if (!matrix_written("J.dat", J))
+    if (vecwrite("J.dat", J) != len(J))
       liberr::error("Error, movra, J.dat write failed");
   }
   return 0;
