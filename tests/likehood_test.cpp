@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "libdorl.h"
+#include "support/dev_full.h"
 #include "support/gauss_model.h"
 #include "support/handlers.h"
 #include "support/matrices.h"
@@ -444,7 +445,7 @@ TEST(grid_likehood, write_cache_reports_failures) {
 class grid_likehood_full : public testsupport::scratch_test {};
 
 TEST_F(grid_likehood_full, write_cache_fails_on_a_full_device) {
-  if (!std::filesystem::exists("/dev/full"))
+  if (!testsupport::have_dev_full())
     GTEST_SKIP() << "no /dev/full on this system";
   std::filesystem::create_symlink("/dev/full", "cache.dat");
   gauss_usrmod m(1);

@@ -23,6 +23,7 @@
 #include "fmt.h"
 #include "proposal.h"
 #include "starbox.h"
+#include "support/dev_full.h"
 #include "support/handlers.h"
 #include "support/text_files.h"
 
@@ -1207,7 +1208,7 @@ TEST_F(movraparms_file, write_failures_give_false) {
   EXPECT_FALSE(mp.write_parms(pf, dir + "/no/such/dir/out", new_start(), covariance()));
   EXPECT_TRUE(log.messages().empty());
 
-  if (access("/dev/full", W_OK) == 0) {
+  if (testsupport::have_dev_full()) {
     // A device that refuses every write, opened without complaint.
     fs::create_symlink("/dev/full", dir + "/full.parmfile.alt");
     EXPECT_FALSE(mp.write_parms(pf, dir + "/full", new_start(), covariance()));

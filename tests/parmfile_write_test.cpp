@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "heskll.h"
+#include "support/dev_full.h"
 #include "support/handlers.h"
 #include "support/matrix_compare.h"
 #include "support/text_files.h"
@@ -646,7 +647,7 @@ TEST_F(parmfile_write, open_and_write_failures_give_false) {
   ASSERT_TRUE(pf.set_parms(full_file(plain), detail));
   hesk::heskll unused;
   EXPECT_FALSE(pf.write_parms(file("no/such/dir.hsk").c_str(), control_line, unused));
-  if (fs::exists("/dev/full")) {
+  if (testsupport::have_dev_full()) {
     EXPECT_FALSE(pf.write_parms("/dev/full", control_line, unused));
   }
 }

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include "support/allocation_counter.h"
+#include "support/dev_full.h"
 #include "support/handlers.h"
 #include "support/matrices.h"
 #include "support/matrix_compare.h"
@@ -804,7 +805,7 @@ TEST_F(realmat_named_file, an_unreadable_file_warns_twice) {
 // the stream's buffer fails only when the close flushes it; a larger one
 // fails while its elements are written.
 TEST_F(realmat_named_file, a_failed_write_warns_naming_the_file) {
-  if (!std::filesystem::exists("/dev/full"))
+  if (!testsupport::have_dev_full())
     GTEST_SKIP() << "no /dev/full on this system";
   std::filesystem::create_symlink("/dev/full", "full.dat");
   for (const realmat& small : {make(2, 2, {1, 3, 2, 4}), realmat()}) {

@@ -11,6 +11,7 @@
 
 #include "realmat.h"
 #include "run_output.h"
+#include "support/dev_full.h"
 #include "support/handlers.h"
 #include "support/matrices.h"
 #include "support/scratch_test.h"
@@ -173,8 +174,6 @@ std::vector<std::string> movra_warnings(const std::vector<std::string>& all) {
   return w;
 }
 
-bool have_dev_full() { return access("/dev/full", W_OK) == 0; }
-
 // Each file of a chain file in turn is a device that refuses every write.
 // The matrices hold 500 or more elements, more than a stream buffer, so
 // their failure shows while they are written; the summary and the
@@ -182,7 +181,7 @@ bool have_dev_full() { return access("/dev/full", W_OK) == 0; }
 class run_output_full : public run_output, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(run_output_full, failed_write_is_named_and_the_other_files_are_written) {
-  if (!have_dev_full())
+  if (!testsupport::have_dev_full())
     GTEST_SKIP() << "no /dev/full";
   const std::string failing = GetParam();
   fs::create_symlink("/dev/full", failing);
@@ -234,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(run_output, run_output_full,
 // A small matrix fits the stream's buffer, so its failure shows only when
 // vecwrite closes the file, and vecwrite names it.
 TEST_F(run_output, small_matrix_failing_at_the_close_is_named) {
-  if (!have_dev_full())
+  if (!testsupport::have_dev_full())
     GTEST_SKIP() << "no /dev/full";
   fs::create_symlink("/dev/full", "probe.dat");
   {

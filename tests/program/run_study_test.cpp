@@ -21,6 +21,7 @@
 #include "realmat.h"
 #include "replicates.h"
 #include "run_study.h"
+#include "support/dev_full.h"
 #include "support/gauss_model.h"
 #include "support/handlers.h"
 #include "support/scratch_test.h"
@@ -558,8 +559,6 @@ INSTANTIATE_TEST_SUITE_P(
 // write. The matrices are larger than a stream buffer, so their failure
 // shows while they are written; the text files fail when they are closed.
 
-bool have_dev_full() { return access("/dev/full", W_OK) == 0; }
-
 // The log without the matrix library's own warnings and the run's warning
 // that there is no cache to start from.
 std::vector<std::string> naming_warnings(const std::vector<std::string>& all) {
@@ -582,7 +581,7 @@ void PrintTo(const unwritable& u, std::ostream* os) { *os << u.file; }
 class study_unwritable : public study, public ::testing::WithParamInterface<unwritable> {};
 
 TEST_P(study_unwritable, file_is_named_and_the_study_goes_on) {
-  if (!have_dev_full())
+  if (!testsupport::have_dev_full())
     GTEST_SKIP() << "no /dev/full";
   const unwritable& c = GetParam();
   vecwrite("jm_3_00_1.dat", realmat(1000, 1, 1.0));
@@ -638,7 +637,7 @@ INSTANTIATE_TEST_SUITE_P(
 // mode.dat and J.dat are rewritten after every replicate; a failed write may
 // have destroyed the copy before, so the study ends and names the file.
 TEST_F(study, result_file_that_cannot_be_written_ends_the_study) {
-  if (!have_dev_full())
+  if (!testsupport::have_dev_full())
     GTEST_SKIP() << "no /dev/full";
   prepare_run();
   quad_maker m;
