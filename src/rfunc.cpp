@@ -659,16 +659,29 @@ int lag_width(char type, int n) { return type == 's' ? 1 : type == 'd' ? n : n *
 
 // H_t = C + ARCH terms + leverage terms + GARCH terms + level terms, each
 // block adding to H and its Jacobians in the workspace, then R with R R' = H.
+// The ARCH, leverage and GARCH blocks run with ly fixed at compile time for
+// one and two series (the same operations, loops of fixed length).
 void rfunc::step(const realmat& y, const realmat& u, const realmat& x, const realmat* iuwb0,
                  const kronprd* iduwB, bool jac) {
+  if (ly == 2)
+    step_n<2>(y, u, x, iuwb0, iduwB, jac);
+  else if (ly == 1)
+    step_n<1>(y, u, x, iuwb0, iduwB, jac);
+  else
+    step_n<0>(y, u, x, iuwb0, iduwB, jac);
+}
+
+template <int N>
+void rfunc::step_n(const realmat& y, const realmat& u, const realmat& x, const realmat* iuwb0,
+                   const kronprd* iduwB, bool jac) {
   start_step(jac);
   constant_term(jac);
   if (p > 0)
-    arch_terms(y, u, iuwb0, iduwB, jac);
+    arch_terms_n<N>(y, u, iuwb0, iduwB, jac);
   if (v > 0)
-    leverage_terms(y, u, iuwb0, iduwB, jac);
+    leverage_terms_n<N>(y, u, iuwb0, iduwB, jac);
   if (q > 0)
-    garch_terms(jac);
+    garch_terms_n<N>(jac);
   if (w > 0)
     level_terms(x, jac);
   factor_step();
@@ -801,15 +814,6 @@ void rfunc::residuals(const sE_k& rec) {
 // The location chain rule of one ARCH or leverage lag: with D = dvec(H)/de
 // of the lag and F = D diag(g'), dH/db0 -= F iuwb0 and dH/dvec(B) -= F iduwB
 // of the lag's own record.
-void rfunc::location_chain(const sE_k& rec) {
-  if (ly == 2)
-    location_chain_n<2>(rec);
-  else if (ly == 1)
-    location_chain_n<1>(rec);
-  else
-    location_chain_n<0>(rec);
-}
-
 template <int N> void rfunc::location_chain_n(const sE_k& rec) {
   const int n = N > 0 ? N : ly;
   const int n2 = n * n;
@@ -861,16 +865,6 @@ void rfunc::push_lag(std::vector<sE_k>& st, const realmat& y, const realmat& u,
 // With Jacobians the coefficient columns of dH/dP and, through
 // D = dvec(z z')/de, the location chain of the lag; the location derivatives
 // of this call fix the shapes of dH/db0 and dH/dvec(B).
-void rfunc::arch_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
-                       const kronprd* iduwB, bool jac) {
-  if (ly == 2)
-    arch_terms_n<2>(y, u, iuwb0, iduwB, jac);
-  else if (ly == 1)
-    arch_terms_n<1>(y, u, iuwb0, iduwB, jac);
-  else
-    arch_terms_n<0>(y, u, iuwb0, iduwB, jac);
-}
-
 template <int N>
 void rfunc::arch_terms_n(const realmat& y, const realmat& u, const realmat* iuwb0,
                          const kronprd* iduwB, bool jac) {
@@ -923,9 +917,10 @@ void rfunc::arch_terms_n(const realmat& y, const realmat& u, const realmat* iuwb
 // H += w w'. With Jacobians B_w = dvec(w w')/dz = (w (x) Omega) +
 // (Omega (x) w), Omega = diag(max0'(z)), gives the coefficient columns of
 // dH/dV and D = B_w dz/de for the location chain.
-void rfunc::leverage_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
-                           const kronprd* iduwB, bool jac) {
-  const int n = ly;
+template <int N>
+void rfunc::leverage_terms_n(const realmat& y, const realmat& u, const realmat* iuwb0,
+                             const kronprd* iduwB, bool jac) {
+  const int n = N > 0 ? N : ly;
   const int n2 = n * n;
   workspace& s = ws;
   push_lag(V_state, y, u, iuwb0, iduwB, jac);
@@ -951,11 +946,11 @@ void rfunc::leverage_terms(const realmat& y, const realmat& u, const realmat* iu
       for (int k = 0; k < n; ++k)
         z[k] = a[k] * e[k];
     } else {
-      matvec(a, e, n, z);
+      matvec<N>(a, e, n, z);
     }
     for (int k = 0; k < n; ++k)
       wv[k] = sm.max0(z[k]);
-    add_outer(wv, n, H);
+    add_outer<N>(wv, n, H);
     if (!jac)
       continue;
     for (int k = 0; k < n; ++k)
@@ -1003,7 +998,7 @@ void rfunc::leverage_terms(const realmat& y, const realmat& u, const realmat* iu
           D[r + n2 * c] = t;
         }
     }
-    location_chain(rec);
+    location_chain_n<N>(rec);
   }
 }
 
@@ -1013,15 +1008,6 @@ void rfunc::leverage_terms(const realmat& y, const realmat& u, const realmat* iu
 // carried by N = A_i (x) A_i and the own-coefficient columns of dH/dQ are
 // added. Entry 0 of the state then takes H and its Jacobians as they stand
 // before the level terms.
-void rfunc::garch_terms(bool jac) {
-  if (ly == 2)
-    garch_terms_n<2>(jac);
-  else if (ly == 1)
-    garch_terms_n<1>(jac);
-  else
-    garch_terms_n<0>(jac);
-}
-
 template <int N> void rfunc::garch_terms_n(bool jac) {
   const int n = N > 0 ? N : ly;
   const int n2 = n * n;

@@ -131,29 +131,30 @@ private:
   void make_private();
   // The step with Jacobians when jac is true, else the value-only step: the
   // blocks below in this order, each adding to H and its Jacobians in ws.
+  // step_n and the parts with N run with ly = N fixed when N > 0.
   void step(const realmat& y, const realmat& u, const realmat& x, const realmat* iuwb0,
             const kronprd* iduwB, bool jac);
+  template <int N>
+  void step_n(const realmat& y, const realmat& u, const realmat& x, const realmat* iuwb0,
+              const kronprd* iduwB, bool jac);
   void start_step(bool jac);
   void constant_term(bool jac);
   void form_constant();
   void form_constant_jacobian();
-  void arch_terms(const realmat& y, const realmat& u, const realmat* iuwb0, const kronprd* iduwB,
-                  bool jac);
   template <int N>
   void arch_terms_n(const realmat& y, const realmat& u, const realmat* iuwb0, const kronprd* iduwB,
                     bool jac);
-  void leverage_terms(const realmat& y, const realmat& u, const realmat* iuwb0,
-                      const kronprd* iduwB, bool jac);
-  void garch_terms(bool jac);
-  template <int N> void garch_terms_n(bool jac); // N > 0: ly = N fixed
+  template <int N>
+  void leverage_terms_n(const realmat& y, const realmat& u, const realmat* iuwb0,
+                        const kronprd* iduwB, bool jac);
+  template <int N> void garch_terms_n(bool jac);
   void level_terms(const realmat& x, bool jac);
   void factor_step();
   // Parts shared by the ARCH and leverage blocks.
   void push_lag(std::vector<sE_k>& st, const realmat& y, const realmat& u, const realmat* iuwb0,
                 const kronprd* iduwB, bool jac);
   void residuals(const sE_k& rec);
-  void location_chain(const sE_k& rec);
-  template <int N> void location_chain_n(const sE_k& rec); // N > 0: ly = N fixed
+  template <int N> void location_chain_n(const sE_k& rec);
 
 public:
   rfunc();

@@ -18,18 +18,12 @@ namespace hesk {
 
 namespace {
 
-// Sum from 0 in ascending k of g[k] * d[k].
-inline double dot(const double* g, const double* d, int n) {
+// Sum from 0 in ascending k of g[k] * d[k]; N > 0 fixes n = N at compile
+// time (the same operations, a loop of fixed length).
+template <int N = 0> inline double dot(const double* g, const double* d, int n_) {
+  const int n = N > 0 ? N : n_;
   double s = 0.0;
   for (int k = 0; k < n; ++k)
-    s = s + g[k] * d[k];
-  return s;
-}
-
-// The same for n = N fixed at compile time.
-template <int N> inline double dot_n(const double* g, const double* d) {
-  double s = 0.0;
-  for (int k = 0; k < N; ++k)
     s = s + g[k] * d[k];
   return s;
 }
@@ -39,10 +33,10 @@ template <int N> inline double dot_n(const double* g, const double* d) {
 inline void row_times(const double* g, const double* D, int nr, int nc, double* out) {
   if (nr == 2) {
     for (int j = 0; j < nc; ++j)
-      out[j] = dot_n<2>(g, D + 2 * static_cast<long long>(j));
+      out[j] = dot<2>(g, D + 2 * static_cast<long long>(j), 2);
   } else if (nr == 3) {
     for (int j = 0; j < nc; ++j)
-      out[j] = dot_n<3>(g, D + 3 * static_cast<long long>(j));
+      out[j] = dot<3>(g, D + 3 * static_cast<long long>(j), 3);
   } else {
     for (int j = 0; j < nc; ++j)
       out[j] = dot(g, D + static_cast<long long>(nr) * j, nr);
@@ -53,7 +47,7 @@ inline void row_times(const double* g, const double* D, int nr, int nc, double* 
 inline void add_row_times(const double* g, const double* D, int nr, int nc, double* out) {
   if (nr == 3) {
     for (int j = 0; j < nc; ++j)
-      out[j] = out[j] + dot_n<3>(g, D + 3 * static_cast<long long>(j));
+      out[j] = out[j] + dot<3>(g, D + 3 * static_cast<long long>(j), 3);
   } else {
     for (int j = 0; j < nc; ++j)
       out[j] = out[j] + dot(g, D + static_cast<long long>(nr) * j, nr);
